@@ -1,0 +1,8 @@
+/* The smallest C program that uses zq: cc -std=c11 hello.c libzqprintf.a */
+#include "zq_printf.h"
+
+int main(void)
+{
+    int n = zq_printf("zq says hello: %d%%\n", 42);
+    return n == 19 ? 0 : 1;
+}

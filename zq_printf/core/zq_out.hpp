@@ -1,0 +1,65 @@
+// Internal output layer of one zq_printf call.
+//
+// Every character a call produces goes through the call's buffer in its
+// record and reaches the descriptor before the call returns. The first
+// failure (a write error, memory running out, a count past INT_MAX) is kept
+// in `list->error`; from then on output is dropped and the call returns -1.
+#pragma once
+
+#include "zq_printf.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace zq {
+
+// Records the first failure of the call; later ones do not replace it.
+inline void fail(t_data *list, int err) noexcept {
+    if (list->error == 0) list->error = err;
+}
+
+inline bool failed(const t_data *list) noexcept { return list->error != 0; }
+
+// Checks, before anything of a field is written, that n more characters keep
+// the call's count within INT_MAX; a field that cannot fit fails the call
+// with EOVERFLOW and writes nothing.
+bool will_fit(t_data *list, uint64_t n) noexcept;
+
+// Writes the waiting bytes to the descriptor, retrying partial writes and
+// EINTR. Returns false (and records the failure) when a write fails.
+bool flush(t_data *list) noexcept;
+
+// Appends n bytes and counts them into `ret`.
+bool out_bytes(t_data *list, const char *s, size_t n) noexcept;
+
+// Appends n copies of c without holding them all in memory at once.
+bool out_fill(t_data *list, char c, int64_t n) noexcept;
+
+inline bool out_char(t_data *list, char c) noexcept { return out_bytes(list, &c, 1); }
+
+// Owns a malloc'ed buffer for the span of a scope.
+class heap_text {
+  public:
+    explicit heap_text(char *p = nullptr) noexcept : p_(p) {}
+    heap_text(const heap_text &) = delete;
+    heap_text &operator=(const heap_text &) = delete;
+    ~heap_text() { std::free(p_); }
+    char *get() const noexcept { return p_; }
+    char *release() noexcept {
+        char *p = p_;
+        p_ = nullptr;
+        return p;
+    }
+    void reset(char *p) noexcept {
+        std::free(p_);
+        p_ = p;
+    }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+
+  private:
+    char *p_;
+};
+
+} // namespace zq
