@@ -3,12 +3,13 @@
  * then by zq_printf, so the two can be compared at a glance. The number after
  * each line is what the call returned.
  */
+#include "demo.h"
 #include "zq_printf.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
-static void show(const char *fmt, ...)
+void show(const char *fmt, ...)
 {
     va_list ap;
 
@@ -36,6 +37,9 @@ int main(void)
     show("%5%");
     show("%-5%");
     show("%05%");
+
+    demo_conversions();
+    demo_floats();
 
     fflush(stdout);
     return 0;

@@ -14,6 +14,7 @@ char *zq_strdup(const char *str);
 char *zq_strjoin(const char *s1, const char *s2);
 char *zq_strnew(uint64_t size);
 char *zq_strchr(const char *s, int c);
+void zq_bzero(void *block, size_t count);
 
 #ifdef __cplusplus
 }

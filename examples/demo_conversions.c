@@ -1,0 +1,5 @@
+#include "demo.h"
+
+void demo_conversions(void)
+{
+}

@@ -1,0 +1,7 @@
+#include "libzq.h"
+
+#include <cstring>
+
+extern "C" void zq_bzero(void *block, size_t count) {
+    if (count > 0) std::memset(block, 0, count);
+}

@@ -1,0 +1,5 @@
+#include "libzq.h"
+
+#include <cstring>
+
+extern "C" char *zq_strchr(const char *s, int c) { return const_cast<char *>(std::strchr(s, c)); }
