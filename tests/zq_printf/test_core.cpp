@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -114,6 +115,8 @@ struct Row {
     const char *format;
     std::string expected;
 };
+
+void PrintTo(const Row &row, std::ostream *os) { *os << '"' << row.format << '"'; }
 
 class PlainFormats : public ::testing::TestWithParam<Row> {};
 
