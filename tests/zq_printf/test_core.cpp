@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <ostream>
 #include <string>
+#include <sys/time.h>
 #include <sys/wait.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -370,6 +372,47 @@ TEST(Output, SlowReaderLosesNothing) {
     reader.join();
     close(p[0]);
     EXPECT_EQ(result, static_cast<int>(text.size()));
+    EXPECT_EQ(got, text);
+}
+
+TEST(Output, InterruptedWritesLoseNothing) {
+    // A timer signal whose handler does not restart system calls keeps
+    // interrupting the writes into a pipe that a slow reader drains.
+    struct sigaction on_alarm {}, old{};
+    on_alarm.sa_handler = [](int) {};
+    sigemptyset(&on_alarm.sa_mask);
+    on_alarm.sa_flags = 0; // no SA_RESTART: write fails with EINTR or returns short
+    sigaction(SIGALRM, &on_alarm, &old);
+
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    fcntl(p[1], F_SETPIPE_SZ, 4096);
+    std::string got;
+    std::thread reader([&] {
+        // the reader must not take the signal itself
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &block, nullptr);
+        char chunk[512];
+        ssize_t n;
+        while ((n = read(p[0], chunk, sizeof chunk)) > 0) {
+            got.append(chunk, static_cast<size_t>(n));
+            usleep(50);
+        }
+    });
+    itimerval every{{0, 200}, {0, 200}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    std::string text(300000, 'y');
+    for (size_t k = 0; k < text.size(); k += 89) text[k] = static_cast<char>('A' + k % 26);
+    auto [result, err] = zqtest::with_stdout_fd(p[1], [&] { return zq_printf(text.c_str()); });
+    itimerval stop{};
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &old, nullptr);
+    close(p[1]);
+    reader.join();
+    close(p[0]);
+    EXPECT_EQ(result, static_cast<int>(text.size())) << "errno " << err;
     EXPECT_EQ(got, text);
 }
 
