@@ -1,0 +1,104 @@
+// Shared machinery of the benchmarks: the four printers every workload runs
+// through, and counters of what zq_printf did (bytes, write calls, heap).
+//
+//   zq        zq_printf
+//   snprintf  snprintf into a buffer, then one write(2): the C library's
+//             fastest road that has written everything before it returns
+//   dprintf   dprintf(1, ...)
+//   printf    printf to a fully buffered stdout (buffering across calls)
+//
+// Standard output goes to /dev/null while the benchmarks run.
+#pragma once
+
+#include "zq_printf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace zqbench {
+
+// Counters kept by the link-time wrappers of write and malloc (bench_wrap.cpp).
+struct IoStats {
+    uint64_t writes = 0;
+    uint64_t bytes = 0;
+    int64_t heap_now = 0;
+    int64_t heap_peak = 0;
+};
+IoStats &io_stats();
+
+constexpr size_t kInputs = 1024; // fixed, seeded inputs cycled through
+
+template <class... A> using Inputs = std::vector<std::tuple<A...>>;
+
+inline std::mt19937_64 rng(uint64_t seed) { return std::mt19937_64(seed); }
+
+// Runs one printer over the inputs; `print` gets the format and one tuple.
+template <class... A, class Print>
+void run(benchmark::State &state, const char *fmt, const Inputs<A...> &in, Print print) {
+    size_t k = 0;
+    for (auto _ : state) {
+        int n = std::apply([&](const A &...a) { return print(fmt, a...); }, in[k]);
+        benchmark::DoNotOptimize(n);
+        if (++k == in.size()) k = 0;
+    }
+}
+
+template <class... A>
+void bm_zq(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    IoStats before = io_stats();
+    io_stats().heap_peak = io_stats().heap_now;
+    run(state, fmt, *in, [](const char *f, const A &...a) { return zq_printf(f, a...); });
+    const IoStats &after = io_stats();
+    double calls = static_cast<double>(state.iterations());
+    state.counters["writes/call"] = static_cast<double>(after.writes - before.writes) / calls;
+    state.counters["bytes/call"] = static_cast<double>(after.bytes - before.bytes) / calls;
+    state.counters["peak_heap"] = static_cast<double>(after.heap_peak - before.heap_now);
+}
+
+template <class... A>
+void bm_snprintf_write(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    std::vector<char> buf(1 << 16);
+    run(state, fmt, *in, [&](const char *f, const A &...a) {
+        int n = std::snprintf(buf.data(), buf.size(), f, a...);
+        if (n >= static_cast<int>(buf.size())) {
+            buf.resize(static_cast<size_t>(n) + 1);
+            n = std::snprintf(buf.data(), buf.size(), f, a...);
+        }
+        return static_cast<int>(::write(1, buf.data(), static_cast<size_t>(n)));
+    });
+}
+
+template <class... A>
+void bm_dprintf(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    run(state, fmt, *in, [](const char *f, const A &...a) { return ::dprintf(1, f, a...); });
+}
+
+template <class... A>
+void bm_printf(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    run(state, fmt, *in, [](const char *f, const A &...a) { return std::printf(f, a...); });
+    std::fflush(stdout);
+}
+
+// Registers the four printers of one workload under "name/printer".
+template <class... A> void add_workload(const char *name, const char *fmt, const Inputs<A...> *in) {
+    std::string base = name;
+    benchmark::RegisterBenchmark((base + "/zq").c_str(), bm_zq<A...>, fmt, in);
+    benchmark::RegisterBenchmark((base + "/snprintf+write").c_str(), bm_snprintf_write<A...>, fmt,
+                                 in);
+    benchmark::RegisterBenchmark((base + "/dprintf").c_str(), bm_dprintf<A...>, fmt, in);
+    benchmark::RegisterBenchmark((base + "/printf").c_str(), bm_printf<A...>, fmt, in);
+}
+
+// Each source file registers its workloads through one of these.
+struct Registrar {
+    explicit Registrar(void (*fn)());
+};
+void register_all();
+
+} // namespace zqbench
