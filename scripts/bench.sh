@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the benchmark suite in an optimised build and writes BENCHMARKS.md:
+# per workload, the time per call of each printer, its ratio to
+# snprintf + write measured in the same run, and zq_printf's write calls,
+# bytes and peak heap per call.
+#
+#   scripts/bench.sh [extra Google Benchmark flags]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=ON >/dev/null
+cmake --build --preset release --target zq_bench -j "$(nproc)" >/dev/null
+json=$(mktemp)
+trap 'rm -f "$json"' EXIT
+./build/release/bench/zq_bench --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
+python3 scripts/bench_report.py "$json" > BENCHMARKS.md
+echo "wrote BENCHMARKS.md"

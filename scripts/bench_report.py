@@ -1,0 +1,76 @@
+"""Turns Google Benchmark's JSON output into BENCHMARKS.md."""
+import json
+import platform
+import subprocess
+import sys
+
+PRINTERS = ["zq", "snprintf+write", "dprintf", "printf"]
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown"
+
+
+def main(path):
+    data = json.load(open(path))
+    rows = {}
+    order = []
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name", "mean") != "median":
+            continue
+        name = b["run_name"]
+        workload, printer = name.rsplit("/", 1)
+        if workload not in rows:
+            rows[workload] = {}
+            order.append(workload)
+        rows[workload][printer] = b
+
+    ctx = data["context"]
+    out = []
+    out.append("# Benchmarks\n")
+    out.append("Time per call (median of 3 repetitions), standard output on `/dev/null`.")
+    out.append("*ratio* is zq_printf's time over `snprintf` + `write` in the same run: at or")
+    out.append("below 1.00 zq is faster than the C library's fastest road that, like zq, has")
+    out.append("written everything when the call returns. `printf` buffers across calls and")
+    out.append("is shown for reference, as is `dprintf`.\n")
+    out.append("| workload | zq | snprintf+write | ratio | dprintf | printf | zq writes/call | zq bytes/call | zq peak heap |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for w in order:
+        r = rows[w]
+        def t(p):
+            return r[p]["real_time"] if p in r else float("nan")
+        zq = r.get("zq", {})
+        ratio = t("zq") / t("snprintf+write")
+        out.append(
+            f"| `{w}` | {t('zq'):.0f} ns | {t('snprintf+write'):.0f} ns | {ratio:.2f} | "
+            f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
+            f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
+    out.append("")
+    out.append("## Machine\n")
+    out.append(f"- CPU: {cpu_model()}, {ctx.get('num_cpus')} cores at {ctx.get('mhz_per_cpu')} MHz")
+    out.append(f"- Kernel: {platform.release()}")
+    try:
+        cc = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        cc = "unknown"
+    out.append(f"- Compiler: {cc}; build type Release (-O3)")
+    out.append(f"- Date: {ctx.get('date')}")
+    out.append("")
+    out.append("## Reproduce\n")
+    out.append("```sh\nscripts/bench.sh\n```\n")
+    out.append("Write calls and bytes are counted by link-time wrappers of `write` in the")
+    out.append("benchmark program (the C library's own writes inside `dprintf` and `printf`")
+    out.append("are not seen); peak heap is the most heap the library held at once during the")
+    out.append("run, measured by wrappers of the allocator.")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
