@@ -1,24 +1,64 @@
 # Two commands for a fresh clone:
 #   make demo   builds the library and runs the demo
 #   make test   configures from scratch, builds with warnings as errors and
-#               runs every test, in the optimised and the sanitizer builds
+#               runs every test: the optimised build, the sanitizer build
+#               (ASan + UBSan + LeakSanitizer), valgrind over the examples,
+#               and a short run of each fuzz target
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 30
+VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test clean
+.PHONY: demo test release-build asan-test valgrind-test fuzz fuzz-build bench clean
 
 demo:
 	cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF
 	cmake --build --preset release --target demo -j $(JOBS)
 	./build/release/examples/demo
 
+# The optimised build's CTest summary comes last.
 test:
-	rm -rf build/release build/asan
+	$(MAKE) release-build
+	$(MAKE) fuzz
+	$(MAKE) valgrind-test
+	$(MAKE) asan-test
+	ctest --preset release -j $(JOBS)
+
+release-build:
+	rm -rf build/release
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	ctest --preset release -j $(JOBS)
+
+asan-test:
+	rm -rf build/asan
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+valgrind-test:
+	$(VALGRIND) ./build/release/examples/demo >/dev/null
+	$(VALGRIND) ./build/release/examples/hello_c >/dev/null
+
+fuzz-build:
+	rm -rf build/fuzz
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DZQ_FUZZ=ON -DZQ_WERROR=ON
+	cmake --build build/fuzz -j $(JOBS)
+
+# FUZZ_SECONDS per target, starting from the seed corpus in fuzz/corpus.
+fuzz: fuzz-build
+	@for t in build/fuzz/fuzz/fuzz_*; do \
+	  name=$$(basename $$t); short=$${name#fuzz_}; \
+	  mkdir -p build/fuzz/corpus/$$name; \
+	  dict=; [ -f fuzz/$$short.dict ] && dict=-dict=fuzz/$$short.dict; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+	  if ! $$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$dict \
+	      build/fuzz/corpus/$$name fuzz/corpus/$$short > build/fuzz/$$name.log 2>&1; then \
+	    tail -n 60 build/fuzz/$$name.log; exit 1; \
+	  fi; \
+	  grep -E "stat::number_of_executed_units|Done" build/fuzz/$$name.log; \
+	done
+
+bench:
+	scripts/bench.sh
 
 clean:
 	rm -rf build
