@@ -13,11 +13,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <utility>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -46,7 +46,7 @@ std::string read_all(int fd) {
 // Spawns filestamp with `args` under the zone `tz` (TZ replaced in a copy of
 // this process's environment) and waits at most 20 s for it.
 Outcome run(const std::vector<std::string> &args, const char *tz = "UTC0",
-        Stdout mode = Stdout::captured) {
+            Stdout mode = Stdout::captured) {
     Outcome r;
     int out = memfd_create("filestamp-out", MFD_CLOEXEC);
     int err = memfd_create("filestamp-err", MFD_CLOEXEC);
@@ -58,7 +58,8 @@ Outcome run(const std::vector<std::string> &args, const char *tz = "UTC0",
     std::vector<std::string> argv_text{FILESTAMP_PATH};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char *> argv;
-    for (auto &a : argv_text) argv.push_back(a.data());
+    for (auto &a : argv_text)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> env_text;
@@ -66,7 +67,8 @@ Outcome run(const std::vector<std::string> &args, const char *tz = "UTC0",
         if (std::strncmp(*e, "TZ=", 3) != 0) env_text.emplace_back(*e);
     if (tz != nullptr) env_text.push_back(std::string("TZ=") + tz);
     std::vector<char *> envp;
-    for (auto &e : env_text) envp.push_back(e.data());
+    for (auto &e : env_text)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -158,8 +160,10 @@ class Filestamp : public ::testing::Test {
         ASSERT_NE(mkdtemp(dir_.data()), nullptr) << std::strerror(errno);
     }
     void TearDown() override {
-        for (auto &p : made_) unlink(p.c_str());
-        for (auto &d : dirs_) rmdir(d.c_str());
+        for (auto &p : made_)
+            unlink(p.c_str());
+        for (auto &d : dirs_)
+            rmdir(d.c_str());
         rmdir(dir_.c_str());
     }
 
@@ -176,8 +180,8 @@ class Filestamp : public ::testing::Test {
     static bool set_mtime(const std::string &path, time_t when) {
         struct timespec times[2] = {{when, 0}, {when, 0}};
         struct stat st;
-        return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 &&
-               stat(path.c_str(), &st) == 0 && st.st_mtime == when;
+        return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && stat(path.c_str(), &st) == 0 &&
+               st.st_mtime == when;
     }
 
     static struct stat stat_of(const std::string &path) {
