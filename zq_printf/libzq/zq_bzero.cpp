@@ -1,3 +1,4 @@
+// zq_bzero: sets count bytes of block to zero (nothing for a count of 0).
 #include "libzq.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// zq_strdup: a new copy of str that the caller frees; null when the
+// allocation fails.
 #include "libzq.h"
 
 #include <cstdlib>

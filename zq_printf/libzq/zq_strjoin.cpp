@@ -1,10 +1,12 @@
+// zq_strjoin: s1 followed by s2 in a new string that the caller frees; neither
+// argument is freed. Null when either is null, the joined length would pass
+// INT_MAX, or the allocation fails.
 #include "libzq.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
-// s1 followed by s2 in a new string; neither argument is freed.
 extern "C" char *zq_strjoin(const char *s1, const char *s2) {
     if (s1 == nullptr || s2 == nullptr) return nullptr;
     size_t a = std::strlen(s1);

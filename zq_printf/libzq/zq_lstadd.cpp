@@ -1,0 +1,9 @@
+// zq_lstadd: puts new_elem in front of the list *alst. A null alst or
+// new_elem changes nothing.
+#include "libzq.h"
+
+extern "C" void zq_lstadd(t_zq_node **alst, t_zq_node *new_elem) {
+    if (alst == nullptr || new_elem == nullptr) return;
+    new_elem->next = *alst;
+    *alst = new_elem;
+}

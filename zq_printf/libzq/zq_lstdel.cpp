@@ -1,0 +1,14 @@
+// zq_lstdel: releases a whole list with zq_lstdelone, first element to last,
+// and sets *alst to null. Each next is read before its element is released.
+#include "libzq.h"
+
+extern "C" void zq_lstdel(t_zq_node **alst, void (*del)(void *content, size_t content_size)) {
+    if (alst == nullptr) return;
+    t_zq_node *elem = *alst;
+    while (elem != nullptr) {
+        t_zq_node *next = elem->next;
+        zq_lstdelone(&elem, del);
+        elem = next;
+    }
+    *alst = nullptr;
+}

@@ -1,0 +1,11 @@
+// zq_strcpy: copies str2 with its terminator into str1 (which must have room)
+// and returns str1.
+#include "libzq.h"
+
+extern "C" char *zq_strcpy(char *str1, const char *str2) {
+    int32_t k = 0;
+    for (; str2[k] != '\0'; ++k)
+        str1[k] = str2[k];
+    str1[k] = '\0';
+    return str1;
+}
