@@ -81,8 +81,14 @@ void test_assert_prep(t_test *test, const char *cond, const char *msg, int expec
  * not come back to the body. Outside a run it only sets `is_fail`. */
 void test_fail(t_test *test);
 
+#if defined(__GNUC__)
+#define QK_MAYBE_UNUSED __attribute__((unused))
+#else
+#define QK_MAYBE_UNUSED
+#endif
+
 /* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); } */
-#define QK_TEST(fname) void fname(t_test *test)
+#define QK_TEST(fname) void fname(t_test *test QK_MAYBE_UNUSED)
 
 /* Ends the test as failed when `cond` is false, with its text as the reason. */
 #define QK_ASSERT(cond) QK_ASSERT_MSG(cond, NULL)
