@@ -183,7 +183,7 @@ extern "C" void test_exec(t_qk_lst_elem *elem) {
     }
     if (test->debug == QK_DEBUG_INPROCESS) return run_in_process(test);
 
-    qk::Outcome out{};
+    qk::Outcome out; // the texts stay uninitialised until a record fills them
     qk::run_isolated(test, effective_timeout(test), test->debug == QK_DEBUG_OUTPUT, &out);
     judge(test, out);
     test->output = out.output;

@@ -65,8 +65,8 @@ struct Outcome {
     int expected_signum = 0;
     bool has_cond = false;
     bool has_msg = false;
-    char cond[kTextMax + 1] = {};
-    char msg[kTextMax + 1] = {};
+    char cond[kTextMax + 1]; // valid only with has_cond
+    char msg[kTextMax + 1];  // valid only with has_msg
     // Captured standard output (kept only when asked), malloc'ed.
     char *output = nullptr;
     size_t output_len = 0;
