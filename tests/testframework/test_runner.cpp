@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -167,6 +168,9 @@ const Case kCases[] = {
     {"leaves_a_sleeping_child", leaves_a_sleeping_child, {}, 0, 0, "pid > 0", nullptr},
     {"no_body", nullptr, {}, 1, 0, nullptr, "the test has no body"},
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class RunnerCase : public ::testing::TestWithParam<Case> {};
 
