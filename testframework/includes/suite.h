@@ -1,0 +1,56 @@
+/*
+ * suite: a named group of libqk tests.
+ *
+ * A suite owns a copy of its name and its list of tests (items are t_test,
+ * released with test_del). Its registration function `fn` is called when the
+ * suite runs and adds the tests, for example with suite_register.
+ */
+#ifndef QK_SUITE_H
+#define QK_SUITE_H
+
+#include <stddef.h>
+
+#include "qk_lst.h"
+#include "test.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct s_suite t_suite;
+typedef void t_suite_fn(t_suite *suite);
+
+struct s_suite {
+    char *name;          /* owned copy */
+    t_suite_fn *fn;      /* registration function */
+    t_qk_lst *tests;     /* items: t_test */
+    int x_success_count; /* unused, 0 */
+    int x_warning_count; /* unused, 0 */
+};
+
+/* A new suite with a copy of `name` (null: ""); null when memory runs out. */
+t_suite *suite_create(const char *name, t_suite_fn *fn);
+/* Releases the suite, its name and its tests. */
+void suite_del(t_suite *suite);
+
+/* Appends `test` to the suite, which then owns it: 0. When memory runs out
+ * (or an argument is null) the test is released and the result is -1. */
+int suite_add_test(t_suite *suite, t_test *test);
+/* test_create + suite_add_test: the new test (owned by the suite) so that the
+ * caller can set its timeout or debug, or null on failure. */
+t_test *suite_register(t_suite *suite, const char *name, t_test_fn *fn);
+
+/* Registers the tests of the suite held by `elem`, runs them and prints the
+ * suite's report line. */
+void suite_exec(t_qk_lst_elem *elem);
+
+size_t suite_count_tests(t_suite *suite);
+size_t suite_count_failed_tests(t_suite *suite);
+/* 1 when the suite has a failed test, else 0. */
+int suite_filter_failed(t_suite *suite);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

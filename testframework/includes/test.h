@@ -1,0 +1,115 @@
+/*
+ * test: one libqk test, its assertions and how it runs.
+ *
+ * A test body is a function `void body(t_test *test)`. It runs in a child
+ * process of its own, in a process group of its own, so a crash, an abort or
+ * a hang fails that test and the run goes on. The assertion macros below
+ * expect the body's parameter to be named `test` (QK_TEST declares it so).
+ *
+ * Ownership: a test owns its name (a copy), the texts the runner received
+ * from the child (`report`) and the captured output (`output`); test_del
+ * releases them with the record. `last_assert_cond` and `msg` are borrowed:
+ * test_assert_prep stores the caller's pointers without copying.
+ */
+#ifndef QK_TEST_H
+#define QK_TEST_H
+
+#include <stddef.h>
+
+#include "qk_lst.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Time limit of a test whose `timeout` is 0 or negative, in milliseconds. */
+#define QK_DEFAULT_TIMEOUT_MS 5000
+
+/* Values of `debug`. */
+#define QK_DEBUG_OFF 0
+/* Isolated as usual; a failed test's captured standard output is printed
+ * after its suite's line. */
+#define QK_DEBUG_OUTPUT 1
+/* Runs in the runner's own process with no time limit and no capture, for a
+ * debugger: a crash then ends the whole run, as a debugger wants. */
+#define QK_DEBUG_INPROCESS 2
+
+typedef struct s_test t_test;
+typedef void t_test_fn(t_test *test);
+
+struct s_test {
+    char *name;                   /* owned copy */
+    const char *last_assert_cond; /* condition text of the last prepared assertion */
+    const char *msg;              /* message of the last prepared assertion */
+    t_test_fn *fn;                /* the body */
+    int is_fail;                  /* nonzero once the test failed */
+    int expected_signum;          /* the test passes exactly when it ends by this signal */
+    int test_type;                /* free for the caller; the runner ignores it */
+    int sig;                      /* the signal that ended the test (SIGALRM: time limit) */
+    int debug;                    /* QK_DEBUG_OFF, QK_DEBUG_OUTPUT or QK_DEBUG_INPROCESS */
+    int timeout;                  /* time limit in milliseconds; <= 0: QK_DEFAULT_TIMEOUT_MS */
+
+    /* Kept by the runner. */
+    int timed_out;                /* 1 when the runner stopped the test at its limit */
+    char *report;                 /* owned storage of the texts received from the child */
+    char *output;                 /* owned captured standard output (debug only), or null */
+    size_t output_len;
+    void *run;                    /* the running test's context; null outside a run */
+};
+
+/* A new test with a copy of `name` and the body `fn`, every other field 0 or
+ * null; null when memory runs out. Add it to a suite with suite_add_test. */
+t_test *test_create(const char *name, t_test_fn *fn);
+/* Releases a t_test and what it owns (item delete function of a suite). */
+void test_del(void *item);
+
+/* Runs the test held by `elem`: afterwards `is_fail` is nonzero exactly when
+ * the test failed, and `sig` holds the signal that ended it, if one did. */
+void test_exec(t_qk_lst_elem *elem);
+/* Prints the test's mark: "." in bold green, or F, S, B, T, A in bold red. */
+void test_print(t_qk_lst_elem *elem);
+
+/* The test's `is_fail`. */
+int test_filter_failed(t_test *test);
+/* A new string: "OK !", "ABRT", "SEGV", "BUS!", "TIME" or "FAIL"; the caller
+ * frees it. Null when memory runs out. */
+char *test_get_failure_type(t_test *test);
+
+/* Records the assertion about to be evaluated (pointers kept, not copied). */
+void test_assert_prep(t_test *test, const char *cond, const char *msg, int expected_signum);
+/* Fails the test. While the runner runs it, this ends the test: control does
+ * not come back to the body. Outside a run it only sets `is_fail`. */
+void test_fail(t_test *test);
+
+#if defined(__GNUC__)
+#define QK_MAYBE_UNUSED __attribute__((unused))
+#else
+#define QK_MAYBE_UNUSED
+#endif
+
+/* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); } */
+#define QK_TEST(fname) void fname(t_test *test QK_MAYBE_UNUSED)
+
+/* Ends the test as failed when `cond` is false, with its text as the reason. */
+#define QK_ASSERT(cond) QK_ASSERT_MSG(cond, NULL)
+/* The same with a message, shown in preference to the condition. */
+#define QK_ASSERT_MSG(cond, message)                                                   \
+    do {                                                                               \
+        test_assert_prep(test, #cond, (message), test->expected_signum);               \
+        if (!(cond)) test_fail(test);                                                  \
+    } while (0)
+/* Fails the test unconditionally with `message`. */
+#define QK_FAIL(message)                                                               \
+    do {                                                                               \
+        test_assert_prep(test, NULL, (message), test->expected_signum);                \
+        test_fail(test);                                                               \
+    } while (0)
+/* From here on the test passes exactly when it ends by signal `signum`. */
+#define QK_EXPECT_SIGNAL(signum)                                                       \
+    test_assert_prep(test, "ends by signal " #signum, NULL, (signum))
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

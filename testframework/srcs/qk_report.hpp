@@ -1,0 +1,41 @@
+// Internal to libqk: the report's colour sequences, the failure table shared
+// by test_get_failure_type and test_print, and signal names for runner texts.
+#pragma once
+
+#include "test.h"
+
+#include <array>
+#include <csignal>
+
+namespace qk {
+
+// The report's colours are part of its format: they are always written.
+inline constexpr const char *kYellow = "\x1b[33m";
+inline constexpr const char *kBoldCyan = "\x1b[36;1m";
+inline constexpr const char *kBoldGreen = "\x1b[32;1m";
+inline constexpr const char *kBoldRed = "\x1b[31;1m";
+inline constexpr const char *kReset = "\x1b[0m";
+
+struct FailureKind {
+    int sig;          // 0: any other signal, or none
+    const char *type; // test_get_failure_type's text
+    char mark;        // test_print's letter
+};
+
+inline constexpr FailureKind kPassed{0, "OK !", '.'};
+inline constexpr std::array<FailureKind, 4> kSignalFailures{{
+    {SIGABRT, "ABRT", 'A'},
+    {SIGSEGV, "SEGV", 'S'},
+    {SIGBUS, "BUS!", 'B'},
+    {SIGALRM, "TIME", 'T'},
+}};
+inline constexpr FailureKind kOtherFailure{0, "FAIL", 'F'};
+
+inline const FailureKind &failure_kind(const t_test *test) {
+    if (test->is_fail == 0) return kPassed;
+    for (const FailureKind &kind : kSignalFailures)
+        if (kind.sig == test->sig) return kind;
+    return kOtherFailure;
+}
+
+} // namespace qk

@@ -1,0 +1,29 @@
+// suite_count_tests, suite_count_failed_tests and suite_filter_failed: what
+// the report and the totals ask of a suite.
+#include "suite.h"
+
+namespace {
+
+// qk_lst's predicates answer with a pointer: the test itself when it failed.
+void *failed_test(void *item) {
+    auto *test = static_cast<t_test *>(item);
+    return test_filter_failed(test) != 0 ? test : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+size_t suite_count_tests(t_suite *suite) {
+    return suite != nullptr ? qk_lst_len(suite->tests) : 0;
+}
+
+size_t suite_count_failed_tests(t_suite *suite) {
+    return suite != nullptr ? qk_lst_count(suite->tests, failed_test) : 0;
+}
+
+int suite_filter_failed(t_suite *suite) {
+    return suite != nullptr && qk_lst_find(suite->tests, failed_test) != nullptr ? 1 : 0;
+}
+
+} // extern "C"

@@ -1,0 +1,83 @@
+// The suite's report line: the name field of exactly 29 characters, the
+// verdict, one mark per test, and the first failure's type, test name and
+// reason (at most 80 characters of it, then "...").
+#include "qk_report.hpp"
+#include "suite/suite_print.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kFieldWidth = 29;
+constexpr const char *kFileSuffix = ".spec.c";
+constexpr int kUtLen = 5;
+constexpr int kMaxMsgLength = 80;
+constexpr const char *kDashes =
+    "---------------------------------------------------------------------"; // 69
+
+// The name, ".spec.c", a space and dashes up to the field's width, cut at the
+// width. Past 21 characters the name itself is cut.
+void suite_print_prefix(const t_suite *suite) {
+    char field[kFieldWidth + 1];
+    size_t used = 0;
+    auto append = [&](const char *text, size_t n) {
+        size_t take = std::min(n, kFieldWidth - used);
+        std::memcpy(field + used, text, take);
+        used += take;
+    };
+    const char *name = suite->name != nullptr ? suite->name : "";
+    size_t name_len = std::strlen(name);
+    long dashes = 41L - kUtLen - static_cast<long>(std::strlen(kFileSuffix)) - 8 -
+                  static_cast<long>(name_len);
+    append(name, name_len);
+    append(kFileSuffix, std::strlen(kFileSuffix));
+    append(" ", 1);
+    append(kDashes, dashes < 0 ? std::strlen(kDashes) : static_cast<size_t>(dashes));
+    field[used] = '\0';
+    std::printf("%s>>>> %s%s", qk::kYellow, qk::kReset, field);
+}
+
+void suite_print_suite_summary(t_suite *suite) {
+    if (suite_count_tests(suite) == 0)
+        std::printf("[????]");
+    else if (suite_count_failed_tests(suite) > 0)
+        std::printf("%s[FAIL]%s", qk::kBoldRed, qk::kReset);
+    else
+        std::printf("%s[Ok !]%s", qk::kBoldGreen, qk::kReset);
+}
+
+void *failed_test(void *item) {
+    return test_filter_failed(static_cast<t_test *>(item)) != 0 ? item : nullptr;
+}
+
+void suite_print_first_failure(t_suite *suite) {
+    t_qk_lst_elem *elem = qk_lst_find(suite->tests, failed_test);
+    if (elem == nullptr) return;
+    auto *test = static_cast<t_test *>(elem->data);
+    char *type = test_get_failure_type(test);
+    const char *text = test->msg != nullptr ? test->msg : test->last_assert_cond;
+    if (text == nullptr) text = "(no message)";
+    std::printf("%s [%s] %s -> %.*s%s%s", qk::kBoldRed,
+                type != nullptr ? type : qk::failure_kind(test).type,
+                test->name != nullptr ? test->name : "", kMaxMsgLength, text,
+                strnlen(text, kMaxMsgLength + 1) > kMaxMsgLength ? "..." : "", qk::kReset);
+    std::free(type);
+}
+
+} // namespace
+
+namespace qk {
+
+void suite_print_result(t_suite *suite) {
+    suite_print_prefix(suite);
+    std::printf(" ");
+    suite_print_suite_summary(suite);
+    std::printf(" ");
+    qk_lst_iter(suite->tests, test_print);
+    suite_print_first_failure(suite);
+}
+
+} // namespace qk

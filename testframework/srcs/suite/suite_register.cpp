@@ -1,0 +1,25 @@
+// suite_add_test and suite_register: how a registration function adds its
+// tests. The suite owns every test it accepts; a test it cannot take is
+// released at once, so a caller never has to clean up after a failure.
+#include "suite.h"
+
+extern "C" {
+
+int suite_add_test(t_suite *suite, t_test *test) {
+    if (test == nullptr) return -1;
+    t_qk_lst_elem *elem = suite != nullptr ? qk_lst_create_elem(test) : nullptr;
+    if (elem == nullptr) {
+        test_del(test);
+        return -1;
+    }
+    qk_lst_push(suite->tests, elem);
+    return 0;
+}
+
+t_test *suite_register(t_suite *suite, const char *name, t_test_fn *fn) {
+    if (suite == nullptr) return nullptr;
+    t_test *test = test_create(name, fn);
+    return suite_add_test(suite, test) == 0 ? test : nullptr;
+}
+
+} // extern "C"
