@@ -49,6 +49,12 @@ QK_TEST(bus_error) {
 QK_TEST(hangs) {
     for (;;) pause();
 }
+QK_TEST(blocks_signals_and_spins) {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    for (;;) asm volatile("" ::: "memory"); // a busy loop the compiler keeps
+}
 QK_TEST(raises_sigalrm) { raise(SIGALRM); }
 QK_TEST(expects_abort_and_aborts) {
     QK_EXPECT_SIGNAL(SIGABRT);
@@ -144,6 +150,8 @@ const Case kCases[] = {
     {"aborts", aborts, {}, 1, SIGABRT, nullptr, "killed by SIGABRT"},
     {"bus_error", bus_error, {}, 1, SIGBUS, nullptr, "killed by SIGBUS"},
     {"hangs", hangs, {150, 0, 0}, 1, SIGALRM, nullptr, "timed out after 150 ms"},
+    {"blocks_signals_and_spins", blocks_signals_and_spins, {150, 0, 0}, 1, SIGALRM, nullptr,
+     "timed out after 150 ms"},
     {"raises_sigalrm", raises_sigalrm, {}, 1, SIGALRM, nullptr, "killed by SIGALRM"},
     {"expects_abort_and_aborts", expects_abort_and_aborts, {}, 0, SIGABRT, "1 == 1", nullptr},
     {"expected_at_registration", segfaults_unprepared, {0, 0, SIGSEGV}, 0, SIGSEGV, nullptr,
