@@ -12,6 +12,7 @@ namespace {
 uint64_t sat_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
 char *put(char *p, std::string_view s) {
+    if (s.empty()) return p; // an empty view may hold a null pointer
     std::memcpy(p, s.data(), s.size());
     return p + s.size();
 }
