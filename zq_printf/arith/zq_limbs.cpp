@@ -180,9 +180,11 @@ size_t limbs_to_chars(const uint32_t *a, size_t n, char *out) {
     return len;
 }
 
-void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width) {
-    char *p = out + width;
-    for (size_t i = 0; i < n && p != out; ++i) {
+void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width, size_t limit) {
+    // limb i holds the characters [width - 9(i + 1), width - 9i)
+    size_t first = limit >= width ? 0 : (width - limit) / 9;
+    char *p = out + width - 9 * first;
+    for (size_t i = first; i < n && p != out; ++i) {
         if (p - out >= 9) {
             p -= 9;
             put_nine(p, a[i]);

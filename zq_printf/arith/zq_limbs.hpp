@@ -57,8 +57,10 @@ size_t u64_times_pow5(uint64_t m, uint32_t k, uint32_t *out);
 // count of characters written.
 size_t limbs_to_chars(const uint32_t *a, size_t n, char *out);
 // Writes the number as exactly `width` characters, with leading zeros; a
-// number of more digits keeps only its `width` lowest ones.
-void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width);
+// number of more digits keeps only its `width` lowest ones. Only the first
+// `limit` characters are promised: limbs wholly behind them are skipped.
+void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width,
+                    size_t limit = SIZE_MAX);
 // Writes v without leading zeros ("0" for 0); returns the count.
 size_t u64_to_chars(uint64_t v, char *out);
 // Writes v as exactly `width` characters (width <= 20), leading zeros.

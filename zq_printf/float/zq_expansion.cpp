@@ -31,7 +31,7 @@ constexpr std::array<uint64_t, kDirectFraction + 1> kPow5 = [] {
 
 } // namespace
 
-bool expansion::expand(uint64_t mant, int32_t exp) {
+bool expansion::expand(uint64_t mant, int32_t exp, size_t limit) {
     using namespace zq::arith;
     int tz = std::countr_zero(mant);
     uint64_t m = mant >> tz;
@@ -79,14 +79,18 @@ bool expansion::expand(uint64_t mant, int32_t exp) {
         u64_to_fixed(f * kPow5[k], frac_, k);
     } else {
         size_t n = u64_times_pow5(f, k, limb);
-        limbs_to_fixed(limb, n, frac_, k);
+        limbs_to_fixed(limb, n, frac_, k, limit);
+        if (limit < k) {
+            frac_len_ = limit;
+            nonzero_tail_ = true;
+        }
     }
     return true;
 }
 
 void expansion::round(int64_t p) {
     bool units_odd = ((int_[int_len_ - 1] - '0') & 1) != 0;
-    if (!rounds_up(frac_, frac_len_, p, units_odd, '0')) return;
+    if (!rounds_up(frac_, frac_len_, p, units_odd, '0', nonzero_tail_)) return;
     bool carry = p == 0 || add_one(frac_, static_cast<size_t>(p), '0');
     if (carry && add_one(int_, int_len_, '0')) { // 99.97 -> 100.0: one more digit
         *--int_ = '1';

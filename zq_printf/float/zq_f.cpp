@@ -30,7 +30,8 @@ void print_value(t_data *list, const zq::fp::decoded &v) {
         f.point = true;
         break;
     case kind::finite:
-        if (!digits.expand(v.mant, v.exp)) {
+        // digits past the precision's first dropped one are not shown
+        if (!digits.expand(v.mant, v.exp, static_cast<size_t>(list->accuracy) + 1)) {
             zq::fail(list, ENOMEM);
             return;
         }

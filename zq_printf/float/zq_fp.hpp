@@ -63,14 +63,16 @@ template <class T> bool add_one(T *digits, size_t len, T zero) {
 // kept digit at precision p: from p >= 1 on when the first dropped digit is 5
 // or more (half up); at p == 0 above a half, or at an exact half when the
 // units digit is odd (half to even). A negative precision never rounds.
+// `nonzero_tail` says that nonzero digits follow behind frac[len - 1].
 template <class T>
-bool rounds_up(const T *frac, size_t len, int64_t p, bool units_odd, T zero) {
+bool rounds_up(const T *frac, size_t len, int64_t p, bool units_odd, T zero,
+               bool nonzero_tail = false) {
     if (p < 0 || static_cast<uint64_t>(p) >= len) return false;
     if (p >= 1) return frac[p] >= zero + 5;
     if (frac[0] != zero + 5) return frac[0] > zero + 5;
     for (size_t k = 1; k < len; ++k)
         if (frac[k] != zero) return true;
-    return units_odd;
+    return nonzero_tail || units_odd;
 }
 
 // The exact decimal digits of one finite nonzero value, then rounded.
@@ -83,13 +85,17 @@ class expansion {
     ~expansion() { std::free(heap_); }
 
     // Expands mant * 2^(exp - 63) (mant != 0). False when memory runs out.
-    bool expand(uint64_t mant, int32_t exp);
+    // Of the fraction digits only the first `limit` need to be written out:
+    // rounding at precision p reads p + 1 of them, and the exact expansion
+    // ends in a 5, so the unwritten rest is known to be nonzero.
+    bool expand(uint64_t mant, int32_t exp, size_t limit = SIZE_MAX);
     // Rounds at precision p (< 0: not at all); the digits behind p stay.
     void round(int64_t p);
 
     // Integer digits without leading zeros ("0" for none).
     std::string_view integer() const { return {int_, int_len_}; }
-    // Every fraction digit, up to the last nonzero one (empty for none).
+    // The fraction digits written out: every one up to the last nonzero one
+    // (empty for none), or the first `limit` of them.
     std::string_view fraction() const { return {frac_, frac_len_}; }
 
   private:
@@ -98,6 +104,7 @@ class expansion {
     size_t int_len_ = 0;
     char *frac_ = nullptr;
     size_t frac_len_ = 0;
+    bool nonzero_tail_ = false; // digits behind frac_len_, not written out
     void *heap_ = nullptr;
     alignas(uint32_t) unsigned char local_[kLocal];
 };
