@@ -1,0 +1,194 @@
+// The f and F conversions through zq_printf: precision, rounding, "#", sign,
+// "0", "-" and width, inf, nan and negative zero, %Lf, the length modifiers,
+// and fields too long to hold in memory.
+#include "capture.hpp"
+#include "zq_printf.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+using zqtest::capture_stdout;
+
+namespace {
+
+struct Row {
+    const char *format;
+    double value;
+    std::string expected;
+};
+
+class DoubleFormats : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DoubleFormats, PrintsAndCounts) {
+    const Row &r = GetParam();
+    auto c = capture_stdout([&] { return zq_printf(r.format, r.value); });
+    EXPECT_EQ(c.out, r.expected) << r.format;
+    EXPECT_EQ(c.result, static_cast<int>(r.expected.size())) << r.format;
+}
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(Conversion, DoubleFormats, ::testing::Values(
+    Row{"%-8.3f|\n", -2.5, "-2.500  |\n"},
+    Row{"%f", 42.5, "42.500000"},
+    Row{"%.0f", 42.5, "42"},
+    Row{"%#.0f", 42.5, "42."},
+    Row{"%F", 42.5, "42.500000"},
+    Row{"%+f", 1.0, "+1.000000"},
+    Row{"% f", 1.0, " 1.000000"},
+    Row{"%+f", -1.0, "-1.000000"},
+    Row{"%+ f", 1.0, "+1.000000"},
+    Row{"%10.2f", 3.14159, "      3.14"},
+    Row{"%-10.2f", 3.14159, "3.14      "},
+    Row{"%010.2f", -3.14159, "-000003.14"},
+    Row{"%+010.2f", 3.14159, "+000003.14"},
+    Row{"% 010.2f", 3.14159, " 000003.14"},
+    Row{"%-010.2f", 3.14159, "3.14      "},
+    Row{"%.20f", 0.1, "0.10000000000000000555"},
+    Row{"%.60f", 0.1, "0.100000000000000005551115123125782702118158340454101562500000"},
+    Row{"%5.1f", 99.96, "100.0"},
+    Row{"%f", -0.0, "-0.000000"},
+    Row{"%.0f", -0.0, "-0"},
+    Row{"%#.0f", 0.0, "0."},
+    Row{"%+05.0f", 7.0, "+0007"},
+    Row{"%2f", 1.0, "1.000000"},
+    Row{"%.f", 2.5, "2"}));
+
+INSTANTIATE_TEST_SUITE_P(Rounding, DoubleFormats, ::testing::Values(
+    Row{"%.2f", 0.125, "0.13"},
+    Row{"%.1f", 0.25, "0.3"},
+    Row{"%.0f", 0.5, "0"},
+    Row{"%.0f", 1.5, "2"},
+    Row{"%.0f", 2.5, "2"},
+    Row{"%.0f", 3.5, "4"},
+    Row{"%.0f", 2.51, "3"},
+    Row{"%.0f", 9.5, "10"},
+    Row{"%.0f", 999.5, "1000"},
+    Row{"%.6f", 9.9999996, "10.000000"},
+    Row{"%.3f", 0.0005, "0.001"},
+    Row{"%.1f", 0.95, "0.9"},
+    Row{"%.0f", -1.5, "-2"},
+    Row{"%.0f", -0.5, "-0"},
+    Row{"%f", 0.999999999, "1.000000"},
+    Row{"%.1100f", 0.5, "0.5" + std::string(1099, '0')},
+    Row{"%.1200f", 0.75, "0.75" + std::string(1198, '0')}));
+
+INSTANTIATE_TEST_SUITE_P(InfNan, DoubleFormats, ::testing::Values(
+    Row{"%f", kInf, "inf"},
+    Row{"%f", -kInf, "-inf"},
+    Row{"%+f", kInf, "+inf"},
+    Row{"%+f", kNan, "+nan"},
+    Row{"%f", -kNan, "nan"},
+    Row{"%5f", kNan, "  nan"},
+    Row{"%-6f", -kInf, "-inf  "},
+    Row{"%05f", kInf, "  inf"},
+    Row{"%06f", -kInf, "  -inf"},
+    Row{"%#f", kInf, "inf"},
+    Row{"%.3f", kInf, "inf"},
+    Row{"%F", kInf, "inf"},
+    Row{"%F", kNan, "nan"},
+    Row{"% f", kInf, " inf"}));
+
+// "h", "hh", "l", "ll", "LL" and "Ll" take a double and print it normally.
+INSTANTIATE_TEST_SUITE_P(LengthModifiers, DoubleFormats, ::testing::Values(
+    Row{"%lf", 42.5, "42.500000"},
+    Row{"%hf", 42.5, "42.500000"},
+    Row{"%llf", 42.5, "42.500000"},
+    Row{"%hhf", 42.5, "42.500000"},
+    Row{"%LLf", 42.5, "42.500000"},
+    Row{"%Llf", 42.5, "42.500000"},
+    Row{"%5.1LLf", 42.5, " 42.5"}));
+
+std::string pow2_text(int n) {
+    std::string s = "1";
+    for (int i = 0; i < n; ++i) {
+        int carry = 0;
+        for (size_t k = s.size(); k-- > 0;) {
+            int d = (s[k] - '0') * 2 + carry;
+            s[k] = static_cast<char>('0' + d % 10);
+            carry = d / 10;
+        }
+        if (carry) s.insert(s.begin(), '1');
+    }
+    return s;
+}
+
+TEST(ExactValues, PowersOfTwo) {
+    auto big = ZQ_CAPTURE("%f", 0x1p1023);
+    EXPECT_EQ(big.out, pow2_text(1023) + ".000000");
+    auto tiny = ZQ_CAPTURE("%.1074f", 0x1p-1074);
+    ASSERT_EQ(tiny.out.size(), 1076u);
+    EXPECT_EQ(tiny.out.substr(0, 328), "0." + std::string(323, '0') + "494");
+    EXPECT_EQ(tiny.out.back(), '5');
+    auto ld = ZQ_CAPTURE("%Lf", std::ldexp(1.0L, 2000));
+    EXPECT_EQ(ld.out, pow2_text(2000) + ".000000");
+    EXPECT_EQ(pow2_text(2000).size(), 603u);
+}
+
+TEST(LongDouble, Formats) {
+    struct LRow {
+        const char *format;
+        long double value;
+        std::string expected;
+    };
+    const LRow rows[] = {
+        {"%Lf", 42.5L, "42.500000"},
+        {"%.0Lf", 2.5L, "2"},
+        {"%+Lf", -0.0L, "-0.000000"},
+        {"%.30Lf", 0.1L, "0.100000000000000000001355252716"},
+        {"%Lf", std::numeric_limits<long double>::infinity(), "inf"},
+        {"%Lf", -std::numeric_limits<long double>::infinity(), "-inf"},
+        {"%Lf", std::numeric_limits<long double>::quiet_NaN(), "nan"},
+        {"%LF", 0.1L, "0.100000"},
+        {"%-12.3Lf|", -1.0625L, "-1.063      |"},
+    };
+    for (const LRow &r : rows) {
+        auto c = capture_stdout([&] { return zq_printf(r.format, r.value); });
+        EXPECT_EQ(c.out, r.expected) << r.format;
+        EXPECT_EQ(c.result, static_cast<int>(r.expected.size())) << r.format;
+    }
+    // the extremes of the 80-bit range, whole
+    auto largest = ZQ_CAPTURE("%.0Lf", std::numeric_limits<long double>::max());
+    EXPECT_EQ(largest.out.size(), 4933u);
+    EXPECT_EQ(largest.result, 4933);
+    auto smallest = ZQ_CAPTURE("%.16445Lf", std::numeric_limits<long double>::denorm_min());
+    EXPECT_EQ(smallest.out.size(), 16447u);
+    EXPECT_EQ(smallest.out.substr(smallest.out.size() - 5), "03125");
+}
+
+TEST(LongFields, StreamWithoutHoldingThem) {
+    auto wide = ZQ_CAPTURE("%.100000f|", 1.5);
+    ASSERT_EQ(wide.result, 100003);
+    EXPECT_EQ(wide.out.substr(0, 4), "1.50");
+    EXPECT_EQ(wide.out.find_first_not_of('0', 3), wide.out.size() - 1);
+    auto padded = ZQ_CAPTURE("%-300000.1f|", 2.25);
+    ASSERT_EQ(padded.result, 300001);
+    EXPECT_EQ(padded.out.substr(0, 5), "2.3  ");
+    auto zeros = ZQ_CAPTURE("%0*.*f", 5000, 2, -1.0);
+    ASSERT_EQ(zeros.result, 5000);
+    EXPECT_EQ(zeros.out.substr(0, 3), "-00");
+    EXPECT_EQ(zeros.out.substr(zeros.out.size() - 5), "01.00");
+}
+
+TEST(LongFields, PastIntMaxFailsBeforeWriting) {
+    auto c = ZQ_CAPTURE("ab%.2147483647f", 1.0);
+    EXPECT_EQ(c.result, -1);
+    EXPECT_EQ(c.err, EOVERFLOW);
+    EXPECT_EQ(c.out, ""); // a failed call drops what it had buffered
+    auto w = ZQ_CAPTURE("a%2147483647f", 1.0);
+    EXPECT_EQ(w.result, -1);
+    EXPECT_EQ(w.err, EOVERFLOW);
+}
+
+TEST(Arguments, EachConversionTakesItsOwn) {
+    auto c = ZQ_CAPTURE("%.1f %.2Lf %*.*f|%-*f|", 1.25, 2.5L, 6, 1, 3.75, 4, 0.0);
+    EXPECT_EQ(c.out, "1.3 2.50    3.8|0.000000|");
+}
+
+} // namespace

@@ -1,0 +1,19 @@
+// The "#" step on a text: a point after a value without one (precision 0),
+// never after inf or nan. Frees its text; returns a new one, or null when
+// memory runs out.
+#include "float/zq_f_field.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" char *zq_oktotorp_f(t_data *list, char *text) {
+    char *result = nullptr;
+    if (list != nullptr && text != nullptr) {
+        list->len = static_cast<int64_t>(std::strlen(text));
+        zq::fp::f_field f = zq::fp::parse_text(text);
+        zq::fp::apply_hash(f, list);
+        result = zq::fp::render(f);
+    }
+    std::free(text);
+    return result;
+}
