@@ -37,11 +37,11 @@ struct Directive {
     std::string oracle_format; // what snprintf is given (aliases translated)
     std::array<Arg, zqtest::kMaxArgs> args{};
     size_t nargs = 0;
-    char letter = 'd';          // conversion letter as written
-    std::string flags;          // flag characters as written
-    std::string length;         // length modifier as written
-    bool left = false;          // "-" written or a negative "*" width
-    bool precision = false;     // a precision is in effect
+    char letter = 'd';      // conversion letter as written
+    std::string flags;      // flag characters as written
+    std::string length;     // length modifier as written
+    bool left = false;      // "-" written or a negative "*" width
+    bool precision = false; // a precision is in effect
     long long precision_value = 0;
     bool null_argument = false; // null pointer for p or s
 };
@@ -58,18 +58,28 @@ struct Directive {
 // against the lower-case letter.
 char oracle_letter(char letter) {
     switch (letter) {
-    case 'D': return 'd';
-    case 'I': return 'i';
-    case 'O': return 'o';
-    case 'U': return 'u';
-    case 'P': return 'p';
-    case 'C': return 'c';
-    case 'S': return 's';
-    default: return letter;
+    case 'D':
+        return 'd';
+    case 'I':
+        return 'i';
+    case 'O':
+        return 'o';
+    case 'U':
+        return 'u';
+    case 'P':
+        return 'p';
+    case 'C':
+        return 'c';
+    case 'S':
+        return 's';
+    default:
+        return letter;
     }
 }
 
-bool is_known_letter(char c) { return std::strchr("cspdiouxXDIOUPCS", c) != nullptr; }
+bool is_known_letter(char c) {
+    return std::strchr("cspdiouxXDIOUPCS", c) != nullptr;
+}
 
 const char *documented_difference(const Directive &d) {
     const char c = oracle_letter(d.letter);
@@ -119,14 +129,25 @@ class Generator {
         const char c = oracle_letter(d.letter);
         std::string spec;
 
-        for (int n = range(0, 5); n > 0; --n) d.flags += "-+ 0#"[range(0, 4)];
+        for (int n = range(0, 5); n > 0; --n)
+            d.flags += "-+ 0#"[range(0, 4)];
         d.left = d.flags.find('-') != std::string::npos;
         spec += d.flags;
 
         switch (range(0, 9)) {
-        case 0: case 1: case 2: case 3: break; // no width
-        case 4: case 5: case 6: spec += std::to_string(range(1, 25)); break;
-        case 7: spec += std::to_string(range(1, 300)); break;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            break; // no width
+        case 4:
+        case 5:
+        case 6:
+            spec += std::to_string(range(1, 25));
+            break;
+        case 7:
+            spec += std::to_string(range(1, 300));
+            break;
         default: {
             int w = range(-30, 30);
             spec += '*';
@@ -136,9 +157,17 @@ class Generator {
         }
 
         switch (range(0, 9)) {
-        case 0: case 1: case 2: case 3: break; // no precision
-        case 4: spec += '.'; d.precision = true; break;
-        case 5: case 6: {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            break; // no precision
+        case 4:
+            spec += '.';
+            d.precision = true;
+            break;
+        case 5:
+        case 6: {
             int p = chance(10) ? range(0, 300) : range(0, 25);
             spec += '.' + std::to_string(p);
             d.precision = true;
@@ -189,12 +218,28 @@ class Generator {
 
     // A 64-bit value with a random number of significant bits, often small.
     uint64_t bits() {
-        static constexpr uint64_t kEdges[] = {0,          1,          7,          8,
-                                              9,          10,         15,         16,
-                                              127,        128,        255,        256,
-                                              32767,      32768,      65535,      65536,
-                                              0x7fffffff, 0x80000000, 0xffffffff, 0x100000000,
-                                              0x7fffffffffffffff, 0x8000000000000000,
+        static constexpr uint64_t kEdges[] = {0,
+                                              1,
+                                              7,
+                                              8,
+                                              9,
+                                              10,
+                                              15,
+                                              16,
+                                              127,
+                                              128,
+                                              255,
+                                              256,
+                                              32767,
+                                              32768,
+                                              65535,
+                                              65536,
+                                              0x7fffffff,
+                                              0x80000000,
+                                              0xffffffff,
+                                              0x100000000,
+                                              0x7fffffffffffffff,
+                                              0x8000000000000000,
                                               0xffffffffffffffff};
         if (chance(25)) return kEdges[range(0, std::size(kEdges) - 1)];
         return rng_() >> range(0, 63);
@@ -226,7 +271,8 @@ class Generator {
                 return zqtest::P(nullptr);
             }
             return zqtest::P(static_cast<uintptr_t>(bits() | 1));
-        default: break;
+        default:
+            break;
         }
         const bool is_signed = c == 'd' || c == 'i';
         const std::string &l = d.length;
@@ -252,10 +298,20 @@ std::string describe(const Directive &d) {
     for (size_t k = 0; k < d.nargs; ++k) {
         const Arg &a = d.args[k];
         switch (a.kind) {
-        case Arg::Ptr: s += " ptr " + std::to_string(reinterpret_cast<uintptr_t>(a.p)); break;
-        case Arg::Str: s += a.s ? " \"" + std::string(a.s) + "\"" : " (char*)0"; break;
-        case Arg::UInt: case Arg::ULong: case Arg::ULLong: s += " " + std::to_string(a.u); break;
-        default: s += " " + std::to_string(a.i); break;
+        case Arg::Ptr:
+            s += " ptr " + std::to_string(reinterpret_cast<uintptr_t>(a.p));
+            break;
+        case Arg::Str:
+            s += a.s ? " \"" + std::string(a.s) + "\"" : " (char*)0";
+            break;
+        case Arg::UInt:
+        case Arg::ULong:
+        case Arg::ULLong:
+            s += " " + std::to_string(a.u);
+            break;
+        default:
+            s += " " + std::to_string(a.i);
+            break;
         }
     }
     return s;
@@ -263,21 +319,38 @@ std::string describe(const Directive &d) {
 
 // ---------------------------------------------------------------------------
 // Batching. A zq_printf call costs a record of its own, which dominates under
-// the sanitizers, so directives that take arguments of the same shape (the same number of "*" and the same value type) are printed
-// kGroup at a time in one call. Each argument still goes in its own C type.
+// the sanitizers, so directives that take arguments of the same shape (the same number of "*" and
+// the same value type) are printed kGroup at a time in one call. Each argument still goes in its
+// own C type.
 // ---------------------------------------------------------------------------
 
 constexpr size_t kGroup = 16;
 
 template <class T> T as(const Arg &a);
-template <> int as<int>(const Arg &a) { return static_cast<int>(a.i); }
-template <> unsigned as<unsigned>(const Arg &a) { return static_cast<unsigned>(a.u); }
-template <> long as<long>(const Arg &a) { return static_cast<long>(a.i); }
-template <> unsigned long as<unsigned long>(const Arg &a) { return static_cast<unsigned long>(a.u); }
-template <> long long as<long long>(const Arg &a) { return a.i; }
-template <> unsigned long long as<unsigned long long>(const Arg &a) { return a.u; }
-template <> const void *as<const void *>(const Arg &a) { return a.p; }
-template <> const char *as<const char *>(const Arg &a) { return a.s; }
+template <> int as<int>(const Arg &a) {
+    return static_cast<int>(a.i);
+}
+template <> unsigned as<unsigned>(const Arg &a) {
+    return static_cast<unsigned>(a.u);
+}
+template <> long as<long>(const Arg &a) {
+    return static_cast<long>(a.i);
+}
+template <> unsigned long as<unsigned long>(const Arg &a) {
+    return static_cast<unsigned long>(a.u);
+}
+template <> long long as<long long>(const Arg &a) {
+    return a.i;
+}
+template <> unsigned long long as<unsigned long long>(const Arg &a) {
+    return a.u;
+}
+template <> const void *as<const void *>(const Arg &a) {
+    return a.p;
+}
+template <> const char *as<const char *>(const Arg &a) {
+    return a.s;
+}
 
 // The arguments of one directive as a tuple of the types Ts.
 template <class... Ts, size_t... K>
@@ -301,14 +374,22 @@ int print_group_with_value(const char *fmt, const Directive *const *ds, bool has
     };
     if (!has_value) return run.template operator()<Stars...>();
     switch (kind) {
-    case Arg::Int: return run.template operator()<Stars..., int>();
-    case Arg::UInt: return run.template operator()<Stars..., unsigned>();
-    case Arg::Long: return run.template operator()<Stars..., long>();
-    case Arg::ULong: return run.template operator()<Stars..., unsigned long>();
-    case Arg::LLong: return run.template operator()<Stars..., long long>();
-    case Arg::ULLong: return run.template operator()<Stars..., unsigned long long>();
-    case Arg::Ptr: return run.template operator()<Stars..., const void *>();
-    case Arg::Str: return run.template operator()<Stars..., const char *>();
+    case Arg::Int:
+        return run.template operator()<Stars..., int>();
+    case Arg::UInt:
+        return run.template operator()<Stars..., unsigned>();
+    case Arg::Long:
+        return run.template operator()<Stars..., long>();
+    case Arg::ULong:
+        return run.template operator()<Stars..., unsigned long>();
+    case Arg::LLong:
+        return run.template operator()<Stars..., long long>();
+    case Arg::ULLong:
+        return run.template operator()<Stars..., unsigned long long>();
+    case Arg::Ptr:
+        return run.template operator()<Stars..., const void *>();
+    case Arg::Str:
+        return run.template operator()<Stars..., const char *>();
     }
     return -1;
 }
@@ -329,12 +410,16 @@ Shape shape_of(const Directive &d) {
 // kGroup directives of one shape in one call; returns its result.
 int print_grouped(const std::vector<const Directive *> &ds) {
     std::string fmt;
-    for (const Directive *d : ds) fmt += d->format;
+    for (const Directive *d : ds)
+        fmt += d->format;
     Shape s = shape_of(*ds[0]);
     switch (s.stars) {
-    case 0: return print_group_with_value<>(fmt.c_str(), ds.data(), s.has_value, s.kind);
-    case 1: return print_group_with_value<int>(fmt.c_str(), ds.data(), s.has_value, s.kind);
-    default: return print_group_with_value<int, int>(fmt.c_str(), ds.data(), s.has_value, s.kind);
+    case 0:
+        return print_group_with_value<>(fmt.c_str(), ds.data(), s.has_value, s.kind);
+    case 1:
+        return print_group_with_value<int>(fmt.c_str(), ds.data(), s.has_value, s.kind);
+    default:
+        return print_group_with_value<int, int>(fmt.c_str(), ds.data(), s.has_value, s.kind);
     }
 }
 
@@ -346,7 +431,9 @@ int print_one(const Directive &d) {
 // What the C library prints for one directive, and its result.
 std::pair<std::string, int> oracle(const Directive &d) {
     char buf[4096];
-    auto print = [&buf](const char *f, auto... v) { return std::snprintf(buf, sizeof buf, f, v...); };
+    auto print = [&buf](const char *f, auto... v) {
+        return std::snprintf(buf, sizeof buf, f, v...);
+    };
     int n = zqtest::apply_args(print, d.oracle_format.c_str(), d.args.data(), d.nargs);
     if (n < 0 || n >= static_cast<int>(sizeof buf)) return {"<snprintf failed>", n};
     return {std::string(buf, static_cast<size_t>(n)), n};
@@ -370,7 +457,8 @@ TEST(Differential, MatchesTheCLibraryOutsideTheDocumentedDifferences) {
     for (int done = 0; done < kDirectives && failures < 20; done += kBatch) {
         std::vector<Directive> batch;
         batch.reserve(kBatch);
-        for (int k = 0; k < kBatch; ++k) batch.push_back(gen.next());
+        for (int k = 0; k < kBatch; ++k)
+            batch.push_back(gen.next());
 
         std::vector<Call> calls;
         std::map<int, std::vector<const Directive *>> pending;
@@ -385,7 +473,8 @@ TEST(Differential, MatchesTheCLibraryOutsideTheDocumentedDifferences) {
             }
         }
         for (auto &[key, bucket] : pending)
-            for (const Directive *d : bucket) calls.push_back({{d}, (key & 1) != 0});
+            for (const Directive *d : bucket)
+                calls.push_back({{d}, (key & 1) != 0});
 
         std::vector<int> results;
         auto captured = zqtest::capture_stdout([&] {
@@ -420,8 +509,8 @@ TEST(Differential, MatchesTheCLibraryOutsideTheDocumentedDifferences) {
                 if (alone.out == text && alone.result == n) continue;
                 ++failures;
                 ADD_FAILURE() << describe(*d) << " seed " << seed << "\n  zq_printf: \""
-                              << alone.out << "\" (" << alone.result << ")\n  snprintf:  \""
-                              << text << "\" (" << n << ")";
+                              << alone.out << "\" (" << alone.result << ")\n  snprintf:  \"" << text
+                              << "\" (" << n << ")";
             }
             if (call.members.size() > 1 && failures == 0)
                 ADD_FAILURE() << "a group of " << call.members.size()

@@ -118,18 +118,27 @@ TEST(TextSteps, ChainedStepsAgreeWithTheEntries) {
                 for (char letter : letters)
                     for (long long v : values) {
                         std::string spec = "%"s + f + w + p;
-                        std::string fmt = spec + (letter == 'd' ? "lld" : letter == 'p' ? "p" : "ll"s + letter);
+                        std::string fmt = spec + (letter == 'd'   ? "lld"
+                                                  : letter == 'p' ? "p"
+                                                                  : "ll"s + letter);
                         auto u = static_cast<uint64_t>(v);
                         auto c = capture_stdout([&] {
-                            return letter == 'p' ? zq_printf(fmt.c_str(), reinterpret_cast<void *>(u))
-                                                 : zq_printf(fmt.c_str(), v);
+                            return letter == 'p'
+                                       ? zq_printf(fmt.c_str(), reinterpret_cast<void *>(u))
+                                       : zq_printf(fmt.c_str(), v);
                         });
                         t_data *list = parsed_record(spec, letter);
                         StepRun steps = run_steps(list, [&](t_data *l) {
                             switch (letter) {
-                            case 'd': zq_plus_space(l, zq_accuracy(l, zq_conversion_d(v))); break;
-                            case 'u': zq_width_d(l, zq_accuracy_u(l, zq_conversion_u(u, 10))); break;
-                            case 'o': zq_oktotorp(l, zq_accuracy_o(l, zq_conversion_o(u, 8))); break;
+                            case 'd':
+                                zq_plus_space(l, zq_accuracy(l, zq_conversion_d(v)));
+                                break;
+                            case 'u':
+                                zq_width_d(l, zq_accuracy_u(l, zq_conversion_u(u, 10)));
+                                break;
+                            case 'o':
+                                zq_oktotorp(l, zq_accuracy_o(l, zq_conversion_o(u, 8)));
+                                break;
                             case 'p': {
                                 char *digits = zq_conversion_p(u, 16);
                                 char *text = zq_strjoin("0x", digits);
@@ -154,10 +163,10 @@ TEST(WidthStage, FillRules) {
         const char *directive, *text, *expected;
     };
     const Case cases[] = {
-        {"%6", "-42", "   -42"},   {"%06", "-42", "-00042"}, {"%06", "0xff", "0x00ff"},
-        {"%06", "0Xff", "0X00ff"}, {"%06", "+7", "+00007"},  {"%06", " 7", " 00007"},
+        {"%6", "-42", "   -42"},   {"%06", "-42", "-00042"},  {"%06", "0xff", "0x00ff"},
+        {"%06", "0Xff", "0X00ff"}, {"%06", "+7", "+00007"},   {"%06", " 7", " 00007"},
         {"%06", "abc", "000abc"},  {"%06.1", "-4", "    -4"}, {"%-6", "-4", "-4    "},
-        {"%6", "-4", "    -4"},    {"%03", "abc", "abc"},    {"%01", "abcd", "abcd"},
+        {"%6", "-4", "    -4"},    {"%03", "abc", "abc"},     {"%01", "abcd", "abcd"},
         {"%3", "", "   "},         {"%03.0", "", "   "},      {"%", "xy", "xy"},
     };
     for (const Case &k : cases) {
@@ -192,7 +201,8 @@ TEST(CharacterSteps, NulPathCountsTheWidth) {
         zq_null(l, static_cast<char *>(std::calloc(2, 1)));
         l->width = 2; // zq_minus_null takes the fill count
         l->minus_null = '0';
-        zq_minus_null(l, static_cast<char *>(std::calloc(2, 1)), static_cast<char *>(std::malloc(3)));
+        zq_minus_null(l, static_cast<char *>(std::calloc(2, 1)),
+                      static_cast<char *>(std::malloc(3)));
         l->width = 4;
         l->minus_null = '.';
         zq_width_null(l, static_cast<char *>(std::calloc(2, 1)));

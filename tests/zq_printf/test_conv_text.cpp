@@ -92,9 +92,11 @@ TEST(String, PrecisionReadsNoFurtherThanItAllows) {
 TEST(String, LongerThanTheCallBuffer) {
     std::string text(3 * ZQ_BUF_SIZE + 5, 'a');
     text[ZQ_BUF_SIZE] = 'b';
-    auto c = capture_stdout([&] { return zq_printf("%*s|%.*s", 4 * ZQ_BUF_SIZE, text.c_str(),
-                                                   ZQ_BUF_SIZE + 1, text.c_str()); });
-    std::string want = std::string(ZQ_BUF_SIZE - 5, ' ') + text + "|" + text.substr(0, ZQ_BUF_SIZE + 1);
+    auto c = capture_stdout([&] {
+        return zq_printf("%*s|%.*s", 4 * ZQ_BUF_SIZE, text.c_str(), ZQ_BUF_SIZE + 1, text.c_str());
+    });
+    std::string want =
+        std::string(ZQ_BUF_SIZE - 5, ' ') + text + "|" + text.substr(0, ZQ_BUF_SIZE + 1);
     EXPECT_EQ(c.out, want);
     EXPECT_EQ(c.result, static_cast<int>(want.size()));
 }

@@ -46,9 +46,12 @@ void zq_d_i(t_data *list, va_list *arg) {
 // l and ll take 64 bits; every other code (none, h, hh, L) takes an int.
 long long zq_length_d(t_data *list, va_list *arg) {
     switch (list->length) {
-    case 2: return va_arg(*arg, long);
-    case 4: return va_arg(*arg, long long);
-    default: return va_arg(*arg, int);
+    case 2:
+        return va_arg(*arg, long);
+    case 4:
+        return va_arg(*arg, long long);
+    default:
+        return va_arg(*arg, int);
     }
 }
 
@@ -56,9 +59,12 @@ long long zq_length_d(t_data *list, va_list *arg) {
 // hh the low 8 bits; other codes leave the value as it is.
 long long zq_help_i(t_data *list, long long value) {
     switch (list->length) {
-    case 3: return static_cast<int16_t>(value);
-    case 5: return static_cast<int8_t>(value);
-    default: return value;
+    case 3:
+        return static_cast<int16_t>(value);
+    case 5:
+        return static_cast<int8_t>(value);
+    default:
+        return value;
     }
 }
 

@@ -11,8 +11,8 @@ void put_padded(t_data *list, int64_t fill, pad where, std::string_view prefix, 
                 std::string_view body) noexcept {
     if (fill < 0) fill = 0;
     if (zeros < 0) zeros = 0;
-    uint64_t total = prefix.size() + static_cast<uint64_t>(zeros) + body.size() +
-                     static_cast<uint64_t>(fill);
+    uint64_t total =
+        prefix.size() + static_cast<uint64_t>(zeros) + body.size() + static_cast<uint64_t>(fill);
     if (!will_fit(list, total)) return;
     if (where == pad::before) out_fill(list, ' ', fill);
     out_bytes(list, prefix.data(), prefix.size());
@@ -29,11 +29,16 @@ void put_field(t_data *list, pad where, std::string_view prefix, int64_t zeros,
 
 uint64_t fetch_unsigned(const t_data *list, va_list *arg) noexcept {
     switch (list->length) {
-    case 2: return va_arg(*arg, unsigned long);
-    case 4: return va_arg(*arg, unsigned long long);
-    case 3: return static_cast<uint16_t>(va_arg(*arg, int));
-    case 5: return static_cast<uint8_t>(va_arg(*arg, int));
-    default: return va_arg(*arg, unsigned int);
+    case 2:
+        return va_arg(*arg, unsigned long);
+    case 4:
+        return va_arg(*arg, unsigned long long);
+    case 3:
+        return static_cast<uint16_t>(va_arg(*arg, int));
+    case 5:
+        return static_cast<uint8_t>(va_arg(*arg, int));
+    default:
+        return va_arg(*arg, unsigned int);
     }
 }
 
@@ -49,8 +54,8 @@ char *make_text(t_data *list, std::string_view prefix, int64_t zeros,
                 std::string_view body) noexcept {
     if (zeros < 0) zeros = 0;
     uint64_t n = prefix.size() + static_cast<uint64_t>(zeros) + body.size();
-    char *text = n < SIZE_MAX ? static_cast<char *>(std::malloc(static_cast<size_t>(n) + 1))
-                              : nullptr;
+    char *text =
+        n < SIZE_MAX ? static_cast<char *>(std::malloc(static_cast<size_t>(n) + 1)) : nullptr;
     if (text == nullptr) {
         if (list != nullptr) fail(list, ENOMEM);
         return nullptr;

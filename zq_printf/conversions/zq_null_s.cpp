@@ -29,12 +29,18 @@ void zq_first_null(t_data *list, const char *text, char *buf) {
     zq_list_null3(list, text, buf);
 }
 
-void zq_second_null(t_data *list, const char *text, char *buf) { zq_second_s(list, text, buf); }
+void zq_second_null(t_data *list, const char *text, char *buf) {
+    zq_second_s(list, text, buf);
+}
 
 // Width without a precision above 0: zeros with "0" ('%010.0s' gives ten
 // zeros), spaces otherwise.
-void zq_third_null(t_data *list, const char *text, char *buf) { zq_width_null_s(list, text, buf); }
+void zq_third_null(t_data *list, const char *text, char *buf) {
+    zq_width_null_s(list, text, buf);
+}
 
-void zq_fourth_null(t_data *list, const char *text, char *buf) { zq_second_s(list, text, buf); }
+void zq_fourth_null(t_data *list, const char *text, char *buf) {
+    zq_second_s(list, text, buf);
+}
 
 } // extern "C"

@@ -34,7 +34,9 @@ void zq_o(t_data *list, va_list *arg) {
     put_field(list, number_pad(list), {}, zeros, body);
 }
 
-char *zq_conversion_o(uint64_t value, int base) { return digits_text(value, base, kOctalDigits, 8); }
+char *zq_conversion_o(uint64_t value, int base) {
+    return digits_text(value, base, kOctalDigits, 8);
+}
 
 char *zq_accuracy_o(t_data *list, char *tmp) {
     if (lost_text(list, tmp)) return nullptr;

@@ -31,7 +31,9 @@ void zq_p(t_data *list, va_list *arg) {
     put_field(list, number_pad(list), kPrefix, r.zeros, std::string_view(end - n, r.ndigits));
 }
 
-char *zq_conversion_p(uint64_t value, int base) { return digits_text(value, base, kLowerDigits, 16); }
+char *zq_conversion_p(uint64_t value, int base) {
+    return digits_text(value, base, kLowerDigits, 16);
+}
 
 char *zq_accuracy_p(t_data *list, char *tmp) {
     if (lost_text(list, tmp)) return nullptr;

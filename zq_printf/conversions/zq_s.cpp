@@ -39,7 +39,9 @@ void zq_before(t_data *list, const char *str, char *buf) {
 }
 
 // Width and precision: the first characters up to the precision, padded.
-void zq_first_s(t_data *list, const char *text, char *buf) { zq_only_width(list, text, buf); }
+void zq_first_s(t_data *list, const char *text, char *buf) {
+    zq_only_width(list, text, buf);
+}
 
 // No width, no precision or precision 0: the text, or nothing.
 void zq_second_s(t_data *list, const char *text, char *buf) {
@@ -57,7 +59,9 @@ void zq_third_s(t_data *list, const char *text, char *buf) {
 }
 
 // Precision, no width: the first characters up to the precision.
-void zq_fourth_s(t_data *list, const char *text, char *buf) { zq_second_s(list, text, buf); }
+void zq_fourth_s(t_data *list, const char *text, char *buf) {
+    zq_second_s(list, text, buf);
+}
 
 // Turns the width into the number of fill characters: the width less the
 // printed part of the text, never below 0.
@@ -77,6 +81,8 @@ void zq_only_width(t_data *list, const char *text, char *buf) {
 }
 
 // The same padding for a text wider than the field or a null pointer's text.
-void zq_width_null_s(t_data *list, const char *text, char *buf) { zq_only_width(list, text, buf); }
+void zq_width_null_s(t_data *list, const char *text, char *buf) {
+    zq_only_width(list, text, buf);
+}
 
 } // extern "C"

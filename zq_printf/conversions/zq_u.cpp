@@ -33,7 +33,9 @@ void zq_u_help(t_data *list, uint64_t value) {
     put_field(list, number_pad(list), {}, r.zeros, std::string_view(end - n, r.ndigits));
 }
 
-char *zq_conversion_u(uint64_t value, int base) { return digits_text(value, base, kDecimalDigits, 10); }
+char *zq_conversion_u(uint64_t value, int base) {
+    return digits_text(value, base, kDecimalDigits, 10);
+}
 
 char *zq_accuracy_u(t_data *list, char *tmp) {
     if (lost_text(list, tmp)) return nullptr;

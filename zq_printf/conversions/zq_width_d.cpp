@@ -23,7 +23,8 @@ void fill_and_write(t_data *list, char *text, char *buf, pad where) {
     if (!zq::conv::lost_text(list, text)) {
         std::string_view t(text);
         size_t p = where == pad::zeros ? zq::conv::prefix_length(t) : 0;
-        zq::conv::put_padded(list, list->width, where, zq::conv::head(t, p), 0, zq::conv::tail(t, p));
+        zq::conv::put_padded(list, list->width, where, zq::conv::head(t, p), 0,
+                             zq::conv::tail(t, p));
         list->width = 0;
     }
     zq_clean_s(text);
@@ -51,9 +52,13 @@ void zq_width_d(t_data *list, char *text) {
         zq_point_d(list, text, nullptr);
 }
 
-void zq_point_d(t_data *list, char *text, char *buf) { fill_and_write(list, text, buf, pad::before); }
+void zq_point_d(t_data *list, char *text, char *buf) {
+    fill_and_write(list, text, buf, pad::before);
+}
 
-void zq_minus_d(t_data *list, char *text, char *buf) { fill_and_write(list, text, buf, pad::after); }
+void zq_minus_d(t_data *list, char *text, char *buf) {
+    fill_and_write(list, text, buf, pad::after);
+}
 
 // With a precision the zero flag has no effect; otherwise zeros go after a
 // sign or a "0x"/"0X" prefix.
