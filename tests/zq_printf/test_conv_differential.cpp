@@ -106,18 +106,19 @@ const char *documented_difference(const Directive &d) {
 // The generator.
 // ---------------------------------------------------------------------------
 
-const char *const kStrings[] = {"",
-                                "a",
-                                "abc",
-                                "hello, world",
-                                "-12",
-                                "+x",
-                                " lead",
-                                "0x1f",
-                                "tab\there",
-                                "\xc3\xa9t\xc3\xa9",
-                                "a string that is long enough to need more than one screen line of "
-                                "output when it is printed whole, and then some more text"};
+const char *const kStrings[] = {
+    "",
+    "a",
+    "abc",
+    "hello, world",
+    "-12",
+    "+x",
+    " lead",
+    "0x1f",
+    "tab\there",
+    "\xc3\xa9t\xc3\xa9",
+    ("a string that is long enough to need more than one screen line of "
+     "output when it is printed whole, and then some more text")};
 
 class Generator {
   public:

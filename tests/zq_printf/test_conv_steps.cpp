@@ -36,14 +36,19 @@ t_data *new_record() {
     return list;
 }
 
+// Runs the parser over the directive fmt (its arguments follow).
+void parse_into(t_data *list, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    zq_precent(fmt, &ap, list, 0);
+    va_end(ap);
+}
+
 // A record holding what the directive `fmt` (closed by the unknown letter
 // "k", which runs no conversion) says, with `type` as its letter.
-t_data *parsed_record(const std::string &fmt, char type, ...) {
+t_data *parsed_record(const std::string &fmt, char type) {
     t_data *list = new_record();
-    va_list ap;
-    va_start(ap, type);
-    zq_precent((fmt + "k").c_str(), &ap, list, 0);
-    va_end(ap);
+    parse_into(list, (fmt + "k").c_str());
     list->type = type;
     return list;
 }
