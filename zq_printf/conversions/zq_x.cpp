@@ -1,0 +1,65 @@
+// The x and X conversions: an unsigned integer in base 16 with lower- or
+// upper-case digits, the precision, the "#" prefix "0x"/"0X" (only for a
+// value that is not zero) and the width; "+" and space have no effect.
+//
+// The entry prints without heap texts; the named text steps (each frees the
+// text it is given) apply the same rules from zq_field.hpp.
+#include "conversions/zq_field.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+using namespace zq::conv;
+
+namespace {
+
+const char *digit_table(const t_data *list) {
+    return list != nullptr && list->type == 'X' ? kUpperDigits : kLowerDigits;
+}
+
+} // namespace
+
+extern "C" {
+
+void zq_x(t_data *list, va_list *arg) {
+    zq_clean_counts(list);
+    uint64_t value = fetch_unsigned(list, arg);
+    list->nol = value == 0 ? 1 : 0;
+    char digits[kMaxDigits];
+    char *end = digits + kMaxDigits;
+    size_t n = to_digits(value, 16, digit_table(list), end);
+    precision_result r = apply_precision(list, n, value == 0);
+    list->len = static_cast<int64_t>(n);
+    put_field(list, number_pad(list), hex_prefix(list, value == 0), r.zeros,
+              std::string_view(end - n, r.ndigits));
+}
+
+char *zq_conversion_x(uint64_t value, int base, t_data *list) {
+    return digits_text(value, base, digit_table(list), 16);
+}
+
+char *zq_accuracy_x(t_data *list, char *tmp) {
+    if (lost_text(list, tmp)) return nullptr;
+    zq_clean_counts(list);
+    std::string_view digits(tmp);
+    list->len = static_cast<int64_t>(digits.size());
+    precision_result r = apply_precision(list, digits.size(), digits == "0");
+    char *result = make_text(list, {}, r.zeros, head(digits, r.ndigits));
+    std::free(tmp);
+    return result;
+}
+
+void zq_oktotorp_x(t_data *list, char *tmp) {
+    if (lost_text(list, tmp)) return;
+    zq_clean_counts(list);
+    std::string_view prefix = hex_prefix(list, list->nol != 0);
+    if (prefix.empty()) {
+        zq_width_d(list, tmp);
+        return;
+    }
+    char *prefixed = make_text(list, prefix, 0, tmp);
+    std::free(tmp);
+    zq_width_d(list, prefixed);
+}
+
+} // extern "C"
