@@ -300,18 +300,27 @@ std::string describe(const Directive &d) {
         const Arg &a = d.args[k];
         switch (a.kind) {
         case Arg::Ptr:
-            s += " ptr " + std::to_string(reinterpret_cast<uintptr_t>(a.p));
+            s += " ptr ";
+            s += std::to_string(reinterpret_cast<uintptr_t>(a.p));
             break;
         case Arg::Str:
-            s += a.s ? " \"" + std::string(a.s) + "\"" : " (char*)0";
+            if (a.s) {
+                s += " \"";
+                s += a.s;
+                s += '"';
+            } else {
+                s += " (char*)0";
+            }
             break;
         case Arg::UInt:
         case Arg::ULong:
         case Arg::ULLong:
-            s += " " + std::to_string(a.u);
+            s += ' ';
+            s += std::to_string(a.u);
             break;
         default:
-            s += " " + std::to_string(a.i);
+            s += ' ';
+            s += std::to_string(a.i);
             break;
         }
     }
