@@ -3,6 +3,7 @@
 // their failure paths; and the limits: a field past INT_MAX is refused before
 // any of it is written, and huge widths and precisions need no memory.
 #include "capture.hpp"
+#include "record.hpp"
 #include "core/zq_out.hpp"
 #include "zq_printf.h"
 
@@ -26,15 +27,7 @@ using namespace std::string_literals;
 
 namespace {
 
-t_data *new_record() {
-    auto *list = static_cast<t_data *>(std::malloc(sizeof(t_data)));
-    list->ret = 0;
-    list->fd = 1;
-    list->error = 0;
-    list->used = 0;
-    zq_clean_list(list);
-    return list;
-}
+using zqtest::new_record;
 
 // Runs the parser over the directive fmt (its arguments follow).
 void parse_into(t_data *list, const char *fmt, ...) {

@@ -1,6 +1,7 @@
 // The record, the scanner, the order-free directive parser, dispatch and the
 // percent conversion, and the output layer's failure paths.
 #include "capture.hpp"
+#include "record.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ using zqtest::capture_stdout;
 
 namespace {
 
-// A fresh record as zq_printf makes it.
-t_data *new_record() {
-    auto *list = static_cast<t_data *>(std::malloc(sizeof(t_data)));
-    list->ret = 0;
-    list->fd = 1;
-    list->error = 0;
-    list->used = 0;
-    zq_clean_list(list);
-    return list;
-}
+using zqtest::new_record;
 
 // Parses the first directive of fmt and returns the record as the parser
 // left it. Use the unknown letter "k" to close it: no conversion runs, so

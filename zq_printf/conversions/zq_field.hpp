@@ -75,9 +75,61 @@ inline constexpr char kUpperDigits[] = "0123456789ABCDEF";
 // Room for the digits of any 64-bit value in any base from 2 up.
 inline constexpr size_t kMaxDigits = 64;
 
+// Decimal digits two at a time, the way every fast integer printer does: one
+// division by 100 (a multiplication once compiled) per pair.
+inline constexpr char kDigitPairs[] = "00010203040506070809"
+                                      "10111213141516171819"
+                                      "20212223242526272829"
+                                      "30313233343536373839"
+                                      "40414243444546474849"
+                                      "50515253545556575859"
+                                      "60616263646566676869"
+                                      "70717273747576777879"
+                                      "80818283848586878889"
+                                      "90919293949596979899";
+
+inline size_t to_decimal(uint64_t value, char *end) noexcept {
+    char *p = end;
+    while (value >= 100) {
+        unsigned pair = static_cast<unsigned>(value % 100) * 2;
+        value /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (value >= 10) {
+        unsigned pair = static_cast<unsigned>(value) * 2;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    return static_cast<size_t>(end - p);
+}
+
+// Digits of a power-of-two base: shifts and masks, no division.
+inline size_t to_pow2_digits(uint64_t value, unsigned bits, const char *table,
+                             char *end) noexcept {
+    char *p = end;
+    const uint64_t mask = (uint64_t{1} << bits) - 1;
+    do {
+        *--p = table[value & mask];
+        value >>= bits;
+    } while (value != 0);
+    return static_cast<size_t>(end - p);
+}
+
 // Writes the digits of value in base (2..16, from table) backwards so that
-// they end just before `end`; returns their count. Zero has one digit.
+// they end just before `end`; returns their count. Zero has one digit. The
+// conversions pass constant bases, so the dispatch folds away when inlined.
 inline size_t to_digits(uint64_t value, unsigned base, const char *table, char *end) noexcept {
+    switch (base) {
+    case 10:
+        if (table[0] == '0' && table[9] == '9') return to_decimal(value, end);
+        break;
+    case 8: return to_pow2_digits(value, 3, table, end);
+    case 16: return to_pow2_digits(value, 4, table, end);
+    default: break;
+    }
     char *p = end;
     do {
         *--p = table[value % base];

@@ -46,7 +46,7 @@ static bool reserve_count(t_data *list, uint64_t n) noexcept {
     return true;
 }
 
-bool out_bytes(t_data *list, const char *s, size_t n) noexcept {
+bool out_bytes_slow(t_data *list, const char *s, size_t n) noexcept {
     if (!reserve_count(list, n)) return false;
     while (n > 0) {
         if (list->used == ZQ_BUF_SIZE && !flush(list)) return false;
@@ -59,7 +59,7 @@ bool out_bytes(t_data *list, const char *s, size_t n) noexcept {
     return true;
 }
 
-bool out_fill(t_data *list, char c, int64_t n) noexcept {
+bool out_fill_slow(t_data *list, char c, int64_t n) noexcept {
     if (n <= 0) return !failed(list);
     if (!reserve_count(list, static_cast<uint64_t>(n))) return false;
     uint64_t left = static_cast<uint64_t>(n);

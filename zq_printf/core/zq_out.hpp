@@ -9,6 +9,8 @@
 #include "zq_printf.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,11 +33,35 @@ bool will_fit(t_data *list, uint64_t n) noexcept;
 // EINTR. Returns false (and records the failure) when a write fails.
 bool flush(t_data *list) noexcept;
 
+// The general paths of the two appenders below: they stream through the
+// buffer, flushing as it fills, and check the count.
+bool out_bytes_slow(t_data *list, const char *s, size_t n) noexcept;
+bool out_fill_slow(t_data *list, char c, int64_t n) noexcept;
+
+// True when n more bytes fit the buffer and the count, on a sound call.
+inline bool fits_now(const t_data *list, uint64_t n) noexcept {
+    return list->error == 0 && n <= ZQ_BUF_SIZE - list->used &&
+           n <= static_cast<uint64_t>(INT_MAX - list->ret);
+}
+
 // Appends n bytes and counts them into `ret`.
-bool out_bytes(t_data *list, const char *s, size_t n) noexcept;
+inline bool out_bytes(t_data *list, const char *s, size_t n) noexcept {
+    if (!fits_now(list, n)) return out_bytes_slow(list, s, n);
+    if (n != 0) std::memcpy(list->buf + list->used, s, n);
+    list->used += n;
+    list->ret += static_cast<int64_t>(n);
+    return true;
+}
 
 // Appends n copies of c without holding them all in memory at once.
-bool out_fill(t_data *list, char c, int64_t n) noexcept;
+inline bool out_fill(t_data *list, char c, int64_t n) noexcept {
+    if (n <= 0) return list->error == 0;
+    if (!fits_now(list, static_cast<uint64_t>(n))) return out_fill_slow(list, c, n);
+    std::memset(list->buf + list->used, c, static_cast<size_t>(n));
+    list->used += static_cast<size_t>(n);
+    list->ret += n;
+    return true;
+}
 
 inline bool out_char(t_data *list, char c) noexcept { return out_bytes(list, &c, 1); }
 

@@ -47,15 +47,19 @@ int zq_vprintf(const char *format, va_list ap) {
         errno = EINVAL;
         return -1;
     }
+    // The record is small and comes from the allocator's fast path; the
+    // output buffer lives on this frame, so a call costs no large allocation.
     auto *list = static_cast<t_data *>(std::malloc(sizeof(t_data)));
     if (list == nullptr) {
         errno = ENOMEM;
         return -1;
     }
+    char buf[ZQ_BUF_SIZE];
     list->ret = 0;
     list->fd = 1;
     list->error = 0;
     list->used = 0;
+    list->buf = buf;
     zq_clean_list(list);
 
     va_list arg;
