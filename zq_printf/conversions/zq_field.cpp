@@ -7,16 +7,49 @@
 
 namespace zq::conv {
 
+namespace {
+
+char *put_run(char *p, char c, int64_t n) noexcept {
+    for (int64_t k = 0; k < n; ++k) *p++ = c;
+    return p;
+}
+
+char *put_view(char *p, std::string_view s) noexcept {
+    if (s.size() > 16) {
+        std::memcpy(p, s.data(), s.size());
+        return p + s.size();
+    }
+    for (char c : s) *p++ = c;
+    return p;
+}
+
+} // namespace
+
 void put_padded(t_data *list, int64_t fill, pad where, std::string_view prefix, int64_t zeros,
                 std::string_view body) noexcept {
     if (fill < 0) fill = 0;
     if (zeros < 0) zeros = 0;
     uint64_t total =
         prefix.size() + static_cast<uint64_t>(zeros) + body.size() + static_cast<uint64_t>(fill);
+    if (where == pad::zeros) {
+        zeros += fill;
+        fill = 0;
+    }
+    if (fits_now(list, total)) { // the common case: the whole field fits the buffer
+        char *p = list->buf + list->used;
+        if (where == pad::before) p = put_run(p, ' ', fill);
+        p = put_view(p, prefix);
+        p = put_run(p, '0', zeros);
+        p = put_view(p, body);
+        if (where == pad::after) p = put_run(p, ' ', fill);
+        list->used += static_cast<size_t>(total);
+        list->ret += static_cast<int64_t>(total);
+        return;
+    }
     if (!will_fit(list, total)) return;
     if (where == pad::before) out_fill(list, ' ', fill);
     out_bytes(list, prefix.data(), prefix.size());
-    out_fill(list, '0', where == pad::zeros ? zeros + fill : zeros);
+    out_fill(list, '0', zeros);
     out_bytes(list, body.data(), body.size());
     if (where == pad::after) out_fill(list, ' ', fill);
 }

@@ -47,7 +47,10 @@ inline bool fits_now(const t_data *list, uint64_t n) noexcept {
 // Appends n bytes and counts them into `ret`.
 inline bool out_bytes(t_data *list, const char *s, size_t n) noexcept {
     if (!fits_now(list, n)) return out_bytes_slow(list, s, n);
-    if (n != 0) std::memcpy(list->buf + list->used, s, n);
+    if (n == 1) // single characters are common: spare the call to memcpy
+        list->buf[list->used] = *s;
+    else if (n != 0)
+        std::memcpy(list->buf + list->used, s, n);
     list->used += n;
     list->ret += static_cast<int64_t>(n);
     return true;

@@ -3,30 +3,40 @@
 // letter, a "%" or the end of the string closes the directive.
 #include "core/zq_out.hpp"
 
+#include <array>
 #include <climits>
+
+namespace {
+
+// What a character does inside a directive.
+enum class role : unsigned char { skip, flag, width, length, letter };
+
+constexpr std::array<role, 256> make_roles() {
+    std::array<role, 256> r{};
+    for (unsigned char c : {'+', '-', ' ', '0', '#'}) r[c] = role::flag;
+    for (unsigned char c = '1'; c <= '9'; ++c) r[c] = role::width;
+    r['*'] = role::width;
+    r['.'] = role::width;
+    for (unsigned char c = 'a'; c <= 'z'; ++c) r[c] = role::letter;
+    for (unsigned char c = 'A'; c <= 'Z'; ++c) r[c] = role::letter;
+    for (unsigned char c : {'l', 'h', 'L'}) r[c] = role::length;
+    return r;
+}
+
+constexpr std::array<role, 256> kRoles = make_roles();
+
+} // namespace
 
 extern "C" {
 
 int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
     while (format[i] != '\0' && format[i] != '%' && list->type == '.') {
-        char c = format[i];
-        switch (c) {
-        case '+': case '-': case ' ': case '0': case '#':
-            rem_flag(format, i, list);
-            break;
-        case '*': case '.':
-            i = rem_width_accuracy(format, arg, i, list);
-            break;
-        case 'l': case 'h': case 'L':
-            i = rem_length(format, i, list);
-            break;
-        default:
-            if (zq_isdigit(c))
-                i = rem_width_accuracy(format, arg, i, list);
-            else if (zq_isalpha(c))
-                rem_type(format, i, list);
-            // anything else inside a directive is skipped
-            break;
+        switch (kRoles[static_cast<unsigned char>(format[i])]) {
+        case role::flag: rem_flag(format, i, list); break;
+        case role::width: i = rem_width_accuracy(format, arg, i, list); break;
+        case role::length: i = rem_length(format, i, list); break;
+        case role::letter: rem_type(format, i, list); break;
+        case role::skip: break; // anything else inside a directive is skipped
         }
         if (i >= INT32_MAX - 8) { // a directive as long as the index range
             zq::fail(list, EOVERFLOW);
