@@ -29,6 +29,7 @@ struct IoStats {
     uint64_t bytes = 0;
     int64_t heap_now = 0;
     int64_t heap_peak = 0;
+    bool sink = false; // write(2) from our code counts and returns, no system call
 };
 IoStats &io_stats();
 
@@ -85,7 +86,23 @@ void bm_printf(benchmark::State &state, const char *fmt, const Inputs<A...> *in)
     std::fflush(stdout);
 }
 
-// Registers the four printers of one workload under "name/printer".
+// The same two printers with write(2) replaced by a counting sink: the cost of
+// the formatting alone, free of the system call's noise.
+template <class... A>
+void bm_zq_sink(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    io_stats().sink = true;
+    bm_zq(state, fmt, in);
+    io_stats().sink = false;
+}
+
+template <class... A>
+void bm_snprintf_sink(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    io_stats().sink = true;
+    bm_snprintf_write(state, fmt, in);
+    io_stats().sink = false;
+}
+
+// Registers the printers of one workload under "name/printer".
 template <class... A> void add_workload(const char *name, const char *fmt, const Inputs<A...> *in) {
     std::string base = name;
     benchmark::RegisterBenchmark((base + "/zq").c_str(), bm_zq<A...>, fmt, in);
@@ -93,6 +110,9 @@ template <class... A> void add_workload(const char *name, const char *fmt, const
                                  in);
     benchmark::RegisterBenchmark((base + "/dprintf").c_str(), bm_dprintf<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/printf").c_str(), bm_printf<A...>, fmt, in);
+    benchmark::RegisterBenchmark((base + "/zq sink").c_str(), bm_zq_sink<A...>, fmt, in);
+    benchmark::RegisterBenchmark((base + "/snprintf sink").c_str(), bm_snprintf_sink<A...>, fmt,
+                                 in);
 }
 
 // Each source file registers its workloads through one of these.

@@ -35,7 +35,7 @@ extern "C" {
 ssize_t __wrap_write(int fd, const void *buf, size_t n) {
     auto &s = zqbench::io_stats();
     ++s.writes;
-    ssize_t r = __real_write(fd, buf, n);
+    ssize_t r = s.sink ? static_cast<ssize_t>(n) : __real_write(fd, buf, n);
     if (r > 0) s.bytes += static_cast<uint64_t>(r);
     return r;
 }

@@ -40,16 +40,21 @@ def main(path):
     out.append("below 1.00 zq is faster than the C library's fastest road that, like zq, has")
     out.append("written everything when the call returns. `printf` buffers across calls and")
     out.append("is shown for reference, as is `dprintf`.\n")
-    out.append("| workload | zq | snprintf+write | ratio | dprintf | printf | zq writes/call | zq bytes/call | zq peak heap |")
-    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("The *sink* columns run the same two printers with `write` replaced by a")
+    out.append("counter in the benchmark program: the cost of the formatting alone, without")
+    out.append("the system call, whose cost here is large and noisy.\n")
+    out.append("| workload | zq | snprintf+write | ratio | zq sink | snprintf sink | sink ratio | dprintf | printf | zq writes/call | zq bytes/call | zq peak heap |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for w in order:
         r = rows[w]
         def t(p):
             return r[p]["real_time"] if p in r else float("nan")
         zq = r.get("zq", {})
         ratio = t("zq") / t("snprintf+write")
+        sink_ratio = t("zq sink") / t("snprintf sink")
         out.append(
             f"| `{w}` | {t('zq'):.0f} ns | {t('snprintf+write'):.0f} ns | {ratio:.2f} | "
+            f"{t('zq sink'):.0f} ns | {t('snprintf sink'):.0f} ns | {sink_ratio:.2f} | "
             f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
     out.append("")
