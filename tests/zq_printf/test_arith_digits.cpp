@@ -1,6 +1,7 @@
 // The decimal long arithmetic on 1100-digit arrays: allocation, length,
 // shifts, small conversions, addition, subtraction, powers of two and the
 // reciprocal division, with the edge cases their contracts name.
+#include "decimal_reference.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace {
+
+using zqtest::inverse_pow2_text;
+using zqtest::pow2_text;
 
 constexpr int N = ZQ_DIGITS;
 
@@ -50,38 +54,7 @@ std::string fraction_text(const int *a) {
     return s;
 }
 
-// 2^n in decimal, by doubling a string (independent of the library).
-std::string pow2_text(int n) {
-    std::string s = "1";
-    for (int i = 0; i < n; ++i) {
-        int carry = 0;
-        for (size_t k = s.size(); k-- > 0;) {
-            int d = (s[k] - '0') * 2 + carry;
-            s[k] = static_cast<char>('0' + d % 10);
-            carry = d / 10;
-        }
-        if (carry) s.insert(s.begin(), '1');
-    }
-    return s;
-}
 
-// The fraction digits of 2^-n: the digits of 5^n written n wide.
-std::string inverse_pow2_text(int n) {
-    std::string s = "1";
-    for (int i = 0; i < n; ++i) {
-        int carry = 0;
-        for (size_t k = s.size(); k-- > 0;) {
-            int d = (s[k] - '0') * 5 + carry;
-            s[k] = static_cast<char>('0' + d % 10);
-            carry = d / 10;
-        }
-        while (carry) {
-            s.insert(s.begin(), static_cast<char>('0' + carry % 10));
-            carry /= 10;
-        }
-    }
-    return std::string(static_cast<size_t>(n) - s.size(), '0') + s;
-}
 
 TEST(DigitArrays, MakeZeroStr) {
     EXPECT_EQ(zq_make_zero_str(0), nullptr);

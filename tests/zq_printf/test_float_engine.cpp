@@ -1,6 +1,7 @@
 // The float engine below the conversion: decomposition into the record,
 // the exact texts of zq_floats and zq_lf_floats, the bit-by-bit steps, the
 // rounding of digit arrays, and the conversion's string steps.
+#include "decimal_reference.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 
 namespace {
 
+using zqtest::inverse_pow2_text;
+using zqtest::pow2_text;
+
 constexpr int N = ZQ_DIGITS;
 
 struct Free {
@@ -26,38 +30,7 @@ std::string take(char *s) {
     return s == nullptr ? std::string("<null>") : std::string(s);
 }
 
-// 2^n in decimal, by doubling a string.
-std::string pow2_text(int n) {
-    std::string s = "1";
-    for (int i = 0; i < n; ++i) {
-        int carry = 0;
-        for (size_t k = s.size(); k-- > 0;) {
-            int d = (s[k] - '0') * 2 + carry;
-            s[k] = static_cast<char>('0' + d % 10);
-            carry = d / 10;
-        }
-        if (carry) s.insert(s.begin(), '1');
-    }
-    return s;
-}
 
-// The digits of 5^n, n wide: the fraction digits of 2^-n.
-std::string inverse_pow2_text(int n) {
-    std::string s = "1";
-    for (int i = 0; i < n; ++i) {
-        int carry = 0;
-        for (size_t k = s.size(); k-- > 0;) {
-            int d = (s[k] - '0') * 5 + carry;
-            s[k] = static_cast<char>('0' + d % 10);
-            carry = d / 10;
-        }
-        while (carry) {
-            s.insert(s.begin(), static_cast<char>('0' + carry % 10));
-            carry /= 10;
-        }
-    }
-    return std::string(static_cast<size_t>(n) - s.size(), '0') + s;
-}
 
 // A long double from its sign-and-exponent word and its significand.
 long double from_bits(unsigned se, uint64_t mant) {

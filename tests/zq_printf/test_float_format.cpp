@@ -2,6 +2,7 @@
 // "0", "-" and width, inf, nan and negative zero, %Lf, the length modifiers,
 // and fields too long to hold in memory.
 #include "capture.hpp"
+#include "decimal_reference.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 using zqtest::capture_stdout;
 
 namespace {
+
+using zqtest::inverse_pow2_text;
+using zqtest::pow2_text;
 
 struct Row {
     const char *format;
@@ -105,19 +109,6 @@ INSTANTIATE_TEST_SUITE_P(LengthModifiers, DoubleFormats, ::testing::Values(
     Row{"%Llf", 42.5, "42.500000"},
     Row{"%5.1LLf", 42.5, " 42.5"}));
 
-std::string pow2_text(int n) {
-    std::string s = "1";
-    for (int i = 0; i < n; ++i) {
-        int carry = 0;
-        for (size_t k = s.size(); k-- > 0;) {
-            int d = (s[k] - '0') * 2 + carry;
-            s[k] = static_cast<char>('0' + d % 10);
-            carry = d / 10;
-        }
-        if (carry) s.insert(s.begin(), '1');
-    }
-    return s;
-}
 
 TEST(ExactValues, PowersOfTwo) {
     auto big = ZQ_CAPTURE("%f", 0x1p1023);
