@@ -20,10 +20,6 @@ constexpr uint64_t magnitude(long long v) {
     return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
-// True when the digits spell the value zero.
-constexpr bool is_zero_text(std::string_view digits) {
-    return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos;
-}
 
 } // namespace
 

@@ -83,6 +83,14 @@ char *digits_text(uint64_t value, int base, const char *table, int table_size) n
     return make_text(nullptr, {}, 0, std::string_view(end - n, n));
 }
 
+char *precise_digits(t_data *list, char *digits) noexcept {
+    std::string_view text(digits);
+    precision_result r = apply_precision(list, text.size(), is_zero_text(text));
+    char *result = make_text(list, {}, r.zeros, head(text, r.ndigits));
+    std::free(digits);
+    return result;
+}
+
 char *make_text(t_data *list, std::string_view prefix, int64_t zeros,
                 std::string_view body) noexcept {
     if (zeros < 0) zeros = 0;

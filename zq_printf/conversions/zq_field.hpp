@@ -152,6 +152,15 @@ constexpr precision_result apply_precision(const t_data *list, size_t ndigits,
     return {ndigits, list->accuracy > n ? list->accuracy - n : 0};
 }
 
+// True when the digits spell the value zero.
+constexpr bool is_zero_text(std::string_view digits) noexcept {
+    return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos;
+}
+
+// The precision step of an unsigned digit text: a new text with the zeros the
+// precision asks for (or no digit for zero at precision 0); frees `digits`.
+char *precise_digits(t_data *list, char *digits) noexcept;
+
 // The sign of a signed decimal: "-" for a negative value, else the "+" or
 // space flag; 0 for none.
 constexpr char sign_for(const t_data *list, bool negative) noexcept {

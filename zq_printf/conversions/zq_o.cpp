@@ -14,9 +14,6 @@ namespace {
 
 inline constexpr char kOctalDigits[] = "01234567";
 
-constexpr bool is_zero_text(std::string_view digits) {
-    return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos;
-}
 
 } // namespace
 
@@ -41,11 +38,7 @@ char *zq_conversion_o(uint64_t value, int base) {
 char *zq_accuracy_o(t_data *list, char *tmp) {
     if (lost_text(list, tmp)) return nullptr;
     list->tmp = list->accuracy;
-    std::string_view digits(tmp);
-    precision_result r = apply_precision(list, digits.size(), is_zero_text(digits));
-    char *result = make_text(list, {}, r.zeros, head(digits, r.ndigits));
-    std::free(tmp);
-    return result;
+    return precise_digits(list, tmp);
 }
 
 void zq_oktotorp(t_data *list, char *tmp) {

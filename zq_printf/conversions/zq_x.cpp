@@ -6,6 +6,8 @@
 // text it is given) apply the same rules from zq_field.hpp.
 #include "conversions/zq_field.hpp"
 
+#include <cstring>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -41,12 +43,8 @@ char *zq_conversion_x(uint64_t value, int base, t_data *list) {
 char *zq_accuracy_x(t_data *list, char *tmp) {
     if (lost_text(list, tmp)) return nullptr;
     zq_clean_counts(list);
-    std::string_view digits(tmp);
-    list->len = static_cast<int64_t>(digits.size());
-    precision_result r = apply_precision(list, digits.size(), digits == "0");
-    char *result = make_text(list, {}, r.zeros, head(digits, r.ndigits));
-    std::free(tmp);
-    return result;
+    list->len = static_cast<int64_t>(std::strlen(tmp));
+    return precise_digits(list, tmp);
 }
 
 void zq_oktotorp_x(t_data *list, char *tmp) {
