@@ -51,6 +51,56 @@ static const struct row rows[] = {
     {"text_around_percents", "a%%b%%c", "a%b%c"},
 };
 
+/* Conversions, each with one argument of the kind its directive takes. */
+enum kind { INT, LONG_LONG, UNSIGNED, STRING, DOUBLE, LONG_DOUBLE };
+
+struct conversion_row {
+    const char *name;
+    const char *format;
+    enum kind kind;
+    long long integer;
+    const char *string;
+    long double real;
+    const char *expected;
+};
+
+static const struct conversion_row conversions[] = {
+    {"signed_with_width", "[%5d]", INT, -42, NULL, 0, "[  -42]"},
+    {"zero_padded_sign", "%+06d", INT, 42, NULL, 0, "+00042"},
+    {"long_long_minimum", "%lld", LONG_LONG, -9223372036854775807LL - 1, NULL, 0,
+     "-9223372036854775808"},
+    {"hex_alternate", "%#010x", UNSIGNED, 255, NULL, 0, "0x000000ff"},
+    {"octal_alternate", "%#o", UNSIGNED, 8, NULL, 0, "010"},
+    {"string_precision", "[%-6.3s]", STRING, 0, "abcdef", 0, "[abc   ]"},
+    {"null_string", "%s", STRING, 0, NULL, 0, "(null)"},
+    {"exact_tenth", "%.30f", DOUBLE, 0, NULL, 0.1L, "0.100000000000000005551115123126"},
+    {"half_to_even_at_zero", "%.0f", DOUBLE, 0, NULL, 2.5L, "2"},
+    {"half_up_above_zero", "%.2f", DOUBLE, 0, NULL, 0.125L, "0.13"},
+    {"long_double", "%.3Lf", LONG_DOUBLE, 0, NULL, -1.0625L, "-1.063"},
+};
+
+static int capture_row(char *out, size_t size, const struct conversion_row *row)
+{
+    switch (row->kind) {
+    case INT: return capture(out, size, row->format, (int)row->integer);
+    case LONG_LONG: return capture(out, size, row->format, row->integer);
+    case UNSIGNED: return capture(out, size, row->format, (unsigned)row->integer);
+    case STRING: return capture(out, size, row->format, row->string);
+    case DOUBLE: return capture(out, size, row->format, (double)row->real);
+    case LONG_DOUBLE: return capture(out, size, row->format, row->real);
+    }
+    return -2;
+}
+
+static QK_TEST(converts_row)
+{
+    const struct conversion_row *row = &conversions[test->test_type];
+    char out[256];
+    int n = capture_row(out, sizeof out, row);
+    QK_ASSERT_MSG(strcmp(out, row->expected) == 0, row->format);
+    QK_ASSERT(n == (int)strlen(row->expected));
+}
+
 /* The row is chosen by the test's test_type, which libqk leaves to us. */
 static QK_TEST(prints_row)
 {
@@ -87,6 +137,15 @@ static void formats(t_suite *suite)
     }
 }
 
+static void conversion_rows(t_suite *suite)
+{
+    for (size_t i = 0; i < sizeof conversions / sizeof conversions[0]; ++i) {
+        t_test *test = suite_register(suite, conversions[i].name, converts_row);
+        if (test != NULL)
+            test->test_type = (int)i;
+    }
+}
+
 static void errors(t_suite *suite)
 {
     suite_register(suite, "null_format_is_refused", null_format_is_refused);
@@ -99,6 +158,7 @@ int main(void)
     if (qk == NULL)
         return 1;
     qk_add_suite(qk, "formats", formats);
+    qk_add_suite(qk, "conversions", conversion_rows);
     qk_add_suite(qk, "errors", errors);
     int failed = qk_exec(qk);
     qk_del(qk);
