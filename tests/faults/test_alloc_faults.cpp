@@ -60,15 +60,23 @@ TEST_P(AllocFaults, EveryAllocationMayFail) {
 }
 
 TEST_P(AllocFaults, NoMemoryAtAll) {
+    // A call that needs the heap fails whole and writes nothing; one that
+    // needs none (most do not) prints as usual.
     const Call &call = GetParam();
+    auto expected = zqtest::capture_stdout(call.run);
     auto got = zqtest::capture_stdout([&] {
         zqtest::arm_alloc_failure(0, true);
         return call.run();
     });
-    zqtest::disarm_alloc_failure();
-    EXPECT_EQ(got.result, -1);
-    EXPECT_EQ(got.err, ENOMEM);
-    EXPECT_EQ(got.out, ""); // nothing is written when the record cannot be had
+    long seen = zqtest::disarm_alloc_failure();
+    if (seen == 0) {
+        EXPECT_EQ(got.result, expected.result);
+        EXPECT_EQ(got.out, expected.out);
+    } else {
+        EXPECT_EQ(got.result, -1);
+        EXPECT_EQ(got.err, ENOMEM);
+        EXPECT_EQ(got.out, "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, AllocFaults, ::testing::ValuesIn(kCalls),
