@@ -1,14 +1,14 @@
 # Two commands for a fresh clone:
 #   make demo   builds the library and runs the demo
 #   make test   configures from scratch, builds with warnings as errors and
-#               runs every test: the optimised build, the sanitizer build
-#               (ASan + UBSan + LeakSanitizer), valgrind over the examples,
-#               and a short run of each fuzz target
+#               runs every test: a short run of each fuzz target, valgrind
+#               over the examples, the clang build, the sanitizer build
+#               (ASan + UBSan + LeakSanitizer), and last the optimised build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test release-build asan-test valgrind-test fuzz fuzz-build bench clean
+.PHONY: demo test release-build clang-test asan-test valgrind-test fuzz fuzz-build bench clean
 
 demo:
 	cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF
@@ -20,6 +20,7 @@ test:
 	$(MAKE) release-build
 	$(MAKE) fuzz
 	$(MAKE) valgrind-test
+	$(MAKE) clang-test
 	$(MAKE) asan-test
 	ctest --preset release -j $(JOBS)
 
@@ -33,6 +34,13 @@ asan-test:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The code must build warning-free with clang too; its suite runs as well.
+clang-test:
+	rm -rf build/clang
+	CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON
+	cmake --build build/clang -j $(JOBS)
+	ctest --test-dir build/clang -j $(JOBS) --output-on-failure --no-tests=error
 
 valgrind-test:
 	$(VALGRIND) ./build/release/examples/demo >/dev/null

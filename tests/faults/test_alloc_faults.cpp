@@ -27,7 +27,7 @@ const Call kCalls[] = {
      [] { return zq_printf("%c%5c%-3c|%s|%.2s|%10s|%-7s", 'a', 0, 'z', "str", "abc",
                            static_cast<const char *>(nullptr), "x"); }},
     {"pointers", [] { return zq_printf("%p %20p %-20p", static_cast<void *>(nullptr),
-                                      reinterpret_cast<void *>(0x1234), &errno); }},
+                                      reinterpret_cast<void *>(0x1234), static_cast<void *>(&errno)); }},
     {"doubles", [] { return zq_printf("%f %.60f %+010.3f %#.0f %f", 0.1, 0.1, -2.5, 3.0,
                                      1e300); }},
     {"long doubles", [] { return zq_printf("%Lf %.30Lf %Lf", 0.1L, 0.1L, 1e4000L); }},
