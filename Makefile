@@ -45,6 +45,8 @@ clang-test:
 valgrind-test:
 	$(VALGRIND) ./build/release/examples/demo >/dev/null
 	$(VALGRIND) ./build/release/examples/hello_c >/dev/null
+	$(VALGRIND) --log-file=build/release/valgrind-qk.log ./build/release/examples/qk/qk_zq_printf \
+	  >/dev/null || { cat build/release/valgrind-qk.log; exit 1; }
 
 fuzz-build:
 	rm -rf build/fuzz
