@@ -9,7 +9,7 @@
 namespace {
 
 // What a character does inside a directive.
-enum class role : unsigned char { skip, flag, width, length, letter };
+enum class role : unsigned char { skip, flag, width, length, letter, end };
 
 constexpr std::array<role, 256> make_roles() {
     std::array<role, 256> r{};
@@ -20,6 +20,8 @@ constexpr std::array<role, 256> make_roles() {
     for (unsigned char c = 'a'; c <= 'z'; ++c) r[c] = role::letter;
     for (unsigned char c = 'A'; c <= 'Z'; ++c) r[c] = role::letter;
     for (unsigned char c : {'l', 'h', 'L'}) r[c] = role::length;
+    r['\0'] = role::end;
+    r['%'] = role::end;
     return r;
 }
 
@@ -30,12 +32,20 @@ constexpr std::array<role, 256> kRoles = make_roles();
 extern "C" {
 
 int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
-    while (format[i] != '\0' && format[i] != '%' && list->type == '.') {
+    // The type is still open here: the loop ends at the letter that closes
+    // the directive, at a "%" or at the end of the string.
+    for (;;) {
         switch (kRoles[static_cast<unsigned char>(format[i])]) {
+        case role::letter:
+            rem_type(format, i, list);
+            zq_allocation(list, arg);
+            return i + 1;
+        case role::end:
+            if (format[i] == '%') return zq_procent(list, i);
+            return i; // cut off by the end of the string: prints nothing
         case role::flag: rem_flag(format, i, list); break;
         case role::width: i = rem_width_accuracy(format, arg, i, list); break;
         case role::length: i = rem_length(format, i, list); break;
-        case role::letter: rem_type(format, i, list); break;
         case role::skip: break; // anything else inside a directive is skipped
         }
         if (i >= INT32_MAX - 8) { // a directive as long as the index range
@@ -44,12 +54,6 @@ int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
         }
         ++i;
     }
-    if (list->type != '.') {
-        zq_allocation(list, arg);
-        return i;
-    }
-    if (format[i] == '%') return zq_procent(list, i);
-    return i; // cut off by the end of the string: prints nothing
 }
 
 void rem_flag(const char *format, int32_t i, t_data *list) {
