@@ -15,12 +15,8 @@ char *put_run(char *p, char c, int64_t n) noexcept {
 }
 
 char *put_view(char *p, std::string_view s) noexcept {
-    if (s.size() > 16) {
-        std::memcpy(p, s.data(), s.size());
-        return p + s.size();
-    }
-    for (char c : s) *p++ = c;
-    return p;
+    copy_bytes(p, s.data(), s.size());
+    return p + s.size();
 }
 
 } // namespace

@@ -44,13 +44,29 @@ inline bool fits_now(const t_data *list, uint64_t n) noexcept {
            n <= static_cast<uint64_t>(INT_MAX - list->ret);
 }
 
+// Copies n bytes. Short copies, the usual case for a field, take a few
+// fixed-size moves (overlapping when n is not a power of two) instead of a
+// call to memcpy.
+inline void copy_bytes(char *dst, const char *src, size_t n) noexcept {
+    if (n > 16) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    }
+}
+
 // Appends n bytes and counts them into `ret`.
 inline bool out_bytes(t_data *list, const char *s, size_t n) noexcept {
     if (!fits_now(list, n)) return out_bytes_slow(list, s, n);
-    if (n == 1) // single characters are common: spare the call to memcpy
-        list->buf[list->used] = *s;
-    else if (n != 0)
-        std::memcpy(list->buf + list->used, s, n);
+    copy_bytes(list->buf + list->used, s, n);
     list->used += n;
     list->ret += static_cast<int64_t>(n);
     return true;

@@ -15,24 +15,9 @@ namespace {
 // printed with a count that fits an int anyway.
 constexpr int32_t kLastIndex = INT32_MAX - 8;
 
-} // namespace
-
-extern "C" {
-
-void zq_check(const char *format, va_list *arg, t_data *list, int32_t i) {
-    while (format[i] != '\0' && !zq::failed(list)) {
-        if (format[i] == '%') {
-            i = zq_precent(format, arg, list, i);
-            continue;
-        }
-        int32_t start = i;
-        while (format[i] != '\0' && format[i] != '%' && i < kLastIndex) ++i;
-        zq::out_bytes(list, format + start, static_cast<size_t>(i - start));
-        if (i >= kLastIndex) zq::fail(list, EOVERFLOW);
-    }
-}
-
-int32_t zq_precent(const char *format, va_list *arg, t_data *list, int32_t i) {
+// A "%" at i: "%%" prints one percent sign; anything else starts a directive
+// on a record reset for it. Returns where scanning resumes.
+inline int32_t start_directive(const char *format, va_list *arg, t_data *list, int32_t i) {
     if (format[i + 1] == '%') {
         zq::out_char(list, '%');
         return i + 2;
@@ -40,6 +25,31 @@ int32_t zq_precent(const char *format, va_list *arg, t_data *list, int32_t i) {
     if (list->percent != '.') zq_clean_list(list);
     list->percent = '%';
     return zq_parcing(format, arg, i + 1, list);
+}
+
+} // namespace
+
+extern "C" {
+
+void zq_check(const char *format, va_list *arg, t_data *list, int32_t i) {
+    while (!zq::failed(list)) {
+        const char *text = format + i;
+        const char *stop = text;
+        while (*stop != '\0' && *stop != '%') ++stop;
+        size_t n = static_cast<size_t>(stop - text);
+        if (i >= kLastIndex || n >= static_cast<size_t>(kLastIndex - i)) { // past the index range
+            zq::fail(list, EOVERFLOW);
+            return;
+        }
+        if (n != 0) zq::out_bytes(list, text, n);
+        i += static_cast<int32_t>(n);
+        if (*stop == '\0') return;
+        i = start_directive(format, arg, list, i);
+    }
+}
+
+int32_t zq_precent(const char *format, va_list *arg, t_data *list, int32_t i) {
+    return start_directive(format, arg, list, i);
 }
 
 int zq_vprintf(const char *format, va_list ap) {
