@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -102,6 +104,43 @@ void bm_snprintf_sink(benchmark::State &state, const char *fmt, const Inputs<A..
     io_stats().sink = false;
 }
 
+// zq_printf and snprintf + write call by call in turn, each call timed with
+// the cycle counter: both printers meet the same moments of the machine, so
+// their ratio holds even when the cost of write(2) drifts during the run.
+inline uint64_t cycles() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __builtin_ia32_rdtsc();
+#else
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+template <class... A>
+void bm_paired(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    std::vector<char> buf(1 << 16);
+    uint64_t zq_cycles = 0, libc_cycles = 0;
+    size_t k = 0;
+    for (auto _ : state) {
+        const auto &args = (*in)[k];
+        if (++k == in->size()) k = 0;
+        uint64_t t0 = cycles();
+        int a = std::apply([&](const A &...v) { return zq_printf(fmt, v...); }, args);
+        uint64_t t1 = cycles();
+        int b = std::apply(
+            [&](const A &...v) {
+                int n = std::snprintf(buf.data(), buf.size(), fmt, v...);
+                if (n >= static_cast<int>(buf.size())) return -1;
+                return static_cast<int>(::write(1, buf.data(), static_cast<size_t>(n)));
+            },
+            args);
+        uint64_t t2 = cycles();
+        benchmark::DoNotOptimize(a + b);
+        zq_cycles += t1 - t0;
+        libc_cycles += t2 - t1;
+    }
+    state.counters["paired_ratio"] = static_cast<double>(zq_cycles) / static_cast<double>(libc_cycles);
+}
+
 // Registers the printers of one workload under "name/printer".
 template <class... A> void add_workload(const char *name, const char *fmt, const Inputs<A...> *in) {
     std::string base = name;
@@ -110,6 +149,7 @@ template <class... A> void add_workload(const char *name, const char *fmt, const
                                  in);
     benchmark::RegisterBenchmark((base + "/dprintf").c_str(), bm_dprintf<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/printf").c_str(), bm_printf<A...>, fmt, in);
+    benchmark::RegisterBenchmark((base + "/paired").c_str(), bm_paired<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/zq sink").c_str(), bm_zq_sink<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/snprintf sink").c_str(), bm_snprintf_sink<A...>, fmt,
                                  in);

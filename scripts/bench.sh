@@ -11,7 +11,10 @@ cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release --target zq_bench -j "$(nproc)" >/dev/null
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
-./build/release/bench/zq_bench --benchmark_repetitions=3 \
+# Repetitions run in random order across all benchmarks, so a slow spell of
+# the machine does not land on one printer only.
+./build/release/bench/zq_bench --benchmark_repetitions=5 \
+    --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.05 \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 python3 scripts/bench_report.py "$json" > BENCHMARKS.md

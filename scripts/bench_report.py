@@ -22,7 +22,8 @@ def main(path):
     data = json.load(open(path))
     rows = {}
     order = []
-    for b in data["benchmarks"]:
+    benches = sorted(data["benchmarks"], key=lambda b: b.get("family_index", 0))
+    for b in benches:
         if b.get("aggregate_name", "mean") != "median":
             continue
         name = b["run_name"]
@@ -35,16 +36,19 @@ def main(path):
     ctx = data["context"]
     out = []
     out.append("# Benchmarks\n")
-    out.append("Time per call (median of 3 repetitions), standard output on `/dev/null`.")
+    out.append("Time per call (median of 5 repetitions, run in random order), standard output on `/dev/null`.")
     out.append("*ratio* is zq_printf's time over `snprintf` + `write` in the same run: at or")
     out.append("below 1.00 zq is faster than the C library's fastest road that, like zq, has")
     out.append("written everything when the call returns. `printf` buffers across calls and")
     out.append("is shown for reference, as is `dprintf`.\n")
+    out.append("*paired* runs the two printers call by call in turn, timing each call with")
+    out.append("the cycle counter, so both meet the same moments of the machine; it is the")
+    out.append("steadiest form of the ratio when the cost of `write` drifts during a run.\n")
     out.append("The *sink* columns run the same two printers with `write` replaced by a")
     out.append("counter in the benchmark program: the cost of the formatting alone, without")
     out.append("the system call, whose cost here is large and noisy.\n")
-    out.append("| workload | zq | snprintf+write | ratio | zq sink | snprintf sink | sink ratio | dprintf | printf | zq writes/call | zq bytes/call | zq peak heap |")
-    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    out.append("| workload | zq | snprintf+write | ratio | paired ratio | zq sink | snprintf sink | sink ratio | dprintf | printf | zq writes/call | zq bytes/call | zq peak heap |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for w in order:
         r = rows[w]
         def t(p):
@@ -54,6 +58,7 @@ def main(path):
         sink_ratio = t("zq sink") / t("snprintf sink")
         out.append(
             f"| `{w}` | {t('zq'):.0f} ns | {t('snprintf+write'):.0f} ns | {ratio:.2f} | "
+            f"{r.get('paired', {}).get('paired_ratio', float('nan')):.2f} | "
             f"{t('zq sink'):.0f} ns | {t('snprintf sink'):.0f} ns | {sink_ratio:.2f} | "
             f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
