@@ -12,7 +12,8 @@ void demo_floats(void)
     show("%+010.2f", 3.14159);
     show("%.60f", 0.1);
     show("%.0f %.0f %.0f", 0.5, 1.5, 2.5);
-    show("%.2f", 0.125); /* zq_printf rounds exact halves up from precision 1 on */
+    printf("  differs on purpose: exact halves round up from precision 1 on\n");
+    show("%.2f", 0.125);
     show("%#.0f", 7.0);
     show("%f %f", INFINITY, -0.0);
     show("%Lf", 42.5L);
