@@ -1,6 +1,7 @@
 // Output of exactly INT_MAX characters is the largest a call can report: it
 // prints, to /dev/null, with bounded memory; one character more is refused
 // with EOVERFLOW before anything is written.
+#include "capped_child.hpp"
 #include "capture.hpp"
 #include "zq_printf.h"
 
@@ -8,46 +9,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
-// Runs body in a child with descriptor 1 on /dev/null and, outside the
-// sanitizer build, an address space capped 64 MiB above what it uses; the
-// child's exit status is the body's result.
-template <class Body> int in_capped_child(Body body) {
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-#ifndef ZQ_UNDER_ASAN
-        long pages = 0;
-        FILE *statm = std::fopen("/proc/self/statm", "r");
-        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(100);
-        std::fclose(statm);
-        rlim_t cap = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (64u << 20);
-        rlimit lim{cap, cap};
-        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(101);
-#endif
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd < 0 || dup2(null_fd, 1) < 0) _exit(102);
-        _exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
+using zqtest::in_capped_child;
 
 TEST(HugeOutput, ExactlyIntMaxCharactersPrint) {
     struct Row {

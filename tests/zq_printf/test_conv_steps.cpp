@@ -2,6 +2,7 @@
 // say (heap texts in, heap texts out), agree with the conversion entries;
 // their failure paths; and the limits: a field past INT_MAX is refused before
 // any of it is written, and huge widths and precisions need no memory.
+#include "capped_child.hpp"
 #include "capture.hpp"
 #include "record.hpp"
 #include "core/zq_out.hpp"
@@ -256,14 +257,6 @@ TEST(Limits, FieldsPastIntMaxAreRefusedUpFront) {
     refused(capture_stdout([] { return zq_printf("a%-2147483647u", 1u); }), "width u");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN 1
-#endif
-#endif
-
 // In a child whose address space is capped at a little more than it uses,
 // widths and precisions of 300 million print (to /dev/null) with the right
 // count, while a named step asked for a text that big reports ENOMEM.
@@ -271,34 +264,20 @@ TEST(Limits, HugeFieldsNeedNoMemory) {
 #ifdef ZQ_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space; the cap would not hold";
 #else
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        long pages = 0, page = sysconf(_SC_PAGESIZE);
-        FILE *statm = std::fopen("/proc/self/statm", "r");
-        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) _exit(10);
-        std::fclose(statm);
-        rlim_t cap = static_cast<rlim_t>(pages * page) + (64u << 20);
-        rlimit lim{cap, cap};
-        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(11);
-        int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd < 0 || dup2(null_fd, 1) < 0) _exit(12);
+    int status = zqtest::in_capped_child([] {
         const int n = 300000000;
         int got = zq_printf("%*d|%.*u|%*s|%-*c|%0*x", n, -1, n, 7u, n, "s", n, 0, n, 255u);
-        if (got != 5 * n + 4) _exit(13);
+        if (got != 5 * n + 4) return 13;
 
         t_data *list = new_record();
         list->point = '.';
         list->accuracy = INT_MAX; // the text itself would be 2 GiB
         char *text = zq_accuracy(list, strdup("5"));
-        if (text != nullptr || list->error != ENOMEM) _exit(14);
+        if (text != nullptr || list->error != ENOMEM) return 14;
         zq_clean_all(list);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
 #endif
 }
 
