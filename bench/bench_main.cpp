@@ -17,9 +17,12 @@ std::vector<void (*)()> &registry() {
     return fns;
 }
 } // namespace
-Registrar::Registrar(void (*fn)()) { registry().push_back(fn); }
+Registrar::Registrar(void (*fn)()) {
+    registry().push_back(fn);
+}
 void register_all() {
-    for (auto fn : registry()) fn();
+    for (auto fn : registry())
+        fn();
 }
 } // namespace zqbench
 

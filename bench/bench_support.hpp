@@ -39,7 +39,9 @@ constexpr size_t kInputs = 1024; // fixed, seeded inputs cycled through
 
 template <class... A> using Inputs = std::vector<std::tuple<A...>>;
 
-inline std::mt19937_64 rng(uint64_t seed) { return std::mt19937_64(seed); }
+inline std::mt19937_64 rng(uint64_t seed) {
+    return std::mt19937_64(seed);
+}
 
 // Runs one printer over the inputs; `print` gets the format and one tuple.
 template <class... A, class Print>
@@ -52,8 +54,7 @@ void run(benchmark::State &state, const char *fmt, const Inputs<A...> &in, Print
     }
 }
 
-template <class... A>
-void bm_zq(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+template <class... A> void bm_zq(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
     IoStats before = io_stats();
     io_stats().heap_peak = io_stats().heap_now;
     run(state, fmt, *in, [](const char *f, const A &...a) { return zq_printf(f, a...); });
@@ -138,7 +139,8 @@ void bm_paired(benchmark::State &state, const char *fmt, const Inputs<A...> *in)
         zq_cycles += t1 - t0;
         libc_cycles += t2 - t1;
     }
-    state.counters["paired_ratio"] = static_cast<double>(zq_cycles) / static_cast<double>(libc_cycles);
+    state.counters["paired_ratio"] =
+        static_cast<double>(zq_cycles) / static_cast<double>(libc_cycles);
 }
 
 // Registers the printers of one workload under "name/printer".

@@ -12,7 +12,8 @@ namespace {
 template <class T, class Gen> Inputs<T> make(uint64_t seed, Gen gen) {
     auto r = rng(seed);
     Inputs<T> in;
-    for (size_t k = 0; k < kInputs; ++k) in.emplace_back(gen(r));
+    for (size_t k = 0; k < kInputs; ++k)
+        in.emplace_back(gen(r));
     return in;
 }
 
@@ -45,16 +46,16 @@ void register_workloads() {
         auto r = rng(3);
         Inputs<int, unsigned, unsigned, unsigned, int, void *, const char *> in;
         for (size_t k = 0; k < kInputs; ++k)
-            in.emplace_back(static_cast<int>(r()), static_cast<unsigned>(r()),
-                            static_cast<unsigned>(r()), static_cast<unsigned>(r()),
-                            static_cast<int>('a' + r() % 26),
-                            reinterpret_cast<void *>(static_cast<uintptr_t>(r() >> 16)),
-                            kWords[r() % 8]);
+            in.emplace_back(
+                static_cast<int>(r()), static_cast<unsigned>(r()), static_cast<unsigned>(r()),
+                static_cast<unsigned>(r()), static_cast<int>('a' + r() % 26),
+                reinterpret_cast<void *>(static_cast<uintptr_t>(r() >> 16)), kWords[r() % 8]);
         return in;
     }();
     add_workload("mixed line", "%d %x %o %u %c %p %s\n", &mixed);
 
-    static const auto doubles = make<double>(4, [](auto &r) { return log_uniform(r, 1e-10, 1e10); });
+    static const auto doubles =
+        make<double>(4, [](auto &r) { return log_uniform(r, 1e-10, 1e10); });
     add_workload("double %f", "%f", &doubles);
 
     static const auto unit = make<double>(5, [](auto &r) { return uniform(r, 0.0, 1.0); });

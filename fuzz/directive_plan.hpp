@@ -17,27 +17,47 @@ namespace zqfuzz {
 enum class Arg { none, int_, llong, double_, ldouble, string, pointer };
 
 struct Piece {
-    std::string text;    // the piece of the format, NUL-free
-    int stars = 0;       // "*" arguments, taken before the value
+    std::string text; // the piece of the format, NUL-free
+    int stars = 0;    // "*" arguments, taken before the value
     Arg value = Arg::none;
     int longest_digits = 0; // longest digit run (to keep output bounded)
 };
 
-inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The argument a conversion letter takes under a length code and its marks.
 inline Arg arg_for(char type, int length, bool h_mark, bool big_l, bool small_l) {
     switch (type) {
-    case 'c': case 'C': return Arg::int_;
-    case 's': case 'S': return Arg::string;
-    case 'p': case 'P': return Arg::pointer;
-    case 'd': case 'i': case 'D': case 'I':
-    case 'o': case 'O': case 'u': case 'U': case 'x': case 'X':
+    case 'c':
+    case 'C':
+        return Arg::int_;
+    case 's':
+    case 'S':
+        return Arg::string;
+    case 'p':
+    case 'P':
+        return Arg::pointer;
+    case 'd':
+    case 'i':
+    case 'D':
+    case 'I':
+    case 'o':
+    case 'O':
+    case 'u':
+    case 'U':
+    case 'x':
+    case 'X':
         return (length == 2 || length == 4) ? Arg::llong : Arg::int_;
-    case 'f': case 'F':
+    case 'f':
+    case 'F':
         return (length == 3 && !h_mark && !big_l && !small_l) ? Arg::ldouble : Arg::double_;
-    default: return Arg::none;
+    default:
+        return Arg::none;
     }
 }
 
@@ -64,7 +84,8 @@ inline std::vector<Piece> plan(std::string_view f) {
                 ++p.stars;
             } else if (is_digit(c) && c != '0') {
                 size_t k = j;
-                while (k < f.size() && is_digit(f[k])) ++k;
+                while (k < f.size() && is_digit(f[k]))
+                    ++k;
                 p.longest_digits = std::max(p.longest_digits, static_cast<int>(k - j));
                 j = k - 1;
             } else if (c == 'l') {

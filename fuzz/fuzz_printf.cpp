@@ -19,26 +19,37 @@ using zqfuzz::Arg;
 
 int g_sink = -1; // the memfd behind descriptor 1, set once at start-up
 
-template <class... A> int call(const char *fmt, A... a) { return zq_printf(fmt, a...); }
+template <class... A> int call(const char *fmt, A... a) {
+    return zq_printf(fmt, a...);
+}
 
 template <class V> int with_stars(const zqfuzz::Piece &p, const int *s, V v) {
     const char *f = p.text.c_str();
     switch (p.stars) {
-    case 0: return call(f, v);
-    case 1: return call(f, s[0], v);
-    case 2: return call(f, s[0], s[1], v);
-    case 3: return call(f, s[0], s[1], s[2], v);
-    default: return call(f, s[0], s[1], s[2], s[3], v);
+    case 0:
+        return call(f, v);
+    case 1:
+        return call(f, s[0], v);
+    case 2:
+        return call(f, s[0], s[1], v);
+    case 3:
+        return call(f, s[0], s[1], s[2], v);
+    default:
+        return call(f, s[0], s[1], s[2], s[3], v);
     }
 }
 
 int print_piece(const zqfuzz::Piece &p, FuzzedDataProvider &fdp, std::string &text_arg) {
     int stars[4];
-    for (int &s : stars) s = fdp.ConsumeIntegralInRange<int>(-300, 300);
+    for (int &s : stars)
+        s = fdp.ConsumeIntegralInRange<int>(-300, 300);
     switch (p.value) {
-    case Arg::none: return with_stars(p, stars, 0);
-    case Arg::int_: return with_stars(p, stars, fdp.ConsumeIntegral<int>());
-    case Arg::llong: return with_stars(p, stars, fdp.ConsumeIntegral<long long>());
+    case Arg::none:
+        return with_stars(p, stars, 0);
+    case Arg::int_:
+        return with_stars(p, stars, fdp.ConsumeIntegral<int>());
+    case Arg::llong:
+        return with_stars(p, stars, fdp.ConsumeIntegral<long long>());
     case Arg::double_: {
         uint64_t bits = fdp.ConsumeIntegral<uint64_t>();
         double d;
@@ -47,7 +58,8 @@ int print_piece(const zqfuzz::Piece &p, FuzzedDataProvider &fdp, std::string &te
     }
     case Arg::ldouble: {
         unsigned char bytes[sizeof(long double)] = {};
-        for (size_t k = 0; k < 10; ++k) bytes[k] = fdp.ConsumeIntegral<unsigned char>();
+        for (size_t k = 0; k < 10; ++k)
+            bytes[k] = fdp.ConsumeIntegral<unsigned char>();
         long double ld;
         std::memcpy(&ld, bytes, sizeof ld);
         return with_stars(p, stars, ld);

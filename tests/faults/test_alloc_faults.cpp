@@ -21,15 +21,22 @@ struct Call {
 // Each row prints a mix that reaches one family of code paths.
 const Call kCalls[] = {
     {"text and percent", [] { return zq_printf("a%%b%5%c%-3%"); }},
-    {"integers", [] { return zq_printf("%d %+.5i %-8u %#o %#X %lld %hhd", -42, 7, 9u, 8u, 255u,
-                                      -9223372036854775807LL - 1, 300); }},
+    {"integers",
+     [] {
+         return zq_printf("%d %+.5i %-8u %#o %#X %lld %hhd", -42, 7, 9u, 8u, 255u,
+                          -9223372036854775807LL - 1, 300);
+     }},
     {"characters and strings",
-     [] { return zq_printf("%c%5c%-3c|%s|%.2s|%10s|%-7s", 'a', 0, 'z', "str", "abc",
-                           static_cast<const char *>(nullptr), "x"); }},
-    {"pointers", [] { return zq_printf("%p %20p %-20p", static_cast<void *>(nullptr),
-                                      reinterpret_cast<void *>(0x1234), static_cast<void *>(&errno)); }},
-    {"doubles", [] { return zq_printf("%f %.60f %+010.3f %#.0f %f", 0.1, 0.1, -2.5, 3.0,
-                                     1e300); }},
+     [] {
+         return zq_printf("%c%5c%-3c|%s|%.2s|%10s|%-7s", 'a', 0, 'z', "str", "abc",
+                          static_cast<const char *>(nullptr), "x");
+     }},
+    {"pointers",
+     [] {
+         return zq_printf("%p %20p %-20p", static_cast<void *>(nullptr),
+                          reinterpret_cast<void *>(0x1234), static_cast<void *>(&errno));
+     }},
+    {"doubles", [] { return zq_printf("%f %.60f %+010.3f %#.0f %f", 0.1, 0.1, -2.5, 3.0, 1e300); }},
     {"long doubles", [] { return zq_printf("%Lf %.30Lf %Lf", 0.1L, 0.1L, 1e4000L); }},
     {"long output", [] { return zq_printf("%9000d|%.5000f|%s", 1, 1e-300, "end"); }},
 };
@@ -79,12 +86,11 @@ TEST_P(AllocFaults, NoMemoryAtAll) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, AllocFaults, ::testing::ValuesIn(kCalls),
-                         [](const auto &info) {
-                             std::string name = info.param.name;
-                             for (char &c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Calls, AllocFaults, ::testing::ValuesIn(kCalls), [](const auto &info) {
+    std::string name = info.param.name;
+    for (char &c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 } // namespace

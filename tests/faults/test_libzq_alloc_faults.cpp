@@ -31,7 +31,8 @@ TEST(LibzqAllocFaults, NullWhenTheAllocationFails) {
 TEST(LibzqAllocFaults, SameCallsSucceedWithMemory) {
     // The same calls as above, unarmed: the null results above come from the
     // failing allocation and not from the arguments.
-    void *made[] = {zq_strnew(4), zq_strdup("abc"), zq_strndup("abc", 2), zq_strjoin("ab", "cd"),
+    void *made[] = {zq_strnew(4),           zq_strdup("abc"),
+                    zq_strndup("abc", 2),   zq_strjoin("ab", "cd"),
                     zq_strsub("abc", 1, 2), zq_strmap("abc", [](char c) { return c; }),
                     zq_memalloc(16)};
     for (void *p : made) {

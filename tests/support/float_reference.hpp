@@ -50,7 +50,8 @@ inline std::string reference(const std::string &exact, int p, const std::string 
     std::string kept = whole + frac.substr(0, static_cast<size_t>(p));
     if (up) {
         size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+        while (i > 0 && kept[i - 1] == '9')
+            kept[--i] = '0';
         if (i == 0)
             kept.insert(kept.begin(), '1');
         else
@@ -59,16 +60,15 @@ inline std::string reference(const std::string &exact, int p, const std::string 
     std::string body = kept.substr(0, kept.size() - static_cast<size_t>(p));
     if (p > 0 || flags.find('#') != std::string::npos) body += '.';
     body += kept.substr(kept.size() - static_cast<size_t>(p));
-    std::string sign = neg ? "-"
+    std::string sign = neg                                    ? "-"
                        : flags.find('+') != std::string::npos ? "+"
                        : flags.find(' ') != std::string::npos ? " "
-                                                               : "";
+                                                              : "";
     size_t len = sign.size() + body.size();
     if (static_cast<size_t>(width) <= len) return sign + body;
     std::string fill(static_cast<size_t>(width) - len, ' ');
     if (flags.find('-') != std::string::npos) return sign + body + fill;
-    if (flags.find('0') != std::string::npos)
-        return sign + std::string(fill.size(), '0') + body;
+    if (flags.find('0') != std::string::npos) return sign + std::string(fill.size(), '0') + body;
     return fill + sign + body;
 }
 

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
+#include <pthread.h>
 #include <string>
 #include <sys/time.h>
 #include <sys/wait.h>
-#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -45,11 +45,10 @@ TEST(Record, FreshRecordHasResetValues) {
     for (char c : {list->percent, list->plus_space, list->minus_null, list->hash, list->type})
         EXPECT_EQ(c, '.');
     EXPECT_EQ(list->point, '0');
-    for (int64_t v : {list->width, list->accuracy, list->ret, list->len, list->i, list->j,
-                      list->tmp})
+    for (int64_t v :
+         {list->width, list->accuracy, list->ret, list->len, list->i, list->j, list->tmp})
         EXPECT_EQ(v, 0);
-    for (int32_t v : {list->length, list->nol, list->h_mark, list->big_l_mark,
-                      list->small_l_mark})
+    for (int32_t v : {list->length, list->nol, list->h_mark, list->big_l_mark, list->small_l_mark})
         EXPECT_EQ(v, 0);
     zq_clean_all(list);
 }
@@ -110,7 +109,9 @@ struct Row {
     std::string expected;
 };
 
-void PrintTo(const Row &row, std::ostream *os) { *os << '"' << row.format << '"'; }
+void PrintTo(const Row &row, std::ostream *os) {
+    *os << '"' << row.format << '"';
+}
 
 class PlainFormats : public ::testing::TestWithParam<Row> {};
 
@@ -122,34 +123,17 @@ TEST_P(PlainFormats, PrintsAndCounts) {
 }
 
 // Formats that take no argument.
-INSTANTIATE_TEST_SUITE_P(Scanner, PlainFormats, ::testing::Values(
-    Row{"abc", "abc"},
-    Row{"", ""},
-    Row{"100%%", "100%"},
-    Row{"%%%%", "%%"},
-    Row{"ab%", "ab"},
-    Row{"ab%5", "ab"},
-    Row{"ab%-", "ab"},
-    Row{"ab%.3l#", "ab"},
-    Row{"%5%", "    %"},
-    Row{"%-5%", "%    "},
-    Row{"%05%", "0000%"},
-    Row{"%-05%", "%    "},
-    Row{"%0-5%", "%    "},
-    Row{"%1%", "%"},
-    Row{"%0%", "%"},
-    Row{"%-%", "%"},
-    Row{"%+5%", "    %"},
-    Row{"% 5%", "    %"},
-    Row{"%#5%", "    %"},
-    Row{"%5.3%", "    %"},
-    Row{"%5%d", "    %d"},
-    Row{"% %", "%"},
-    Row{"x%ky", "xy"},
-    Row{"%q%z%n%e|", "|"},
-    Row{"a%!?%b", "a%b"},
-    Row{"%2147483647k|", "|"},
-    Row{"%99999999999999999999k|", "|"}));
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, PlainFormats,
+    ::testing::Values(Row{"abc", "abc"}, Row{"", ""}, Row{"100%%", "100%"}, Row{"%%%%", "%%"},
+                      Row{"ab%", "ab"}, Row{"ab%5", "ab"}, Row{"ab%-", "ab"}, Row{"ab%.3l#", "ab"},
+                      Row{"%5%", "    %"}, Row{"%-5%", "%    "}, Row{"%05%", "0000%"},
+                      Row{"%-05%", "%    "}, Row{"%0-5%", "%    "}, Row{"%1%", "%"},
+                      Row{"%0%", "%"}, Row{"%-%", "%"}, Row{"%+5%", "    %"}, Row{"% 5%", "    %"},
+                      Row{"%#5%", "    %"}, Row{"%5.3%", "    %"}, Row{"%5%d", "    %d"},
+                      Row{"% %", "%"}, Row{"x%ky", "xy"}, Row{"%q%z%n%e|", "|"},
+                      Row{"a%!?%b", "a%b"}, Row{"%2147483647k|", "|"},
+                      Row{"%99999999999999999999k|", "|"}));
 
 TEST(Scanner, StarWidthOfPercent) {
     auto c = capture_stdout([] { return zq_printf("[%*%][%*%]", 3, -3); });
@@ -255,12 +239,11 @@ TEST(Parser, LengthModifiers) {
         int32_t length, h_mark, big_l_mark, small_l_mark;
     };
     const LenRow rows[] = {
-        {"%k", 0, 0, 0, 0},       {"%lk", 2, 0, 0, 0},     {"%llk", 4, 0, 0, 0},
-        {"%lllk", 4, 0, 0, 0},    {"%hk", 3, 1, 0, 0},     {"%hhk", 5, 0, 0, 0},
-        {"%hhhk", 5, 0, 0, 0},    {"%lhk", 5, 0, 0, 0},    {"%Lk", 3, 0, 0, 0},
-        {"%LLk", 3, 0, 1, 0},     {"%Llk", 3, 0, 0, 1},    {"%hLk", 3, 1, 1, 0},
-        {"%hlk", 3, 1, 0, 1},     {"%lLk", 2, 0, 0, 0},    {"%Lhk", 3, 0, 0, 0},
-        {"%l5k", 2, 0, 0, 0},     {"%llhk", 4, 0, 0, 0},   {"%hhlk", 5, 0, 0, 0},
+        {"%k", 0, 0, 0, 0},    {"%lk", 2, 0, 0, 0},   {"%llk", 4, 0, 0, 0},  {"%lllk", 4, 0, 0, 0},
+        {"%hk", 3, 1, 0, 0},   {"%hhk", 5, 0, 0, 0},  {"%hhhk", 5, 0, 0, 0}, {"%lhk", 5, 0, 0, 0},
+        {"%Lk", 3, 0, 0, 0},   {"%LLk", 3, 0, 1, 0},  {"%Llk", 3, 0, 0, 1},  {"%hLk", 3, 1, 1, 0},
+        {"%hlk", 3, 1, 0, 1},  {"%lLk", 2, 0, 0, 0},  {"%Lhk", 3, 0, 0, 0},  {"%l5k", 2, 0, 0, 0},
+        {"%llhk", 4, 0, 0, 0}, {"%hhlk", 5, 0, 0, 0},
     };
     for (const LenRow &r : rows) {
         t_data d = parse(r.format);
@@ -330,7 +313,8 @@ TEST(Output, PipeWithoutReaderFails) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     close(p[0]);
-    struct sigaction ignore {}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     auto [result, err] = zqtest::with_stdout_fd(p[1], [] { return zq_printf("abc"); });
@@ -356,10 +340,10 @@ TEST(Output, SlowReaderLosesNothing) {
         }
     });
     std::string text(200000, 'x');
-    for (size_t k = 0; k < text.size(); k += 97) text[k] = static_cast<char>('a' + k % 26);
-    auto [result, err] = zqtest::with_stdout_fd(p[1], [&] {
-        return zq_printf("%s", "") + zq_printf(text.c_str());
-    });
+    for (size_t k = 0; k < text.size(); k += 97)
+        text[k] = static_cast<char>('a' + k % 26);
+    auto [result, err] =
+        zqtest::with_stdout_fd(p[1], [&] { return zq_printf("%s", "") + zq_printf(text.c_str()); });
     close(p[1]);
     reader.join();
     close(p[0]);
@@ -370,7 +354,8 @@ TEST(Output, SlowReaderLosesNothing) {
 TEST(Output, InterruptedWritesLoseNothing) {
     // A timer signal whose handler does not restart system calls keeps
     // interrupting the writes into a pipe that a slow reader drains.
-    struct sigaction on_alarm {}, old{};
+    struct sigaction on_alarm {
+    }, old{};
     on_alarm.sa_handler = [](int) {};
     sigemptyset(&on_alarm.sa_mask);
     on_alarm.sa_flags = 0; // no SA_RESTART: write fails with EINTR or returns short
@@ -396,7 +381,8 @@ TEST(Output, InterruptedWritesLoseNothing) {
     itimerval every{{0, 200}, {0, 200}};
     setitimer(ITIMER_REAL, &every, nullptr);
     std::string text(300000, 'y');
-    for (size_t k = 0; k < text.size(); k += 89) text[k] = static_cast<char>('A' + k % 26);
+    for (size_t k = 0; k < text.size(); k += 89)
+        text[k] = static_cast<char>('A' + k % 26);
     auto [result, err] = zqtest::with_stdout_fd(p[1], [&] { return zq_printf(text.c_str()); });
     itimerval stop{};
     setitimer(ITIMER_REAL, &stop, nullptr);

@@ -20,7 +20,6 @@ constexpr uint64_t magnitude(long long v) {
     return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
-
 } // namespace
 
 extern "C" {

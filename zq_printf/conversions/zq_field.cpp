@@ -10,7 +10,8 @@ namespace zq::conv {
 namespace {
 
 char *put_run(char *p, char c, int64_t n) noexcept {
-    for (int64_t k = 0; k < n; ++k) *p++ = c;
+    for (int64_t k = 0; k < n; ++k)
+        *p++ = c;
     return p;
 }
 

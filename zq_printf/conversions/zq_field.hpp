@@ -107,8 +107,7 @@ inline size_t to_decimal(uint64_t value, char *end) noexcept {
 }
 
 // Digits of a power-of-two base: shifts and masks, no division.
-inline size_t to_pow2_digits(uint64_t value, unsigned bits, const char *table,
-                             char *end) noexcept {
+inline size_t to_pow2_digits(uint64_t value, unsigned bits, const char *table, char *end) noexcept {
     char *p = end;
     const uint64_t mask = (uint64_t{1} << bits) - 1;
     do {
@@ -126,9 +125,12 @@ inline size_t to_digits(uint64_t value, unsigned base, const char *table, char *
     case 10:
         if (table[0] == '0' && table[9] == '9') return to_decimal(value, end);
         break;
-    case 8: return to_pow2_digits(value, 3, table, end);
-    case 16: return to_pow2_digits(value, 4, table, end);
-    default: break;
+    case 8:
+        return to_pow2_digits(value, 3, table, end);
+    case 16:
+        return to_pow2_digits(value, 4, table, end);
+    default:
+        break;
     }
     char *p = end;
     do {

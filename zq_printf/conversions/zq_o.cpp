@@ -14,7 +14,6 @@ namespace {
 
 inline constexpr char kOctalDigits[] = "01234567";
 
-
 } // namespace
 
 extern "C" {

@@ -6,9 +6,8 @@
 // text it is given).
 #include "conversions/zq_field.hpp"
 
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 using namespace zq::conv;

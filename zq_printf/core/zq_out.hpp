@@ -10,10 +10,10 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace zq {
 
@@ -22,7 +22,9 @@ inline void fail(t_data *list, int err) noexcept {
     if (list->error == 0) list->error = err;
 }
 
-inline bool failed(const t_data *list) noexcept { return list->error != 0; }
+inline bool failed(const t_data *list) noexcept {
+    return list->error != 0;
+}
 
 // Checks, before anything of a field is written, that n more characters keep
 // the call's count within INT_MAX; a field that cannot fit fails the call
@@ -82,7 +84,9 @@ inline bool out_fill(t_data *list, char c, int64_t n) noexcept {
     return true;
 }
 
-inline bool out_char(t_data *list, char c) noexcept { return out_bytes(list, &c, 1); }
+inline bool out_char(t_data *list, char c) noexcept {
+    return out_bytes(list, &c, 1);
+}
 
 // Owns a malloc'ed buffer for the span of a scope.
 class heap_text {

@@ -8,7 +8,9 @@
 namespace {
 
 // Padding characters for the field: width 0 or 1 means none.
-int64_t pad_count(const t_data *list) { return list->width > 1 ? list->width - 1 : 0; }
+int64_t pad_count(const t_data *list) {
+    return list->width > 1 ? list->width - 1 : 0;
+}
 
 void put_sign(t_data *list, char *s, int64_t x) {
     s[x] = '%';

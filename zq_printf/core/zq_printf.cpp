@@ -35,7 +35,8 @@ void zq_check(const char *format, va_list *arg, t_data *list, int32_t i) {
     while (!zq::failed(list)) {
         const char *text = format + i;
         const char *stop = text;
-        while (*stop != '\0' && *stop != '%') ++stop;
+        while (*stop != '\0' && *stop != '%')
+            ++stop;
         size_t n = static_cast<size_t>(stop - text);
         if (i >= kLastIndex || n >= static_cast<size_t>(kLastIndex - i)) { // past the index range
             zq::fail(list, EOVERFLOW);

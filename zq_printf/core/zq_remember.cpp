@@ -13,13 +13,18 @@ enum class role : unsigned char { skip, flag, width, length, letter, end };
 
 constexpr std::array<role, 256> make_roles() {
     std::array<role, 256> r{};
-    for (unsigned char c : {'+', '-', ' ', '0', '#'}) r[c] = role::flag;
-    for (unsigned char c = '1'; c <= '9'; ++c) r[c] = role::width;
+    for (unsigned char c : {'+', '-', ' ', '0', '#'})
+        r[c] = role::flag;
+    for (unsigned char c = '1'; c <= '9'; ++c)
+        r[c] = role::width;
     r['*'] = role::width;
     r['.'] = role::width;
-    for (unsigned char c = 'a'; c <= 'z'; ++c) r[c] = role::letter;
-    for (unsigned char c = 'A'; c <= 'Z'; ++c) r[c] = role::letter;
-    for (unsigned char c : {'l', 'h', 'L'}) r[c] = role::length;
+    for (unsigned char c = 'a'; c <= 'z'; ++c)
+        r[c] = role::letter;
+    for (unsigned char c = 'A'; c <= 'Z'; ++c)
+        r[c] = role::letter;
+    for (unsigned char c : {'l', 'h', 'L'})
+        r[c] = role::length;
     r['\0'] = role::end;
     r['%'] = role::end;
     return r;
@@ -43,10 +48,17 @@ int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
         case role::end:
             if (format[i] == '%') return zq_procent(list, i);
             return i; // cut off by the end of the string: prints nothing
-        case role::flag: rem_flag(format, i, list); break;
-        case role::width: i = rem_width_accuracy(format, arg, i, list); break;
-        case role::length: i = rem_length(format, i, list); break;
-        case role::skip: break; // anything else inside a directive is skipped
+        case role::flag:
+            rem_flag(format, i, list);
+            break;
+        case role::width:
+            i = rem_width_accuracy(format, arg, i, list);
+            break;
+        case role::length:
+            i = rem_length(format, i, list);
+            break;
+        case role::skip:
+            break; // anything else inside a directive is skipped
         }
         if (i >= INT32_MAX - 8) { // a directive as long as the index range
             zq::fail(list, EOVERFLOW);
@@ -58,14 +70,23 @@ int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
 
 void rem_flag(const char *format, int32_t i, t_data *list) {
     switch (format[i]) {
-    case '+': list->plus_space = '+'; break;
+    case '+':
+        list->plus_space = '+';
+        break;
     case ' ':
         if (list->plus_space == '.') list->plus_space = ' ';
         break;
-    case '-': list->minus_null = '-'; break;
-    case '0': rem_null(format, i, list); break;
-    case '#': list->hash = '#'; break;
-    default: break;
+    case '-':
+        list->minus_null = '-';
+        break;
+    case '0':
+        rem_null(format, i, list);
+        break;
+    case '#':
+        list->hash = '#';
+        break;
+    default:
+        break;
     }
 }
 

@@ -5,9 +5,13 @@
 
 extern "C" {
 
-int32_t zq_isdigit(int32_t c) { return c >= '0' && c <= '9'; }
+int32_t zq_isdigit(int32_t c) {
+    return c >= '0' && c <= '9';
+}
 
-int32_t zq_isalpha(int32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+int32_t zq_isalpha(int32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Reads the digit run at i; the value saturates at INT_MAX and the whole run
 // is consumed. Returns the index of the last digit.

@@ -33,9 +33,13 @@ void zq_clean_list(t_data *list) {
     list->small_l_mark = 0;
 }
 
-void zq_clean_all(t_data *list) { std::free(list); }
+void zq_clean_all(t_data *list) {
+    std::free(list);
+}
 
-void zq_clean_s(char *s) { std::free(s); }
+void zq_clean_s(char *s) {
+    std::free(s);
+}
 
 void zq_write(t_data *list, char *s) {
     zq_clean_counts(list);
