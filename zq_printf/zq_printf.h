@@ -17,7 +17,7 @@ extern "C" {
 #endif
 
 /* Size of the per-call output buffer; longer output streams through it. */
-#define ZQ_BUF_SIZE 4096
+#define ZQ_BUF_SIZE 8192
 
 /*
  * The directive record of one zq_printf call. Flag fields hold their flag
