@@ -36,7 +36,9 @@ f_field parse_text(std::string_view text) {
         f.sign = text[0];
         text.remove_prefix(1);
     }
-    if (text.starts_with("inf") || text.starts_with("nan")) {
+    // starts_with would go through substr, which may throw: compare bytes
+    if (text.size() >= 3 &&
+        (std::memcmp(text.data(), "inf", 3) == 0 || std::memcmp(text.data(), "nan", 3) == 0)) {
         f.body = text;
         f.special = true;
         return f;
