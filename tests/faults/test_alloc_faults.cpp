@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -40,6 +41,8 @@ const Call kCalls[] = {
     {"long doubles", [] { return zq_printf("%Lf %.30Lf %Lf", 0.1L, 0.1L, 1e4000L); }},
     {"long output", [] { return zq_printf("%9000d|%.5000f|%s", 1, 1e-300, "end"); }},
 };
+
+void PrintTo(const Call &call, std::ostream *os) { *os << call.name; }
 
 class AllocFaults : public ::testing::TestWithParam<Call> {};
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 using zqtest::capture_stdout;
@@ -25,6 +26,10 @@ struct Row {
     double value;
     std::string expected;
 };
+
+void PrintTo(const Row &row, std::ostream *os) {
+    *os << '"' << row.format << "\" of " << row.value;
+}
 
 class DoubleFormats : public ::testing::TestWithParam<Row> {};
 
