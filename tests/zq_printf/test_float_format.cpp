@@ -28,7 +28,10 @@ struct Row {
 };
 
 void PrintTo(const Row &row, std::ostream *os) {
-    *os << '"' << row.format << "\" of " << row.value;
+    *os << '"';
+    for (const char *p = row.format; *p != '\0'; ++p)
+        *os << (*p == '\n' ? "\\n" : std::string(1, *p));
+    *os << "\" of " << row.value;
 }
 
 class DoubleFormats : public ::testing::TestWithParam<Row> {};
