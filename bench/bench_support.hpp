@@ -121,23 +121,31 @@ void bm_paired(benchmark::State &state, const char *fmt, const Inputs<A...> *in)
     std::vector<char> buf(1 << 16);
     uint64_t zq_cycles = 0, libc_cycles = 0;
     size_t k = 0;
-    for (auto _ : state) {
-        const auto &args = (*in)[k];
-        if (++k == in->size()) k = 0;
-        uint64_t t0 = cycles();
-        int a = std::apply([&](const A &...v) { return zq_printf(fmt, v...); }, args);
-        uint64_t t1 = cycles();
-        int b = std::apply(
+    bool zq_first = true; // the order alternates, so neither printer always goes first
+    auto run_zq = [&](const std::tuple<A...> &args) {
+        return std::apply([&](const A &...v) { return zq_printf(fmt, v...); }, args);
+    };
+    auto run_libc = [&](const std::tuple<A...> &args) {
+        return std::apply(
             [&](const A &...v) {
                 int n = std::snprintf(buf.data(), buf.size(), fmt, v...);
                 if (n >= static_cast<int>(buf.size())) return -1;
                 return static_cast<int>(::write(1, buf.data(), static_cast<size_t>(n)));
             },
             args);
+    };
+    for (auto _ : state) {
+        const auto &args = (*in)[k];
+        if (++k == in->size()) k = 0;
+        uint64_t t0 = cycles();
+        int a = zq_first ? run_zq(args) : run_libc(args);
+        uint64_t t1 = cycles();
+        int b = zq_first ? run_libc(args) : run_zq(args);
         uint64_t t2 = cycles();
         benchmark::DoNotOptimize(a + b);
-        zq_cycles += t1 - t0;
-        libc_cycles += t2 - t1;
+        zq_cycles += zq_first ? t1 - t0 : t2 - t1;
+        libc_cycles += zq_first ? t2 - t1 : t1 - t0;
+        zq_first = !zq_first;
     }
     state.counters["paired_ratio"] =
         static_cast<double>(zq_cycles) / static_cast<double>(libc_cycles);
