@@ -11,14 +11,15 @@
 #include "zq_printf.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace zq::fp {
 
 struct f_field {
-    char sign = 0;           // '-', '+', ' ' or none
-    std::string_view body;   // integer digits, or "inf" / "nan"
-    bool special = false;    // body is "inf" or "nan"
+    char sign = 0;         // '-', '+', ' ' or none
+    std::string_view body; // integer digits, or "inf" / "nan"
+    bool special = false;  // body is "inf" or "nan"
     bool point = false;
     std::string_view frac;   // fraction digits shown
     uint64_t frac_zeros = 0; // zeros after them
@@ -55,5 +56,19 @@ void emit(t_data *list, const f_field &f);
 char *render(const f_field &f);
 // The field into buf, which has room for size() + 1 characters.
 void render_into(const f_field &f, char *buf);
+
+// A named text step: parses `text`, applies one rule to the field and returns
+// the rendered result as a new string; frees `text` on every path. Null when
+// an argument is null or memory runs out.
+template <class Rule> char *restyle(t_data *list, char *text, Rule rule) {
+    char *result = nullptr;
+    if (list != nullptr && text != nullptr) {
+        f_field f = parse_text(text);
+        rule(f, list);
+        result = render(f);
+    }
+    std::free(text);
+    return result;
+}
 
 } // namespace zq::fp

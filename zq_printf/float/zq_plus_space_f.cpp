@@ -3,17 +3,9 @@
 // or null when memory runs out.
 #include "float/zq_f_field.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 extern "C" char *zq_plus_space_f(t_data *list, char *text) {
-    char *result = nullptr;
-    if (list != nullptr && text != nullptr) {
-        list->len = static_cast<int64_t>(std::strlen(text));
-        zq::fp::f_field f = zq::fp::parse_text(text);
-        zq::fp::apply_sign(f, list);
-        result = zq::fp::render(f);
-    }
-    std::free(text);
-    return result;
+    if (list != nullptr && text != nullptr) list->len = static_cast<int64_t>(std::strlen(text));
+    return zq::fp::restyle(list, text, zq::fp::apply_sign);
 }

@@ -26,22 +26,21 @@ char *fill_into(t_data *list, char *text, char *buf, char how) {
 
 extern "C" {
 
-char *zq_point_f(t_data *list, char *text, char *buf) { return fill_into(list, text, buf, '.'); }
+char *zq_point_f(t_data *list, char *text, char *buf) {
+    return fill_into(list, text, buf, '.');
+}
 
-char *zq_minus_f(t_data *list, char *text, char *buf) { return fill_into(list, text, buf, '-'); }
+char *zq_minus_f(t_data *list, char *text, char *buf) {
+    return fill_into(list, text, buf, '-');
+}
 
-char *zq_null_f(t_data *list, char *text, char *buf) { return fill_into(list, text, buf, '0'); }
+char *zq_null_f(t_data *list, char *text, char *buf) {
+    return fill_into(list, text, buf, '0');
+}
 
 char *zq_width_f(t_data *list, char *text) {
-    char *result = nullptr;
-    if (list != nullptr && text != nullptr) {
-        zq_clean_counts(list);
-        zq::fp::f_field f = zq::fp::parse_text(text);
-        zq::fp::apply_width(f, list);
-        result = zq::fp::render(f);
-    }
-    std::free(text);
-    return result;
+    if (list != nullptr && text != nullptr) zq_clean_counts(list);
+    return zq::fp::restyle(list, text, zq::fp::apply_width);
 }
 
 } // extern "C"
