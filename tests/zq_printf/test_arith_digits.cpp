@@ -26,42 +26,47 @@ using Digits = std::unique_ptr<int, Free>;
 // A whole number from its decimal text, right-aligned.
 Digits whole(const std::string &s) {
     Digits a(zq_make_zero_str(N));
-    for (size_t k = 0; k < s.size(); ++k) a.get()[N - s.size() + k] = s[k] - '0';
+    for (size_t k = 0; k < s.size(); ++k)
+        a.get()[N - s.size() + k] = s[k] - '0';
     return a;
 }
 
 // A fraction from the digits after the point, left-aligned.
 Digits fraction(const std::string &s) {
     Digits a(zq_make_zero_str(N));
-    for (size_t k = 0; k < s.size(); ++k) a.get()[k] = s[k] - '0';
+    for (size_t k = 0; k < s.size(); ++k)
+        a.get()[k] = s[k] - '0';
     return a;
 }
 
 std::string whole_text(const int *a) {
     int k = 0;
-    while (k < N && a[k] == 0) ++k;
+    while (k < N && a[k] == 0)
+        ++k;
     if (k == N) return "0";
     std::string s;
-    for (; k < N; ++k) s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
+    for (; k < N; ++k)
+        s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
     return s;
 }
 
 std::string fraction_text(const int *a) {
     int last = N - 1;
-    while (last >= 0 && a[last] == 0) --last;
+    while (last >= 0 && a[last] == 0)
+        --last;
     std::string s;
-    for (int k = 0; k <= last; ++k) s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
+    for (int k = 0; k <= last; ++k)
+        s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
     return s;
 }
-
-
 
 TEST(DigitArrays, MakeZeroStr) {
     EXPECT_EQ(zq_make_zero_str(0), nullptr);
     EXPECT_EQ(zq_make_zero_str(-3), nullptr);
     Digits a(zq_make_zero_str(8));
     ASSERT_NE(a, nullptr);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(a.get()[k], 0);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(a.get()[k], 0);
 }
 
 TEST(DigitArrays, LengthAndShifts) {
@@ -238,7 +243,8 @@ TEST(Division, Reciprocals) {
     Digits q(zq_division_long_arithmetic(one.get(), seven.get(), N));
     std::string s = fraction_text(q.get());
     ASSERT_EQ(s.size(), static_cast<size_t>(N));
-    for (size_t k = 0; k < s.size(); ++k) EXPECT_EQ(s[k], "142857"[k % 6]) << k;
+    for (size_t k = 0; k < s.size(); ++k)
+        EXPECT_EQ(s[k], "142857"[k % 6]) << k;
 }
 
 TEST(Division, PowersOfTwo) {
@@ -252,7 +258,8 @@ TEST(Division, PowersOfTwo) {
     Digits y(zq_exp_long_arithmetic(1074));
     Digits q(zq_division_long_arithmetic(one.get(), y.get(), N));
     int first = 0;
-    while (q.get()[first] == 0) ++first;
+    while (q.get()[first] == 0)
+        ++first;
     EXPECT_EQ(first, 323);
     // 2^1101: the 1101st digit, a 5, is cut off
     Digits one2 = whole("1");
