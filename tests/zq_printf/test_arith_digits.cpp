@@ -149,9 +149,9 @@ TEST(Addition, WholeNumbers) {
     Digits ten(zq_addition_long_arithmetic(same.get(), same.get(), N));
     EXPECT_EQ(whole_text(ten.get()), "10");
     // the carry out of element 0 is dropped
-    Digits top = whole("9" + std::string(N - 1, '0'));
+    Digits top = whole(std::string("9").append(N - 1, '0'));
     Digits wrapped(zq_addition_long_arithmetic(top.get(), top.get(), N));
-    EXPECT_EQ(whole_text(wrapped.get()), "8" + std::string(N - 1, '0'));
+    EXPECT_EQ(whole_text(wrapped.get()), std::string("8").append(N - 1, '0'));
     EXPECT_EQ(zq_addition_long_arithmetic(nullptr, ones.get(), N), nullptr);
     EXPECT_EQ(zq_addition_long_arithmetic(ones.get(), ones.get(), 0), nullptr);
 }
@@ -266,6 +266,33 @@ TEST(Division, PowersOfTwo) {
     Digits y2 = whole(pow2_text(1101));
     Digits q2(zq_division_long_arithmetic(one2.get(), y2.get(), N));
     EXPECT_EQ(fraction_text(q2.get()), inverse_pow2_text(1101).substr(0, N));
+}
+
+// The count is the length of the quotient only: the divisor is a whole array
+// of ZQ_DIGITS elements however many quotient digits are asked for.
+TEST(Division, CountIsTheQuotientLengthOnly) {
+    struct Row {
+        int count;
+        std::string divisor, quotient;
+    };
+    const Row rows[] = {
+        {20, "3", std::string(20, '3')},
+        {6, "7", "142857"},
+        {1, "2", "5"},
+        {3, "16", "062"},
+        {2, "1000", "00"},
+        {1200, "0", std::string(1200, '0')}, // longer than the divisor's array
+        {1200, "8", std::string("125").append(1197, '0')},
+    };
+    for (const Row &r : rows) {
+        Digits one = whole("1"), y = whole(r.divisor);
+        Digits q(zq_division_long_arithmetic(one.get(), y.get(), r.count));
+        ASSERT_NE(q, nullptr) << r.divisor;
+        std::string got;
+        for (int k = 0; k < r.count; ++k)
+            got += static_cast<char>('0' + q.get()[k]);
+        EXPECT_EQ(got, r.quotient) << "1 / " << r.divisor << " to " << r.count << " places";
+    }
 }
 
 TEST(Division, DivisorsWithoutAFraction) {

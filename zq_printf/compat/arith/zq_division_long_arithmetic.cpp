@@ -1,7 +1,8 @@
 // Long division for the reciprocal 1 / y, and its helpers.
 //
 // The quotient is a new fraction array of `accuracy` elements: element j is
-// the digit of 10^-(j + 1). It is exact when the expansion of 1 / y ends
+// the digit of 10^-(j + 1). The divisor is a whole array of ZQ_DIGITS
+// elements whatever `accuracy` is. It is exact when the expansion of 1 / y ends
 // within `accuracy` digits and cut off (not rounded) after them otherwise.
 // One remainder of d + 1 digits (d the divisor's length) is kept and reduced
 // in place, so a digit costs at most nine subtractions over d digits and the
@@ -72,9 +73,11 @@ int *zq_division_long_arithmetic(int *x, const int *y, int accuracy) {
     if (x == nullptr || y == nullptr) return nullptr;
     int *result = zq_make_zero_str(accuracy);
     if (result == nullptr) return nullptr;
-    int z = zq::arith::first_significant(y, accuracy);
-    int d = accuracy - z;
-    if (d <= 0 || (d == 1 && y[accuracy - 1] == 1)) return result;
+    // y is a whole digit array whatever the quotient's length: its digits
+    // are counted over all ZQ_DIGITS elements, never over `accuracy`
+    int z = zq::arith::first_significant(y, zq::arith::kDigits);
+    int d = zq::arith::kDigits - z;
+    if (d <= 0 || (d == 1 && y[zq::arith::kDigits - 1] == 1)) return result;
     const int *divisor = y + z;
 
     auto *r = static_cast<int *>(std::calloc(static_cast<size_t>(d) + 1, sizeof(int)));
