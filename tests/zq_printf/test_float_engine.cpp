@@ -1,6 +1,7 @@
 // The float engine below the conversion: decomposition into the record,
 // the exact texts of zq_floats and zq_lf_floats, the bit-by-bit steps, the
 // rounding of digit arrays, and the conversion's string steps.
+#include "capture.hpp"
 #include "decimal_reference.hpp"
 #include "zq_printf.h"
 
@@ -192,6 +193,30 @@ TEST(Expansion, ExtendedEncodings) {
     EXPECT_EQ(take(zq_lf_floats(-1, from_bits(0x8000, 2))), "-0." + inverse_pow2_text(16444));
 }
 
+// Every road classifies an 80-bit encoding the same way: the conversion, the
+// text entry and the record's own decomposition all print "nan" for bits
+// the x87 unit does not take as a number, an unnormal among them.
+TEST(Expansion, EveryRoadAgreesOnNonNumbers) {
+    const long double encodings[] = {
+        from_bits(0x3fff, 0x4000000000000000), // unnormal: no integer bit
+        from_bits(0x0001, 0x7fffffffffffffff), // unnormal at the lowest exponent
+        from_bits(0xbffe, 0),                  // negative unnormal of zero significand
+        from_bits(0x7fff, 0),                  // pseudo-infinity
+        from_bits(0x7fff, 0x4000000000000000), // pseudo-NaN
+    };
+    for (long double v : encodings) {
+        EXPECT_EQ(ZQ_CAPTURE("%Lf|%.0Lf", v, v).out, "nan|nan");
+        char *text = nullptr;
+        EXPECT_EQ(zq_asprintf(&text, "%+10Lf", v), 10);
+        EXPECT_EQ(take(text), "      +nan");
+        EXPECT_EQ(take(zq_lf_floats(6, v)), "nan");
+        Owned<f_floats> r = new_record(6);
+        f_floats *p = r.get();
+        EXPECT_STREQ(write_lf_number(v, &p), "nan");
+        std::free(p->stroka);
+    }
+}
+
 TEST(Expansion, BitByBitSteps) {
     Owned<f_floats> r = new_record(6);
     f_floats *p = r.get();
@@ -360,6 +385,15 @@ TEST(Steps, FillsAndHelpers) {
     list.accuracy = 1;
     EXPECT_EQ(take(zq_accuracy_f2(&list, kept)), "1.2");
     EXPECT_STREQ(kept, "1.25");
+    // each half does its own part only: no cut by the one, no zeros by the other
+    list.accuracy = 1;
+    EXPECT_EQ(take(zq_accuracy_f_help(&list, kept)), "1.25");
+    list.accuracy = 4;
+    EXPECT_EQ(take(zq_accuracy_f2(&list, kept)), "1.25");
+    list.accuracy = 0;
+    EXPECT_EQ(take(zq_accuracy_f2(&list, kept)), "1");
+    list.accuracy = 0;
+    EXPECT_EQ(take(zq_accuracy_f_help(&list, kept)), "1.25");
     EXPECT_EQ(zq_accuracy_f(&list, nullptr), nullptr);
     EXPECT_EQ(zq_width_f(&list, nullptr), nullptr);
 }

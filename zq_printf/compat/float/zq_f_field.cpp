@@ -54,18 +54,38 @@ f_field parse_text(std::string_view text) {
     return f;
 }
 
-void apply_precision(f_field &f, t_data *list) {
+namespace {
+
+uint64_t precision_of(const t_data *list) {
+    return list->accuracy > 0 ? static_cast<uint64_t>(list->accuracy) : 0;
+}
+
+} // namespace
+
+void extend_fraction(f_field &f, t_data *list) {
     if (!f.point) return;
     uint64_t len = f.frac.size();
     list->len = static_cast<int64_t>(len);
-    uint64_t acc = list->accuracy > 0 ? static_cast<uint64_t>(list->accuracy) : 0;
-    if (acc > len) {
-        f.frac_zeros = acc - len;
-    } else {
-        f.frac = std::string_view(f.frac.data(), static_cast<size_t>(acc));
-        if (list->point == '.' && acc == 0) f.point = false;
-    }
+    uint64_t acc = precision_of(list);
+    if (acc > len) f.frac_zeros = acc - len;
     list->accuracy = 0;
+}
+
+void cut_fraction(f_field &f, t_data *list) {
+    if (!f.point) return;
+    uint64_t len = f.frac.size();
+    list->len = static_cast<int64_t>(len);
+    uint64_t acc = precision_of(list);
+    if (acc < len) f.frac = std::string_view(f.frac.data(), static_cast<size_t>(acc));
+    if (list->point == '.' && acc == 0) f.point = false;
+    list->accuracy = 0;
+}
+
+void apply_precision(f_field &f, t_data *list) {
+    if (f.point && precision_of(list) > f.frac.size())
+        extend_fraction(f, list);
+    else
+        cut_fraction(f, list);
 }
 
 void apply_hash(f_field &f, const t_data *list) {

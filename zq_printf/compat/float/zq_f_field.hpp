@@ -37,6 +37,10 @@ f_field parse_text(std::string_view text);
 // Spends `accuracy` and sets `len` to the fraction digits found, as the
 // record's scratch fields promise.
 void apply_precision(f_field &f, t_data *list);
+// Its two halves: zeros up to `accuracy` fraction digits (never a cut), and
+// the cut to `accuracy` digits (never zeros; no point at an explicit 0).
+void extend_fraction(f_field &f, t_data *list);
+void cut_fraction(f_field &f, t_data *list);
 // "#": a point even without fraction digits (not for inf and nan).
 void apply_hash(f_field &f, const t_data *list);
 // "+" or " " in front of a value without "-" (nan and inf included).
