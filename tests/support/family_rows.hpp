@@ -189,6 +189,7 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_LIBC("%.30Lf", 0.1L),
     ZQ_LIBC("[%020.3Lf] [%-+15Lf] [%#.0Lf]", -1.5L, 2.0L, 7.0L),
     ZQ_LIBC("%Lf", LDBL_MAX),
+    ZQ_LIBC("%.0Lf", LDBL_MAX),
     ZQ_LIBC("%.0Lf", -LDBL_MAX),
     ZQ_LIBC("%Lf", LDBL_MIN),
     ZQ_LIBC("%.*Lf", LDBL_MAX_10_EXP + 20, LDBL_MIN),
