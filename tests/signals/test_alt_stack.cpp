@@ -216,29 +216,6 @@ int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_
     return status;
 }
 
-// The report's lines that matter: failures, the stack figures, and the last
-// call started (the one that crashed, if the child died).
-std::string summary(const zqtest::ChildOutcome &o) {
-    std::string head = o.timed_out    ? "the child hung and was killed"
-                       : o.signal != 0 ? "the child died of signal " + std::to_string(o.signal) +
-                                             " (" + strsignal(o.signal) + ")"
-                                       : "the child exited with " + std::to_string(o.exit_code);
-    std::string lines, last_running;
-    size_t at = 0;
-    while (at < o.report.size()) {
-        size_t end = o.report.find('\n', at);
-        if (end == std::string::npos) end = o.report.size();
-        std::string line = o.report.substr(at, end - at);
-        if (line.rfind("running", 0) == 0)
-            last_running = line;
-        else
-            lines += line + "\n";
-        at = end + 1;
-    }
-    if (!o.clean()) lines += "last call started: " + last_running + "\n";
-    return head + "\n" + lines;
-}
-
 std::string figures(const zqtest::ChildOutcome &o) {
     size_t at = o.report.find("stack use:");
     return at == std::string::npos ? "" : o.report.substr(at, o.report.find('\n', at) - at);
@@ -246,38 +223,38 @@ std::string figures(const zqtest::ChildOutcome &o) {
 
 TEST(AltStack, EightKiBHoldsEveryConversionButF) {
 #ifdef ZQ_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more stack; "
-                    "the 8 KiB target is the optimised build's";
+    GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more than "
+                    "8 KiB (about 12 KiB measured); the 8 KiB target is the optimised build's";
 #endif
     auto o = zqtest::run_guarded_child(
-        [](int report) { return run_rows_on_alt_stack(report, kSmallStack, false, 0, 0); }, 300);
-    EXPECT_TRUE(o.clean()) << summary(o);
+        [](int report) { return run_rows_on_alt_stack(report, kSmallStack, false, 0, 0); }, 120);
+    EXPECT_TRUE(o.clean()) << o.describe();
     RecordProperty("stack", figures(o));
 }
 
 TEST(AltStack, ThirtyTwoKiBHoldsEveryConversion) {
-#ifdef ZQ_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more stack; "
-                    "the 32 KiB target is the optimised build's";
-#endif
+    // Holds in the sanitizer build as well.
     auto o = zqtest::run_guarded_child(
-        [](int report) { return run_rows_on_alt_stack(report, kLargeStack, true, 0, 0); }, 300);
-    EXPECT_TRUE(o.clean()) << summary(o);
+        [](int report) { return run_rows_on_alt_stack(report, kLargeStack, true, 0, 0); }, 120);
+    EXPECT_TRUE(o.clean()) << o.describe();
     RecordProperty("stack", figures(o));
 }
 
 TEST(AltStack, PaintedUseIsWithinTheTargets) {
-#ifdef ZQ_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more stack; "
-                    "the targets are the optimised build's";
-#endif
     // A stack large enough for any call, so the measure holds past a target.
+    // The sanitizer build's unoptimised frames and redzones need more than
+    // 8 KiB; there only the 32 KiB target is checked.
+#ifdef ZQ_UNDER_ASAN
+    constexpr size_t kNonFloatLimit = 0;
+#else
+    constexpr size_t kNonFloatLimit = kSmallStack;
+#endif
     auto o = zqtest::run_guarded_child(
         [](int report) {
-            return run_rows_on_alt_stack(report, 256 * 1024, true, kSmallStack, kLargeStack);
+            return run_rows_on_alt_stack(report, 256 * 1024, true, kNonFloatLimit, kLargeStack);
         },
-        300);
-    EXPECT_TRUE(o.clean()) << summary(o);
+        120);
+    EXPECT_TRUE(o.clean()) << o.describe();
     std::printf("%s\n", figures(o).c_str());
     RecordProperty("stack", figures(o));
 }

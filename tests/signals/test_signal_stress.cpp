@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,6 +61,38 @@ struct Stress {
 };
 
 Stress *g_stress = nullptr; // the handler's only way to its state
+int g_progress = -1;        // the report descriptor, for the progress lines
+
+// "running tick T row R destination D" with write(2) alone.
+void report_progress(int tick, int row, int dest) {
+    char line[64];
+    size_t n = 0;
+    auto put = [&](const char *s) {
+        while (*s != '\0')
+            line[n++] = *s++;
+    };
+    auto put_number = [&](int v) {
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        while (k > 0)
+            line[n++] = digits[--k];
+    };
+    put("running tick ");
+    put_number(tick);
+    put(" row ");
+    put_number(row);
+    put(" destination ");
+    put_number(dest);
+    line[n++] = '\n';
+    ssize_t w;
+    do
+        w = write(g_progress, line, n);
+    while (w < 0 && errno == EINTR);
+}
 
 void note(Stress &s, int row, int dest, const char *what, int result, int err) {
     if (s.failure_count < 32) s.failures[s.failure_count] = {row, dest, what, result, err};
@@ -85,6 +118,7 @@ void on_tick(int) {
     const FamilyRow &r = kFamilyRows[row];
     const std::string &want = s.expected[row];
     const int len = static_cast<int>(want.size());
+    report_progress(tick, row, dest);
 
     errno = kSentinelErrno;
     int n = -1;
@@ -162,6 +196,7 @@ int stress_child(int report) {
     if (s.fd < 0 || out < 0 || dup2(out, 1) < 0) return 90;
     s.target = static_cast<int>(kFamilyRowCount) * kDestinations * kRounds;
     g_stress = &s;
+    g_progress = report;
 
     struct sigaction on_alarm {};
     on_alarm.sa_handler = on_tick;
@@ -227,8 +262,17 @@ int stress_child(int report) {
 }
 
 TEST(SignalStress, HandlerPrintsWhileTheProgramIsInMalloc) {
-    zqtest::ChildOutcome outcome = zqtest::run_guarded_child(stress_child, 300);
-    EXPECT_TRUE(outcome.clean()) << outcome.describe();
+    zqtest::ChildOutcome outcome = zqtest::run_guarded_child(stress_child, 120);
+    std::string last;
+    size_t at = outcome.report.rfind("running tick ");
+    int tick = 0, row = 0, dest = 0;
+    if (at != std::string::npos &&
+        std::sscanf(outcome.report.c_str() + at, "running tick %d row %d destination %d", &tick,
+                    &row, &dest) == 3 &&
+        row >= 0 && row < static_cast<int>(kFamilyRowCount) && dest >= 0 && dest < kDestinations)
+        last = std::string("the handler's last call: row \"") + kFamilyRows[row].format +
+               "\" through " + kDestinationNames[dest] + "\n";
+    EXPECT_TRUE(outcome.clean()) << outcome.describe() << (outcome.clean() ? "" : last);
     RecordProperty("child", outcome.report);
 }
 

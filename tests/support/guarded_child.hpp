@@ -2,7 +2,8 @@
 // not finished after a deadline, so a crash or a hang (a deadlock in a signal
 // handler, a stack overflow) is a reported failure instead of the end of the
 // suite. The child writes its findings as lines to the descriptor it is
-// given; the deadline is a guard only, never a measurement.
+// given, and may write progress lines ("running ...") to show what it was
+// doing; the deadline is a guard only, never a measurement.
 #pragma once
 
 #include <cerrno>
@@ -25,12 +26,30 @@ struct ChildOutcome {
     std::string report; // everything the child wrote to its report descriptor
 
     bool clean() const { return !timed_out && signal == 0 && exit_code == 0; }
+
+    // How the child ended, and its report without the progress lines (those
+    // starting with "running ") except the last one when it did not end
+    // cleanly: the call that was running when it crashed or hung.
     std::string describe() const {
-        std::string s = timed_out ? "the child hung and was killed"
-                        : signal != 0 ? std::string("the child died of signal ") +
-                                            std::to_string(signal) + " (" + strsignal(signal) + ")"
-                                      : "the child exited with " + std::to_string(exit_code);
-        return s + "\n" + report;
+        std::string head = timed_out      ? "the child hung and was killed"
+                           : signal != 0 ? std::string("the child died of signal ") +
+                                               std::to_string(signal) + " (" + strsignal(signal) +
+                                               ")"
+                                         : "the child exited with " + std::to_string(exit_code);
+        std::string lines, last_running;
+        size_t at = 0;
+        while (at < report.size()) {
+            size_t end = report.find('\n', at);
+            if (end == std::string::npos) end = report.size();
+            std::string line = report.substr(at, end - at);
+            if (line.rfind("running ", 0) == 0)
+                last_running = line;
+            else
+                lines += line + "\n";
+            at = end + 1;
+        }
+        if (!clean() && !last_running.empty()) lines += "last call started: " + last_running + "\n";
+        return head + "\n" + lines;
     }
 };
 
