@@ -144,9 +144,9 @@ char *decimal_body::write_to(char *p) const {
     if (x->in == 0) {
         *p++ = '0';
     } else {
-        char top[kMaxDigits];
-        size_t n = to_decimal(x->ip[x->in - 1], top + kMaxDigits);
-        copy_bytes(p, top + kMaxDigits - n, n);
+        char top[kIntDigits];
+        size_t n = to_decimal(x->ip[x->in - 1], top + kIntDigits);
+        copy_bytes(p, top + kIntDigits - n, n);
         p += n;
         for (size_t i = x->in - 1; i-- > 0;) {
             put_nine(p, x->ip[i]);
@@ -174,7 +174,7 @@ char *decimal_body::write_to(char *p) const {
 void decimal_body::stream(sink &s) const {
     // Digits go out through a small chunk, so the text is never held whole.
     constexpr size_t kChunk = 32 * kLimbDigits;
-    char chunk[kChunk + kMaxDigits];
+    char chunk[kChunk + kIntDigits];
     size_t used = 0;
     auto spill = [&](bool force) {
         if (force || used >= kChunk) {
@@ -185,9 +185,9 @@ void decimal_body::stream(sink &s) const {
     if (x->in == 0) {
         chunk[used++] = '0';
     } else {
-        char top[kMaxDigits];
-        size_t n = to_decimal(x->ip[x->in - 1], top + kMaxDigits);
-        std::memcpy(chunk, top + kMaxDigits - n, n);
+        char top[kIntDigits];
+        size_t n = to_decimal(x->ip[x->in - 1], top + kIntDigits);
+        std::memcpy(chunk, top + kIntDigits - n, n);
         used = n;
         for (size_t i = x->in - 1; i-- > 0;) {
             spill(false);
