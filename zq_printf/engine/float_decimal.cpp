@@ -62,7 +62,7 @@ size_t add_one(uint32_t *a, size_t n) {
 size_t storage_for(const fvalue &v) {
     odd_form f = normalise(v);
     if (f.e2 >= 0) return pow2_room(static_cast<uint32_t>(f.e2)) + 2;
-    return pow5_room(static_cast<uint32_t>(-f.e2)) + 2;
+    return pow5_room(static_cast<uint32_t>(-f.e2) + kLimbDigits - 1) + 2;
 }
 
 bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out) {
@@ -83,7 +83,8 @@ bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out) {
         return true;
     }
     auto k = static_cast<uint32_t>(-f.e2);
-    if (cap < pow5_room(k) + 2) return false;
+    // the fraction's limbs, and one more for a rounding carry into a leading zero
+    if (cap < pow5_room(k + kLimbDigits - 1) + 2) return false;
     u128 whole = shift_right(f.m, k);
     u128 frac = low_bits(f.m, k);
     out.ip = out.small;
