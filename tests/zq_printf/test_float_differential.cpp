@@ -142,6 +142,17 @@ int run_batch(std::vector<Case> &cases) {
     return failures;
 }
 
+// An 80-bit value from its exponent field and significand.
+long double long_from_bits(unsigned field, uint64_t mant) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &mant, 8);
+    bytes[8] = static_cast<unsigned char>(field & 0xff);
+    bytes[9] = static_cast<unsigned char>(field >> 8);
+    long double v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
 Case make_case(long double v, bool is_long, int precision, const std::string &flags, int width) {
     Case c{v, is_long, precision, flags, width, "", ""};
     c.format = "%" + flags + (width > 0 ? std::to_string(width) : "") + "." +
@@ -185,6 +196,29 @@ TEST(FloatDifferential, DoublesFromEveryBinade) {
 
 TEST(FloatDifferential, LongDoubles) {
     run_values(0x5eed0002, 0, 20000, 1500);
+}
+
+// Significands with long runs of ones, whose bits spread over 128 once the
+// fraction is aligned to whole base-10^9 limbs: every exponent from the
+// integers down through the first fraction limbs, and the subnormal end,
+// printed to their last digit.
+TEST(FloatDifferential, SignificandsOfOnesAtEveryAlignment) {
+    const uint64_t mants[] = {~uint64_t{0}, 0xFFFFFFFFFFFFFF01, 0xFFFFFFFF00000001,
+                              0xC000000000000001};
+    std::vector<int> fields;
+    for (int field = 16383 - 40; field <= 16383 + 70; ++field)
+        fields.push_back(field);
+    for (int field : {1, 2, 3, 100, 1000, 16383 - 1100})
+        fields.push_back(field);
+    std::vector<Case> batch;
+    for (uint64_t m : mants)
+        for (int field : fields) {
+            long double v = long_from_bits(static_cast<unsigned>(field), m);
+            int k = exact_fraction_digits(v); // to the last digit, and one short of it
+            batch.push_back(make_case(v, true, k, "", 0));
+            if (k > 0) batch.push_back(make_case(v, true, k - 1, "+", 0));
+        }
+    EXPECT_EQ(run_batch(batch), 0);
 }
 
 // Precisions at and past the exact digits of values with long expansions.
