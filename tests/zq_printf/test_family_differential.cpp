@@ -472,14 +472,18 @@ TEST(FamilyOverflow, EveryDestinationRefusesAnOutputPastIntMax) {
     errno = 0;
     EXPECT_EQ(zq_cbprintf(count, &handed, "ab%2147483647s", "x"), -1);
     EXPECT_EQ(errno, EOVERFLOW);
-    EXPECT_LE(handed, 2);
+    EXPECT_EQ(handed, 2) << "the text before the refused field, as zq_snprintf stores it";
 
-    int null_fd = open("/dev/null", O_WRONLY);
-    ASSERT_GE(null_fd, 0);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
     errno = 0;
-    EXPECT_EQ(zq_dprintf(null_fd, "%.*f", INT_MAX - 1, 1.0), -1);
+    EXPECT_EQ(zq_dprintf(p[1], "abc%.*f", INT_MAX - 1, 1.0), -1);
     EXPECT_EQ(errno, EOVERFLOW);
-    close(null_fd);
+    close(p[1]);
+    char got[8] = {};
+    EXPECT_EQ(read(p[0], got, sizeof got), 3) << "the text before the refused field";
+    EXPECT_STREQ(got, "abc");
+    close(p[0]);
 }
 
 TEST(FamilyOverflow, ExactlyIntMaxThenMore) {
