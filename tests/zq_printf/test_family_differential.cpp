@@ -12,6 +12,7 @@
 #include "conv_table.hpp"
 #include "conv_random.hpp"
 #include "family_rows.hpp"
+#include "float_cases.hpp"
 #include "printf_family.hpp"
 #include "zq_printf.h"
 
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -44,24 +46,24 @@ constexpr unsigned char kGuard = 0xA5;
 constexpr size_t kFront = 16; // guard bytes before the buffer
 constexpr size_t kBack = 64;  // guard bytes after it
 
-// The sizes to try for an output of `len` bytes: all of them up to a few
-// call buffers; for the longest outputs (the subnormal's 16445 digits) the
-// edges, every buffer boundary and a stride between.
-std::vector<size_t> sizes_for(size_t len) {
+// The sizes to try for an output of `len` bytes: all of them up to `every`
+// (a few call buffers for the table); for longer outputs (the subnormal's
+// 16445 digits) the edges, every buffer boundary and a stride between.
+std::vector<size_t> sizes_for(size_t len, size_t every = 6000, size_t edge = 300) {
     std::vector<size_t> sizes;
-    if (len <= 6000) {
+    if (len <= every) {
         for (size_t s = 0; s <= len + 1; ++s)
             sizes.push_back(s);
         return sizes;
     }
-    for (size_t s = 0; s <= 300; ++s)
+    for (size_t s = 0; s <= edge; ++s)
         sizes.push_back(s);
-    for (size_t s = 301; s + 300 < len; s += 61)
+    for (size_t s = edge + 1; s + edge < len; s += 61)
         sizes.push_back(s);
     for (size_t b = 4096; b < len; b += 4096)
         for (size_t s = b - 2; s <= b + 2; ++s)
             sizes.push_back(s);
-    for (size_t s = len - 300; s <= len + 1; ++s)
+    for (size_t s = len - edge; s <= len + 1; ++s)
         sizes.push_back(s);
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -102,12 +104,13 @@ bool check_size(const Print &print, size_t size, const std::string &want, const 
     return true;
 }
 
-template <class Print> void check_every_size(const Print &print, const std::string &want,
-                                             const std::string &what) {
+template <class Print>
+void check_every_size(const Print &print, const std::string &want, const std::string &what,
+                      size_t every = 6000, size_t edge = 300) {
     // size 0 with a null buffer measures
     Buffer none{nullptr, 0};
     EXPECT_EQ(print(zqtest::to_buffer(none)), static_cast<int>(want.size())) << what;
-    for (size_t size : sizes_for(want.size()))
+    for (size_t size : sizes_for(want.size(), every, edge))
         if (!check_size(print, size, want, what)) return;
 }
 
@@ -226,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FamilyRows, ::testing::Range<size_t>(0, zqtest::
 // size; the documented differences are compared with zq_printf's own text.
 TEST(FamilyRandom, SnprintfAtEverySizeOfRandomDirectives) {
     zqtest::Generator gen(zqtest::seed_from_environment() ^ 0x5a);
-    constexpr int kCount = 3000;
+    constexpr int kCount = 20000;
     int compared = 0;
     for (int i = 0; i < kCount && !HasFailure(); ++i) {
         zqtest::Directive d = gen.next();
@@ -252,6 +255,35 @@ TEST(FamilyRandom, SnprintfAtEverySizeOfRandomDirectives) {
             want, zqtest::describe(d));
     }
     EXPECT_GE(compared, kCount * 3 / 4);
+}
+
+// The random cases of the float differential test (float_cases.hpp), with
+// the expected text of its independent model. Outputs of up to 400
+// characters are tried at every size, longer ones (wide fields, precisions
+// up to 1100) at their edges and a stride.
+TEST(FamilyRandom, SnprintfAtEverySizeOfRandomFloats) {
+    zqtest::FloatGenerator gen(0x5eed0004);
+    std::vector<zqtest::FloatCase> cases;
+    for (int i = 0; i < 4000; ++i) {
+        int tie = -1;
+        double d = gen.next_double(tie);
+        cases.push_back(zqtest::make_case(d, false, gen.precision(tie), gen.flags(), gen.width()));
+    }
+#if LDBL_MANT_DIG == 64 // the generator builds x87 encodings
+    for (int i = 0; i < 800; ++i) {
+        long double v = gen.next_long(16383 - 1100, 16383 + 1100);
+        cases.push_back(zqtest::make_case(v, true, gen.precision(-1), gen.flags(), gen.width()));
+    }
+#endif
+    for (const zqtest::FloatCase &c : cases) {
+        check_every_size(
+            [&c](const zqtest::Printer &p) {
+                return c.is_long ? p(c.format.c_str(), c.value)
+                                 : p(c.format.c_str(), static_cast<double>(c.value));
+            },
+            c.expected, "format \"" + c.format + "\"", 400, 40);
+        if (HasFailure()) return;
+    }
 }
 
 // ---- the forms with "..." ----
