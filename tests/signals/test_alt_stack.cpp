@@ -40,8 +40,8 @@ constexpr size_t kSmallStack = 8 * 1024;
 constexpr size_t kLargeStack = 32 * 1024;
 constexpr unsigned char kPaint = 0xCD;
 constexpr int kDestinations = 4;
-const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf",
-                                                      "zq_vcbprintf", "zq_vprintf"};
+const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf", "zq_vcbprintf",
+                                                      "zq_vprintf"};
 
 // What the handler runs, and what it found.
 struct Job {
@@ -192,15 +192,15 @@ int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_
             std::string written = dest == 1 ? read_back(fd) : dest == 3 ? read_back(out) : want;
             if (job.result != static_cast<int>(want.size()) || !job.text_ok || written != want) {
                 zqtest::child_report(report, "FAIL row \"%s\" through %s: result %d, want %zu",
-                                     row.format, kDestinationNames[dest], job.result,
-                                     want.size());
+                                     row.format, kDestinationNames[dest], job.result, want.size());
                 status = 1;
             }
         }
     }
     if (all.bytes < nonf.bytes) all = nonf;
-    zqtest::child_report(report, "stack use: %zu bytes at most without f/F (row \"%s\" through %s), "
-                                 "%zu bytes at most with them (row \"%s\" through %s)",
+    zqtest::child_report(report,
+                         "stack use: %zu bytes at most without f/F (row \"%s\" through %s), "
+                         "%zu bytes at most with them (row \"%s\" through %s)",
                          nonf.bytes, nonf.format, kDestinationNames[nonf.destination], all.bytes,
                          all.format, kDestinationNames[all.destination]);
     if (nonf_limit != 0 && nonf.bytes > nonf_limit) {

@@ -96,7 +96,8 @@ class FloatGenerator {
     std::mt19937_64 rng_;
 };
 
-inline FloatCase make_case(long double v, bool is_long, int precision, const std::string &flags, int width) {
+inline FloatCase make_case(long double v, bool is_long, int precision, const std::string &flags,
+                           int width) {
     FloatCase c{v, is_long, precision, flags, width, "", ""};
     c.format = "%" + flags + (width > 0 ? std::to_string(width) : "") + "." +
                std::to_string(precision) + (is_long ? "Lf" : "f");

@@ -9,8 +9,8 @@
 // each write, a sink that records or refuses chunks) must produce the same
 // bytes and result.
 #include "capture.hpp"
-#include "conv_table.hpp"
 #include "conv_random.hpp"
+#include "conv_table.hpp"
 #include "family_rows.hpp"
 #include "float_cases.hpp"
 #include "printf_family.hpp"
@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cfloat>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -95,8 +95,8 @@ bool check_size(const Print &print, size_t size, const std::string &want, const 
     for (size_t k = 0; k < area.size(); ++k) {
         bool inside = k >= kFront && k < kFront + stored + (size > 0 ? 1 : 0);
         if (!inside && area[k] != kGuard) {
-            ADD_FAILURE() << what << " size " << size << ": byte " << static_cast<long>(k) -
-                                                                        static_cast<long>(kFront)
+            ADD_FAILURE() << what << " size " << size << ": byte "
+                          << static_cast<long>(k) - static_cast<long>(kFront)
                           << " of the buffer was written";
             return false;
         }
@@ -323,14 +323,23 @@ TEST(FamilyDirect, SnprintfCutsInsideADirective) {
         int (*call)(char *buf, size_t size, const char *format);
     };
     const Row rows[] = {
-        {"%+08.3f", 3, "+0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
-        {"%.3f", 2, "1\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
-        {"%#x", 2, "0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 255u); }},
-        {"%-6s|", 4, "abc\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, "abc"); }},
-        {"%lld", 3, "-9\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, -99LL); }},
+        {"%+08.3f", 3, "+0\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
+        {"%.3f", 2, "1\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
+        {"%#x", 2, "0\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 255u); }},
+        {"%-6s|", 4, "abc\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, "abc"); }},
+        {"%lld", 3, "-9\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, -99LL); }},
         {"%5%", 1, "\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f); }},
-        {"ab%cd", 4, "ab\0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 0); }},
-        {"%p", 2, "0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, reinterpret_cast<void *>(0x10)); }},
+        {"ab%cd", 4, "ab\0\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 0); }},
+        {"%p", 2, "0\0"sv,
+         [](char *b, size_t n, const char *f) {
+             return zq_snprintf(b, n, f, reinterpret_cast<void *>(0x10));
+         }},
     };
     for (const Row &row : rows) {
         char buf[16];
@@ -427,7 +436,8 @@ TEST(FamilyDescriptor, OutputUpToTheBufferIsOneWrite) {
         {"one field", [](int fd) { return zq_dprintf(fd, "%4095d\n", 1); }},
         {"text and fields",
          [](int fd) { return zq_dprintf(fd, "head %-2000s|%2084d %.*s\n", "x", 7, 4, "tail"); }},
-        {"a long string", [](int fd) { return zq_dprintf(fd, "%s", zqtest::kLongText.text + 904); }},
+        {"a long string",
+         [](int fd) { return zq_dprintf(fd, "%s", zqtest::kLongText.text + 904); }},
         {"a long fraction", [](int fd) { return zq_dprintf(fd, "%.4094f", 0.5); }},
         {"a long long double", [](int fd) { return zq_dprintf(fd, "%.4093Lf\n", 0.25L); }},
         {"padded percent", [](int fd) { return zq_dprintf(fd, "%4096%"); }},
