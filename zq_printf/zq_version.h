@@ -11,10 +11,12 @@
 #ifndef ZQ_VERSION_H
 #define ZQ_VERSION_H
 
-#define ZQ_VERSION_MAJOR @PROJECT_VERSION_MAJOR@
-#define ZQ_VERSION_MINOR @PROJECT_VERSION_MINOR@
-#define ZQ_VERSION_PATCH @PROJECT_VERSION_PATCH@
-#define ZQ_VERSION_STRING "@PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@.@PROJECT_VERSION_PATCH@"
+/* The one place the version is written: CMakeLists.txt reads project(VERSION)
+ * from these lines (a test checks that the string agrees). */
+#define ZQ_VERSION_MAJOR 0
+#define ZQ_VERSION_MINOR 1
+#define ZQ_VERSION_PATCH 0
+#define ZQ_VERSION_STRING "0.1.0"
 /* One number that grows with every release: 10000 * major + 100 * minor + patch. */
 #define ZQ_VERSION_NUMBER (10000 * ZQ_VERSION_MAJOR + 100 * ZQ_VERSION_MINOR + ZQ_VERSION_PATCH)
 
