@@ -105,10 +105,11 @@ for flavour in shared static; do
 done
 unset PKG_CONFIG_PATH
 
+# One build tree per way: the second flavour reuses the library's objects.
 for way in subdirectory fetchcontent; do
     for flavour in shared static; do
         say "$way of the source tree, $flavour"
-        build_consumer "$work/$way-$flavour" $flavour -DZQ_CONSUME=$way -DZQ_SOURCE_DIR="$src"
+        build_consumer "$work/$way" $flavour -DZQ_CONSUME=$way -DZQ_SOURCE_DIR="$src"
     done
 done
 
