@@ -19,7 +19,10 @@ function(zq_add_library name)
   set(objects ${name}_objects)
   add_library(${objects} OBJECT ${ARG_SOURCES})
   target_include_directories(${objects} PUBLIC ${ARG_INCLUDE_DIRS})
-  target_compile_options(${objects} PRIVATE
+  # -fno-semantic-interposition: the shared library binds its calls to its
+  # own functions (below), so the compiler may inline and optimise across
+  # them as it does without -fPIC.
+  target_compile_options(${objects} PRIVATE -fno-semantic-interposition
     $<$<COMPILE_LANGUAGE:CXX>:${ZQ_LIBRARY_CXX_FLAGS} -fvisibility-inlines-hidden>)
   set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 

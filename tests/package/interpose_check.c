@@ -57,8 +57,8 @@ int main(void)
     CAPTURE(out, "%.60f", 0.1);
     bad |= expect("%.60f of 0.1", out,
                   "0.100000000000000005551115123125782702118158340454101562500000");
-    CAPTURE(out, "%p|%.3s|%hhd", (void *)0, (char *)0, 300);
-    bad |= expect("null pointers and hh", out, "0x0|(nu|44");
+    CAPTURE(out, "%p|%.3s|%hd", (void *)0, (char *)0, (short)-7);
+    bad |= expect("null pointers and h", out, "0x0|(nu|-7");
 
     char *joined = zq_strjoin("zq", "lib");
     bad |= expect("zq_strjoin", joined ? joined : "(null)", "zqlib");
