@@ -3,26 +3,37 @@
 #   make test   configures from scratch, builds with warnings as errors and
 #               runs every test: a short run of each fuzz target, valgrind
 #               over the examples, the clang build, the sanitizer build
-#               (ASan + UBSan + LeakSanitizer), and last the optimised build
+#               (ASan + UBSan + LeakSanitizer), the installed package, and
+#               last the optimised build
+# Both first make sure the machine has what they need (scripts/deps.sh: on
+# Debian, as root, it installs the missing packages).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test release-build clang-test asan-test valgrind-test fuzz fuzz-build bench clean
+.PHONY: demo test deps-demo deps-test release-build clang-test asan-test valgrind-test package-test \
+	update-symbols fuzz fuzz-build bench clean
 
-demo:
+demo: deps-demo
 	cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF
 	cmake --build --preset release --target demo -j $(JOBS)
 	./build/release/examples/demo
 
 # The optimised build's CTest summary comes last.
-test:
+test: deps-test
 	$(MAKE) release-build
 	$(MAKE) fuzz
 	$(MAKE) valgrind-test
 	$(MAKE) clang-test
 	$(MAKE) asan-test
+	$(MAKE) package-test
 	ctest --preset release -j $(JOBS)
+
+deps-demo:
+	scripts/deps.sh demo
+
+deps-test:
+	scripts/deps.sh test
 
 release-build:
 	rm -rf build/release
@@ -47,6 +58,20 @@ valgrind-test:
 	$(VALGRIND) ./build/release/examples/hello_c >/dev/null
 	$(VALGRIND) --log-file=build/release/valgrind-qk.log ./build/release/examples/qk/qk_zq_printf \
 	  >/dev/null || { cat build/release/valgrind-qk.log; exit 1; }
+
+# The installed package: a temporary prefix, consumer programs built three
+# ways (find_package, pkg-config, add_subdirectory), the .deb installed and
+# removed (tests/package/run.sh). Needs the release build.
+package-test:
+	JOBS=$(JOBS) tests/package/run.sh build/release
+
+# After a change of the libraries' exported functions: rebuild the shared
+# libraries and rewrite the committed lists of their exported names.
+update-symbols:
+	cmake --preset release >/dev/null
+	cmake --build --preset release --target zqprintf_shared qk_shared -j $(JOBS)
+	scripts/symbols.sh update build/release/zq_printf/libzqprintf.so packaging/zqprintf.symbols
+	scripts/symbols.sh update build/release/testframework/libqk.so packaging/qk.symbols
 
 fuzz-build:
 	rm -rf build/fuzz

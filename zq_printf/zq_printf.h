@@ -193,6 +193,7 @@ void zq_third_procent(t_data *list, char *s, int64_t x);
 }
 #endif
 
+#include "zq_version.h"
 #include "zq_conversions.h"
 #include "zq_float.h"
 #include "libzq.h"

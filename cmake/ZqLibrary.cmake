@@ -1,0 +1,74 @@
+# zq_add_library(<name> SOURCES ... INCLUDE_DIRS ... HEADERS ... INCLUDE_SUBDIR <dir>
+#                EXPORT_MAP <version script>)
+#
+# Compiles the sources once, position-independent, and makes from the objects:
+#   <name>          the static archive lib<name>.a (the build's own tests link it:
+#                   it keeps every internal name)
+#   <name>_shared   the shared library lib<name>.so.<major>, which exports only
+#                   the names of EXPORT_MAP and binds its own calls inside
+#                   itself, so a program's function of the same name as one of
+#                   the library's can never replace what the library calls
+# and the aliases zq::<name>_static, zq::<name>_shared and zq::<name>: the
+# shared library, or the archive when ZQ_USE_STATIC_LIBS is on (the same rule
+# as the installed package's zqConfig.cmake).
+#
+# The archive has no language of its own (it holds objects only) and is marked
+# C: a C program links it with the C compiler, and CMake adds no C++ runtime.
+function(zq_add_library name)
+  cmake_parse_arguments(ARG "" "INCLUDE_SUBDIR;EXPORT_MAP" "SOURCES;INCLUDE_DIRS;HEADERS" ${ARGN})
+  set(objects ${name}_objects)
+  add_library(${objects} OBJECT ${ARG_SOURCES})
+  target_include_directories(${objects} PUBLIC ${ARG_INCLUDE_DIRS})
+  # -fno-semantic-interposition: the shared library binds its calls to its
+  # own functions (below), so the compiler may inline and optimise across
+  # them as it does without -fPIC.
+  target_compile_options(${objects} PRIVATE -fno-semantic-interposition
+    $<$<COMPILE_LANGUAGE:CXX>:${ZQ_LIBRARY_CXX_FLAGS} -fvisibility-inlines-hidden>)
+  set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+  set(usage)
+  foreach(dir ${ARG_INCLUDE_DIRS})
+    list(APPEND usage $<BUILD_INTERFACE:${dir}>)
+  endforeach()
+  list(APPEND usage $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${ARG_INCLUDE_SUBDIR}>)
+
+  add_library(${name} STATIC $<TARGET_OBJECTS:${objects}>)
+  set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C EXPORT_NAME ${name}_static)
+  target_include_directories(${name} INTERFACE ${usage})
+  add_library(zq::${name}_static ALIAS ${name})
+  set(targets ${name})
+
+  if(ZQ_BUILD_SHARED)
+    set(shared ${name}_shared)
+    add_library(${shared} SHARED $<TARGET_OBJECTS:${objects}>)
+    set_target_properties(${shared} PROPERTIES
+      OUTPUT_NAME ${name} EXPORT_NAME ${name}_shared LINKER_LANGUAGE C
+      VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+      LINK_DEPENDS ${ARG_EXPORT_MAP})
+    target_include_directories(${shared} INTERFACE ${usage})
+    # --version-script: the exported names, everything else local.
+    # -Bsymbolic: the exported names the library calls itself bind inside it.
+    # -z defs: every reference resolved by the C library alone (no C++
+    # runtime); sanitizer builds resolve theirs from the program.
+    target_link_options(${shared} PRIVATE
+      LINKER:--version-script=${ARG_EXPORT_MAP} LINKER:-Bsymbolic LINKER:--as-needed
+      $<$<NOT:$<BOOL:${ZQ_SANITIZE}>>:LINKER:-z,defs>)
+    add_library(zq::${shared} ALIAS ${shared})
+    list(APPEND targets ${shared})
+  endif()
+
+  if(ZQ_USE_STATIC_LIBS OR NOT ZQ_BUILD_SHARED)
+    add_library(zq::${name} ALIAS ${name})
+  else()
+    add_library(zq::${name} ALIAS ${shared})
+  endif()
+
+  if(ZQ_INSTALL)
+    install(TARGETS ${targets} EXPORT zqTargets COMPONENT ${name}
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT ${name}
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${ARG_HEADERS} COMPONENT ${name}
+      DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${ARG_INCLUDE_SUBDIR})
+  endif()
+endfunction()

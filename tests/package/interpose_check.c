@@ -1,0 +1,71 @@
+/*
+ * A program that defines every function of libzqprintf under the same name
+ * (interpose_stubs.c, generated from the archive: rem_flag, check_zero,
+ * power_of_two, my_number, zq_vprintf, zq_strlen, the zq:: internals...),
+ * each a stub that reports itself and ends the program. Linked against the
+ * shared library, the library must still call its own code: the output of
+ * every line is checked, and a stub reached ends the run with status 3.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "zq_printf.h"
+
+/* The output of zq_printf(format, value) with fd 1 sent to a file. */
+#define CAPTURE(buf, ...)                                                      \
+    do {                                                                       \
+        int saved = dup(1);                                                    \
+        FILE *f = tmpfile();                                                   \
+        if (saved < 0 || f == NULL || dup2(fileno(f), 1) < 0)                  \
+            return fail("cannot redirect standard output");                    \
+        int n = zq_printf(__VA_ARGS__);                                        \
+        dup2(saved, 1);                                                        \
+        close(saved);                                                          \
+        rewind(f);                                                             \
+        size_t got = fread(buf, 1, sizeof buf - 1, f);                         \
+        buf[got] = '\0';                                                       \
+        fclose(f);                                                             \
+        if (n != (int)got)                                                     \
+            return fail("result differs from the bytes written");              \
+    } while (0)
+
+static int fail(const char *what)
+{
+    fprintf(stderr, "FAIL: %s\n", what);
+    return 1;
+}
+
+static int expect(const char *what, const char *got, const char *want)
+{
+    if (strcmp(got, want) == 0)
+        return 0;
+    fprintf(stderr, "FAIL: %s: got \"%s\", want \"%s\"\n", what, got, want);
+    return 1;
+}
+
+int main(void)
+{
+    char out[256];
+    int bad = 0;
+
+    CAPTURE(out, "%+5d", 42);
+    bad |= expect("%+5d of 42", out, "  +42");
+    CAPTURE(out, "%-6s|%05.1Lf|%#x|%c%%", "ab", 2.25L, 255u, 'A');
+    bad |= expect("mixed line", out, "ab    |002.3|0xff|A%");
+    CAPTURE(out, "%.60f", 0.1);
+    bad |= expect("%.60f of 0.1", out,
+                  "0.100000000000000005551115123125782702118158340454101562500000");
+    CAPTURE(out, "%p|%.3s|%hd", (void *)0, (char *)0, (short)-7);
+    bad |= expect("null pointers and h", out, "0x0|(nu|-7");
+
+    char *joined = zq_strjoin("zq", "lib");
+    bad |= expect("zq_strjoin", joined ? joined : "(null)", "zqlib");
+    free(joined);
+    bad |= expect("zq_version", zq_version(), ZQ_VERSION_STRING);
+
+    if (!bad)
+        puts("the shared library calls its own code");
+    return bad;
+}

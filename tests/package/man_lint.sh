@@ -1,0 +1,18 @@
+#!/bin/sh
+# man_lint.sh PAGE: the page renders with groff, every warning enabled and
+# none given, and man -l (when there) formats it.
+set -eu
+page=$1
+out=$(groff -man -Tutf8 -ww -z "$page" 2>&1) || { echo "$out"; exit 1; }
+if [ -n "$out" ]; then
+    echo "$page: groff warns:"
+    echo "$out"
+    exit 1
+fi
+if command -v man >/dev/null 2>&1; then
+    text=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null) || { echo "$text"; exit 1; }
+    [ -z "$text" ] || { echo "$page: man -l says: $text"; exit 1; }
+    [ "$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -l)" -gt 10 ] ||
+        { echo "$page: man -l shows almost nothing"; exit 1; }
+fi
+echo "$page: renders without warnings"

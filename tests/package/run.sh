@@ -1,0 +1,153 @@
+#!/bin/sh
+# The installed package, as users get it (make package-test):
+#   1. cmake --install into a temporary prefix;
+#   2. a C and a C++ program built outside the source tree against it three
+#      ways: find_package(zq), pkg-config, and add_subdirectory / FetchContent
+#      of the source tree; each with the shared libraries and the archives;
+#      run, their output checked, their dynamic dependencies checked;
+#   3. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
+#      program built against it, then removed and purged, leaving no file.
+#
+# usage: tests/package/run.sh [BUILD_DIR]   (default build/release, built)
+set -eu
+
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$src/build/release}" && pwd)
+consumer=$src/tests/package/consumer
+jobs=${JOBS:-4}
+work=$(mktemp -d "${TMPDIR:-/tmp}/zq-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+say() { printf '== %s\n' "$*"; }
+die() { printf 'FAIL: %s\n' "$*" >&2; exit 1; }
+quiet() { "$@" >"$work/log" 2>&1 || { cat "$work/log"; die "$*"; }; }
+
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+
+# check_programs DIR FLAVOUR: DIR holds consumer_c and consumer_cpp, linked
+# against the shared libraries or the archives (FLAVOUR shared or static).
+check_programs() {
+    dir=$1 flavour=$2
+    for prog in consumer_c consumer_cpp; do
+        exe=$dir/$prog
+        [ -x "$exe" ] || die "$exe was not built"
+        deps=$(needed "$exe" | tr '\n' ' ')
+        case $flavour in
+        shared)
+            case $deps in *libzqprintf.so.0*) ;; *) die "$exe does not load libzqprintf.so.0: $deps" ;; esac
+            case $deps in *libqk.so.0*) ;; *) die "$exe does not load libqk.so.0: $deps" ;; esac ;;
+        static)
+            case $deps in *libzqprintf*|*libqk*) die "$exe loads a shared zq library: $deps" ;; esac ;;
+        esac
+        if [ $prog = consumer_c ]; then
+            case $deps in *libstdc++*) die "$exe, a C program, loads the C++ runtime: $deps" ;; esac
+        fi
+        out=$("$exe") || die "$exe exited with $?: $out"
+        case $prog in
+        consumer_c) want="C $version: [  +42] [0.1000000000000000055511151231257827021182] [ok  ]" ;;
+        consumer_cpp) want="C++ $version: [0xff] [2.063] [z]" ;;
+        esac
+        first=$(printf '%s\n' "$out" | head -n 1)
+        [ "$first" = "$want" ] || die "$exe printed '$first', want '$want'"
+        printf '%s\n' "$out" | grep -q "1/1 tests passed" || die "$exe: no passing qk report: $out"
+    done
+    echo "   $dir: $flavour, output checked"
+}
+
+# build_consumer DIR FLAVOUR CMAKE_ARGS...: configures and builds the
+# consumer project, then checks its programs.
+build_consumer() {
+    dir=$1 flavour=$2
+    shift 2
+    static=OFF
+    [ "$flavour" = static ] && static=ON
+    quiet cmake -S "$consumer" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZQ_USE_STATIC_LIBS=$static "$@"
+    quiet cmake --build "$dir" -j "$jobs"
+    check_programs "$dir" "$flavour"
+}
+
+say "cmake --install into $work/prefix"
+prefix=$work/prefix
+quiet cmake --install "$build" --prefix "$prefix"
+pcdir=$(dirname "$(find "$prefix" -name zqprintf.pc)")
+[ -d "$pcdir" ] || die "no zqprintf.pc installed"
+version=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion zqprintf)
+grep -q "ZQ_VERSION_STRING \"$version\"" "$prefix/include/zq/zq_version.h" ||
+    die "pkg-config says $version, zq_version.h differs"
+for f in bin/filestamp include/zq/zq_printf.h include/qk/qk.h share/man/man3/zq_printf.3 \
+    share/man/man3/libqk.3 share/man/man1/filestamp.1; do
+    [ -e "$prefix/$f" ] || die "not installed: $f"
+done
+
+for flavour in shared static; do
+    say "find_package(zq), $flavour"
+    build_consumer "$work/find-$flavour" $flavour -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$prefix"
+done
+
+say "pkg-config"
+export PKG_CONFIG_PATH="$pcdir"
+libdir=$(pkg-config --variable=libdir zqprintf)
+for flavour in shared static; do
+    dir=$work/pc-$flavour
+    mkdir -p "$dir"
+    if [ $flavour = shared ]; then
+        libs="$(pkg-config --libs zqprintf qk) -Wl,-rpath,$libdir"
+    else
+        libs="-Wl,-Bstatic $(pkg-config --libs zqprintf qk) -Wl,-Bdynamic"
+    fi
+    # shellcheck disable=SC2046,SC2086
+    quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags zqprintf qk) "$consumer/consumer.c" $libs \
+        -o "$dir/consumer_c"
+    # shellcheck disable=SC2046,SC2086
+    quiet c++ -std=c++17 -Wall -Werror $(pkg-config --cflags zqprintf qk) "$consumer/consumer.cpp" \
+        $libs -o "$dir/consumer_cpp"
+    check_programs "$dir" $flavour
+done
+unset PKG_CONFIG_PATH
+
+# One build tree per way: the second flavour reuses the library's objects.
+for way in subdirectory fetchcontent; do
+    for flavour in shared static; do
+        say "$way of the source tree, $flavour"
+        build_consumer "$work/$way" $flavour -DZQ_CONSUME=$way -DZQ_SOURCE_DIR="$src"
+    done
+done
+
+say "cpack -G DEB"
+(cd "$build" && quiet cpack -G DEB -B "$work/deb")
+deb=$(ls "$work"/deb/*.deb)
+dpkg-deb --info "$deb" | grep -E "Package|Version|Depends" | sed 's/^/   /'
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "   (not root: the .deb is built but not installed; CI runs this as root)"
+    exit 0
+fi
+say "dpkg -i into a scratch root"
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+# The scratch root's database knows the machine's C library, the package's
+# one dependency.
+dpkg-query -s libc6 >"$root/var/lib/dpkg/status"
+touch "$root/var/lib/dpkg/info/libc6:$(dpkg --print-architecture).list"
+quiet dpkg --root="$root" -i "$deb"
+dpkg-query --root="$root" -W -f='${Status}\n' zq | grep -q "install ok installed" ||
+    die "dpkg does not list zq as installed"
+for f in usr/include/zq/zq_printf.h usr/include/qk/qk.h usr/bin/filestamp \
+    usr/share/man/man3/zq_printf.3 usr/share/man/man1/filestamp.1; do
+    [ -e "$root/$f" ] || die "the .deb did not install $f"
+done
+[ -n "$(find "$root/usr" -name 'libzqprintf.so.0')" ] || die "the .deb did not install libzqprintf.so.0"
+[ -n "$(find "$root/usr" -name 'zqConfig.cmake')" ] || die "the .deb did not install zqConfig.cmake"
+build_consumer "$work/deb-shared" shared -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$root/usr"
+"$root/usr/bin/filestamp" "$deb" | grep -qE '^[0-9]+/[0-9]{14}$' || die "filestamp from the .deb"
+
+say "dpkg -r and -P"
+quiet dpkg --root="$root" -r zq
+left=$(find "$root/usr" ! -type d 2>/dev/null | head -n 5)
+[ -z "$left" ] || die "dpkg -r left files: $left"
+quiet dpkg --root="$root" -P zq
+if dpkg-query --root="$root" -W zq >/dev/null 2>&1; then
+    die "dpkg still knows zq after purging"
+fi
+echo "   removed and purged: no file left"
+say "package test passed"

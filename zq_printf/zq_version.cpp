@@ -1,0 +1,3 @@
+#include "zq_version.h"
+
+const char *zq_version(void) { return ZQ_VERSION_STRING; }
