@@ -55,6 +55,15 @@ struct s_test {
     char *output;                 /* owned captured standard output (debug only), or null */
     size_t output_len;
     void *run;                    /* the running test's context; null outside a run */
+    const char *fail_file;        /* source file of the first failure, or null */
+    int fail_line;                /* its line, 0 when unknown */
+    int ran;                      /* 1 once the runner has a result for the test */
+    long long duration_us;        /* how long the test ran, in microseconds */
+
+    /* Set at registration. */
+    void *user;                   /* the caller's pointer, for table-driven tests */
+    t_test_fn *setup;             /* the suite's fixture, run in the test's process */
+    t_test_fn *teardown;          /* runs after the body, also after a failed assertion */
 };
 
 /* A new test with a copy of `name` and the body `fn`, every other field 0 or
@@ -77,9 +86,14 @@ char *test_get_failure_type(t_test *test);
 
 /* Records the assertion about to be evaluated (pointers kept, not copied). */
 void test_assert_prep(t_test *test, const char *cond, const char *msg, int expected_signum);
-/* Fails the test. While the runner runs it, this ends the test: control does
- * not come back to the body. Outside a run it only sets `is_fail`. */
+/* Fails the test with the last prepared assertion's texts, which are copied
+ * at once: the first failure of a test is final. While the runner runs the
+ * test, this ends it (after the suite's teardown): control does not come
+ * back to the body. Outside a run it only sets `is_fail`. */
 void test_fail(t_test *test);
+/* The same with the failure's place; with `fatal` 0 the failure is recorded
+ * and the body goes on. */
+void test_fail_at(t_test *test, const char *file, int line, int fatal);
 
 #if defined(__GNUC__)
 #define QK_MAYBE_UNUSED __attribute__((unused))

@@ -1,0 +1,319 @@
+// Runner hardening: what a test body may do to its process, its descriptors,
+// its children and the runner's state, and what the runner still reports.
+// Cases that change process-wide state (stdio buffering, signal dispositions,
+// standard input) run inside a helper process of their own.
+#include "capture.hpp"
+#include "qk.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Ran {
+    t_qk_lst_elem *elem;
+    t_test *t() const { return static_cast<t_test *>(elem->data); }
+    std::string cond() const { return t()->last_assert_cond ? t()->last_assert_cond : "(null)"; }
+    std::string msg() const { return t()->msg ? t()->msg : "(null)"; }
+    std::string type() const {
+        char *type = test_get_failure_type(t());
+        std::string s = type != nullptr ? type : "(null)";
+        std::free(type);
+        return s;
+    }
+    ~Ran() { qk_lstelem_del(elem, test_del); }
+};
+
+Ran run(t_test_fn *fn, int timeout = 0, int debug = QK_DEBUG_OFF, int type = 0) {
+    t_test *test = test_create("t", fn);
+    test->timeout = timeout;
+    test->debug = debug;
+    test->test_type = type;
+    t_qk_lst_elem *elem = qk_lst_create_elem(test);
+    test_exec(elem);
+    return Ran{elem};
+}
+
+// Runs fn in a forked helper and returns its exit status (or 128 + signal).
+template <class Fn> int in_helper(Fn &&fn) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// True when no process with this id is alive (gone, or a zombie).
+bool dead(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE *f = std::fopen(path, "r");
+    if (f == nullptr) return true;
+    char line[512] = {};
+    size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    line[n] = '\0';
+    const char *close_paren = std::strrchr(line, ')');
+    return close_paren != nullptr && close_paren[1] == ' ' && close_paren[2] == 'Z';
+}
+
+bool dead_soon(pid_t pid) {
+    for (int i = 0; i < 200 && !dead(pid); ++i) usleep(5000);
+    return dead(pid);
+}
+
+// ---- A message built in a frame that is gone by the time the test ends ----
+
+__attribute__((noinline)) void fail_with_local_message(t_test *test, int value) {
+    char m[64];
+    std::snprintf(m, sizeof m, "value was %d", value);
+    QK_ASSERT_MSG(value == 0, m);
+}
+QK_TEST(local_message) { fail_with_local_message(test, 7); }
+
+TEST(Hardening, AMessageInALocalBufferIsKept) {
+    Ran ran = run(local_message);
+    EXPECT_EQ(ran.t()->is_fail, 1);
+    EXPECT_EQ(ran.msg(), "value was 7");
+    EXPECT_EQ(ran.cond(), "value == 0");
+}
+
+QK_TEST(fails_twice_non_fatally_then_fatally) {
+    QK_ASSERT_MSG(false, "the first failure");
+    // unreachable: the first failure ended the test
+    QK_ASSERT_MSG(false, "a later failure");
+}
+TEST(Hardening, TheFirstFailureIsFinal) {
+    Ran ran = run(fails_twice_non_fatally_then_fatally);
+    EXPECT_EQ(ran.msg(), "the first failure");
+}
+
+// ---- Output printed before a crash, with the report going to a pipe -------
+
+QK_TEST(prints_then_crashes) {
+    std::printf("before the crash\n");
+    raise(SIGSEGV);
+}
+TEST(Hardening, OutputBeforeACrashIsKeptWhenStdoutIsFullyBuffered) {
+    // Standard output of a program writing to a pipe or a file is fully
+    // buffered; the test's child inherits that mode.
+    int status = in_helper([] {
+        std::fflush(stdout);
+        setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
+        Ran ran = run(prints_then_crashes, 0, QK_DEBUG_OUTPUT);
+        std::string out = ran.t()->output ? std::string(ran.t()->output, ran.t()->output_len) : "";
+        return out == "before the crash\n" && ran.t()->sig == SIGSEGV ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// ---- Processes a test starts do not outlive it ----------------------------
+
+// test_type carries the descriptor to which the escaped process's id goes.
+void report_pid(int fd, pid_t pid) {
+    ssize_t n = write(fd, &pid, sizeof pid);
+    (void)n;
+}
+QK_TEST(starts_a_new_session) {
+    int sync[2];
+    QK_ASSERT(pipe(sync) == 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        report_pid(sync[1], getpid());
+        for (;;) pause();
+    }
+    pid_t escaped = 0;
+    QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
+    report_pid(test->test_type, escaped);
+}
+QK_TEST(double_forks_into_a_new_session) {
+    int sync[2];
+    QK_ASSERT(pipe(sync) == 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (fork() == 0) {
+            setsid();
+            report_pid(sync[1], getpid());
+            for (;;) pause();
+        }
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    pid_t escaped = 0;
+    QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
+    report_pid(test->test_type, escaped);
+}
+QK_TEST(escapes_then_crashes) {
+    int sync[2];
+    QK_ASSERT(pipe(sync) == 0);
+    if (fork() == 0) {
+        setsid();
+        report_pid(sync[1], getpid());
+        for (;;) pause();
+    }
+    pid_t escaped = 0;
+    QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
+    report_pid(test->test_type, escaped);
+    raise(SIGSEGV);
+}
+
+TEST(Hardening, NoProcessATestStartsOutlivesIt) {
+    struct Row {
+        const char *name;
+        t_test_fn *fn;
+        int is_fail;
+    };
+    const Row rows[] = {
+        {"setsid", starts_a_new_session, 0},
+        {"double fork and setsid", double_forks_into_a_new_session, 0},
+        {"setsid then a crash", escapes_then_crashes, 1},
+    };
+    for (const Row &row : rows) {
+        int pids[2];
+        ASSERT_EQ(pipe(pids), 0);
+        pid_t escaped = 0;
+        {
+            Ran ran = run(row.fn, 0, QK_DEBUG_OFF, pids[1]);
+            EXPECT_EQ(ran.t()->is_fail, row.is_fail) << row.name << ": " << ran.msg();
+        }
+        close(pids[1]);
+        ASSERT_EQ(read(pids[0], &escaped, sizeof escaped), static_cast<ssize_t>(sizeof escaped))
+            << row.name;
+        close(pids[0]);
+        EXPECT_TRUE(dead_soon(escaped)) << row.name << ": process " << escaped << " is alive";
+        if (!dead(escaped)) kill(escaped, SIGKILL);
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << row.name << ": a child is left";
+    }
+}
+
+// ---- Leaks under LeakSanitizer --------------------------------------------
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QK_TESTS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(QK_TESTS_ASAN)
+#define QK_TESTS_ASAN 1
+#endif
+
+#ifdef QK_TESTS_ASAN
+__attribute__((noinline)) void lose_memory() {
+    for (int i = 0; i < 64; ++i) {
+        auto *volatile p = static_cast<char *>(std::malloc(48));
+        p[0] = 1;
+    }
+}
+QK_TEST(leaks) {
+    lose_memory();
+    QK_ASSERT(true);
+}
+#endif
+
+TEST(Hardening, ALeakingTestFailsUnderLeakSanitizer) {
+#ifndef QK_TESTS_ASAN
+    GTEST_SKIP() << "needs an AddressSanitizer build";
+#else
+    Ran ran = run(leaks);
+    EXPECT_EQ(ran.t()->is_fail, 1);
+    EXPECT_NE(ran.msg().find("leak"), std::string::npos) << ran.msg();
+#endif
+}
+
+// ---- SIGCHLD ignored by whoever started the runner ------------------------
+
+QK_TEST(segfaults) { raise(SIGSEGV); }
+QK_TEST(passes) { QK_ASSERT(1 == 1); }
+
+TEST(Hardening, IgnoredSigchldDoesNotHideHowATestEnded) {
+    int status = in_helper([] {
+        signal(SIGCHLD, SIG_IGN);
+        Ran crash = run(segfaults);
+        Ran pass = run(passes);
+        bool restored = signal(SIGCHLD, SIG_DFL) == SIG_IGN;
+        return crash.t()->sig == SIGSEGV && crash.t()->is_fail == 1 && pass.t()->is_fail == 0 &&
+                       restored
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// ---- A failure in a process the test forked ---------------------------------
+
+QK_TEST(fails_in_a_forked_process) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        QK_ASSERT_MSG(false, "from the forked process");
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+}
+TEST(Hardening, AFailureInAForkedProcessFailsTheTest) {
+    Ran ran = run(fails_in_a_forked_process);
+    EXPECT_EQ(ran.t()->is_fail, 1);
+    EXPECT_EQ(ran.msg(), "from the forked process");
+}
+
+// ---- Descriptors the body closes or scribbles on ----------------------------
+
+QK_TEST(closes_every_descriptor) {
+    for (int fd = 3; fd < 4096; ++fd) close(fd);
+    QK_ASSERT_MSG(false, "after closing");
+}
+QK_TEST(writes_junk_everywhere) {
+    for (int fd = 3; fd < 256; ++fd) {
+        ssize_t n = write(fd, "junk junk junk junk", 19);
+        (void)n;
+    }
+    QK_ASSERT_MSG(false, "after the junk");
+}
+QK_TEST(closes_and_passes) {
+    for (int fd = 3; fd < 4096; ++fd) close(fd);
+}
+TEST(Hardening, TheResultSurvivesWhatTheBodyDoesToDescriptors) {
+    Ran closed = run(closes_every_descriptor);
+    EXPECT_EQ(closed.t()->is_fail, 1);
+    EXPECT_EQ(closed.msg(), "after closing");
+    Ran junk = run(writes_junk_everywhere);
+    EXPECT_EQ(junk.t()->is_fail, 1);
+    EXPECT_EQ(junk.msg(), "after the junk");
+    Ran quiet = run(closes_and_passes);
+    EXPECT_EQ(quiet.t()->is_fail, 0) << quiet.msg();
+}
+
+// ---- Standard input ---------------------------------------------------------
+
+QK_TEST(reads_stdin) {
+    char c = 0;
+    ssize_t n = read(0, &c, 1);
+    QK_ASSERT_MSG(n == 0, "standard input is not empty");
+}
+TEST(Hardening, TestsReadAnEmptyStandardInput) {
+    int status = in_helper([] {
+        int in[2];
+        if (pipe(in) != 0 || write(in[1], "input", 5) != 5) return 2;
+        dup2(in[0], 0);
+        Ran ran = run(reads_stdin);
+        char left[8] = {};
+        ssize_t n = read(0, left, sizeof left);
+        return ran.t()->is_fail == 0 && n == 5 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace
