@@ -26,6 +26,7 @@ struct s_suite {
     t_qk_lst *tests;     /* items: t_test */
     int x_success_count; /* unused, 0 */
     int x_warning_count; /* unused, 0 */
+    int registered;      /* 1 once `fn` has run: a suite registers its tests once */
 };
 
 /* A new suite with a copy of `name` (null: ""); null when memory runs out. */
@@ -40,8 +41,8 @@ int suite_add_test(t_suite *suite, t_test *test);
  * caller can set its timeout or debug, or null on failure. */
 t_test *suite_register(t_suite *suite, const char *name, t_test_fn *fn);
 
-/* Registers the tests of the suite held by `elem`, runs them and prints the
- * suite's report line. */
+/* Registers the tests of the suite held by `elem` (the first time only, so a
+ * second run runs the same tests), runs them and prints the suite's line. */
 void suite_exec(t_qk_lst_elem *elem);
 
 size_t suite_count_tests(t_suite *suite);

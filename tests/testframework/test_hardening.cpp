@@ -316,4 +316,17 @@ TEST(Hardening, TestsReadAnEmptyStandardInput) {
     EXPECT_EQ(status, 0);
 }
 
+// ---- Running the same root record twice -------------------------------------
+
+void one_test(t_suite *s) { suite_register(s, "passes", passes); }
+TEST(Hardening, RunningTwiceRegistersOnce) {
+    t_qk *qk = qk_create("twice");
+    qk_add_suite(qk, "one", one_test);
+    std::string first = zqtest::capture_stdout([&] { return qk_exec(qk); }).out;
+    std::string second = zqtest::capture_stdout([&] { return qk_exec(qk); }).out;
+    qk_del(qk);
+    EXPECT_NE(first.find("1/1 tests passed"), std::string::npos) << first;
+    EXPECT_EQ(second, first);
+}
+
 } // namespace

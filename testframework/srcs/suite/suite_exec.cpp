@@ -24,7 +24,8 @@ void print_debug_output(t_qk_lst_elem *elem) {
 extern "C" void suite_exec(t_qk_lst_elem *elem) {
     if (elem == nullptr || elem->data == nullptr) return;
     auto *suite = static_cast<t_suite *>(elem->data);
-    if (suite->fn != nullptr) suite->fn(suite);
+    if (!suite->registered && suite->fn != nullptr) suite->fn(suite);
+    suite->registered = 1;
     qk_lst_iter(suite->tests, test_exec);
     qk::suite_print_result(suite);
     std::printf("\n");
