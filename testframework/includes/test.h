@@ -104,12 +104,14 @@ void test_fail_at(t_test *test, const char *file, int line, int fatal);
 /* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); } */
 #define QK_TEST(fname) void fname(t_test *test QK_MAYBE_UNUSED)
 
-/* Ends the test as failed when `cond` is false, with its text as the reason. */
-#define QK_ASSERT(cond) QK_ASSERT_MSG(cond, NULL)
+/* Ends the test as failed when `cond` is false, with its text as the reason
+ * (as written: QK_ASSERT(p != NULL) reads "p != NULL"). */
+#define QK_ASSERT(cond) QK_ASSERT_TEXT_(cond, #cond, NULL)
 /* The same with a message, shown in preference to the condition. */
-#define QK_ASSERT_MSG(cond, message)                                                   \
+#define QK_ASSERT_MSG(cond, message) QK_ASSERT_TEXT_(cond, #cond, message)
+#define QK_ASSERT_TEXT_(cond, text, message)                                           \
     do {                                                                               \
-        test_assert_prep(test, #cond, (message), test->expected_signum);               \
+        test_assert_prep(test, (text), (message), test->expected_signum);              \
         if (!(cond)) test_fail(test);                                                  \
     } while (0)
 /* Fails the test unconditionally with `message`. */

@@ -329,4 +329,23 @@ TEST(Hardening, RunningTwiceRegistersOnce) {
     EXPECT_EQ(second, first);
 }
 
+// ---- Labels -------------------------------------------------------------------
+
+QK_TEST(raises_sigalrm) { raise(SIGALRM); }
+QK_TEST(stops_itself) { raise(SIGSTOP); }
+QK_TEST(null_check) {
+    const char *p = nullptr;
+    QK_ASSERT(p != NULL);
+}
+TEST(Hardening, LabelsSayWhatHappened) {
+    Ran alarm = run(raises_sigalrm);
+    EXPECT_EQ(alarm.t()->sig, SIGALRM);
+    EXPECT_EQ(alarm.type(), "FAIL") << "a real SIGALRM is no timeout";
+    Ran stopped = run(stops_itself, 150);
+    EXPECT_EQ(stopped.type(), "TIME");
+    EXPECT_EQ(stopped.msg(), "timed out after 150 ms, stopped by SIGSTOP");
+    Ran null = run(null_check);
+    EXPECT_EQ(null.cond(), "p != NULL");
+}
+
 } // namespace
