@@ -6,6 +6,8 @@
 
 #include <array>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 
 namespace qk {
 
@@ -40,5 +42,12 @@ inline const FailureKind &failure_kind(const t_test *test) {
         if (kind.sig == test->sig) return kind;
     return kOtherFailure;
 }
+
+// Writes `name` with its control characters escaped into out (at most
+// cap - 1 characters, cut at a whole character, NUL-terminated); returns
+// the length written.
+size_t escape_name(const char *name, char *out, size_t cap);
+// Prints `name` escaped, whole.
+void print_name(std::FILE *file, const char *name);
 
 } // namespace qk

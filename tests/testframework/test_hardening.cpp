@@ -348,4 +348,24 @@ TEST(Hardening, LabelsSayWhatHappened) {
     EXPECT_EQ(null.cond(), "p != NULL");
 }
 
+// ---- Names with control characters ------------------------------------------
+
+QK_TEST(fails) { QK_ASSERT(false); }
+void odd_names(t_suite *s) { suite_register(s, "bad\nname\x1b[2J", fails); }
+
+TEST(Hardening, NamesAreShownEscaped) {
+    t_qk *qk = qk_create("prog\x1b]0;title\x07");
+    qk_add_suite(qk, "s\x1b[31m", odd_names);
+    qk_add_suite(qk, "caf\xc3\xa9\xc2\x9b\xff\x7f", odd_names); // UTF-8, C1, not UTF-8, DEL
+    std::string out = zqtest::capture_stdout([&] { return qk_exec(qk); }).out;
+    qk_del(qk);
+    EXPECT_NE(out.find("Tests for prog\\x1b]0;title\\x07"), std::string::npos) << out;
+    EXPECT_NE(out.find("s\\x1b[31m.spec.c"), std::string::npos) << out;
+    EXPECT_NE(out.find(" bad\\nname\\x1b[2J -> "), std::string::npos) << out;
+    EXPECT_NE(out.find("caf\xc3\xa9\\xc2\\x9b\\xff\\x7f.spec.c"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[31m."), std::string::npos);
+}
+
 } // namespace

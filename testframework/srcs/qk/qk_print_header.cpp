@@ -21,8 +21,9 @@ constexpr LegendEntry kFailureLegend[] = {
 extern "C" void qk_print_header(t_qk *qk) {
     if (qk == nullptr) return;
     std::printf("\n--\n\n");
-    std::printf("%s>>>> Tests for %s%s\n", qk::kBoldCyan, qk->name != nullptr ? qk->name : "",
-                qk::kReset);
+    std::printf("%s>>>> Tests for ", qk::kBoldCyan);
+    qk::print_name(stdout, qk->name);
+    std::printf("%s\n", qk::kReset);
     std::printf("Source: %s\n", QK_HOME_PAGE);
     std::printf("Legend: (%s.%s) Ok", qk::kBoldGreen, qk::kReset);
     for (const LegendEntry &entry : kFailureLegend)

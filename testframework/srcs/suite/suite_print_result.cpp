@@ -28,8 +28,8 @@ void suite_print_prefix(const t_suite *suite) {
         std::memcpy(field + used, text, take);
         used += take;
     };
-    const char *name = suite->name != nullptr ? suite->name : "";
-    size_t name_len = std::strlen(name);
+    char name[64]; // enough to know whether dashes follow; the field takes 29
+    size_t name_len = qk::escape_name(suite->name, name, sizeof name);
     long dashes = 41L - kUtLen - static_cast<long>(std::strlen(kFileSuffix)) - 8 -
                   static_cast<long>(name_len);
     append(name, name_len);
@@ -60,9 +60,9 @@ void suite_print_first_failure(t_suite *suite) {
     char *type = test_get_failure_type(test);
     const char *text = test->msg != nullptr ? test->msg : test->last_assert_cond;
     if (text == nullptr) text = "(no message)";
-    std::printf("%s [%s] %s -> %.*s%s%s", qk::kBoldRed,
-                type != nullptr ? type : qk::failure_kind(test).type,
-                test->name != nullptr ? test->name : "", kMaxMsgLength, text,
+    std::printf("%s [%s] ", qk::kBoldRed, type != nullptr ? type : qk::failure_kind(test).type);
+    qk::print_name(stdout, test->name);
+    std::printf(" -> %.*s%s%s", kMaxMsgLength, text,
                 strnlen(text, kMaxMsgLength + 1) > kMaxMsgLength ? "..." : "", qk::kReset);
     std::free(type);
 }
