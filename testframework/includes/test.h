@@ -101,8 +101,19 @@ void test_fail_at(t_test *test, const char *file, int line, int fatal);
 #define QK_MAYBE_UNUSED
 #endif
 
-/* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); } */
+/* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); }
+ * Compiled as C++ with exceptions, the body runs inside a handler that turns
+ * an uncaught exception into a failure showing its what() text (the handler
+ * is compiled into the test program; libqk itself needs no C++ runtime). */
+#if defined(__cplusplus) && defined(__cpp_exceptions) && !defined(QK_NO_EXCEPTION_HANDLER)
+#define QK_TEST(fname)                                                                 \
+    void fname(t_test *test);                                                          \
+    static void fname##_qk_body(t_test *test);                                         \
+    void fname(t_test *test) { qk_run_cxx_body(test, fname##_qk_body); }               \
+    static void fname##_qk_body(t_test *test QK_MAYBE_UNUSED)
+#else
 #define QK_TEST(fname) void fname(t_test *test QK_MAYBE_UNUSED)
+#endif
 
 /* Ends the test as failed when `cond` is false, with its text as the reason
  * (as written: QK_ASSERT(p != NULL) reads "p != NULL"). */
@@ -125,6 +136,26 @@ void test_fail_at(t_test *test, const char *file, int line, int fatal);
     test_assert_prep(test, "ends by signal " #signum, NULL, (signum))
 
 #ifdef __cplusplus
+}
+#endif
+
+#if defined(__cplusplus) && defined(__cpp_exceptions) && !defined(QK_NO_EXCEPTION_HANDLER)
+#include <cstdio>
+#include <exception>
+
+/* Runs a C++ body; an exception that leaves it fails the test with its text. */
+inline void qk_run_cxx_body(t_test *test, t_test_fn *body) {
+    char text[512];
+    try {
+        body(test);
+        return;
+    } catch (const std::exception &e) {
+        std::snprintf(text, sizeof text, "uncaught exception: %s", e.what());
+    } catch (...) {
+        std::snprintf(text, sizeof text, "uncaught exception of a type not derived from std::exception");
+    }
+    test_assert_prep(test, NULL, text, test->expected_signum);
+    test_fail(test);
 }
 #endif
 

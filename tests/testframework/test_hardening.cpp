@@ -368,4 +368,30 @@ TEST(Hardening, NamesAreShownEscaped) {
     EXPECT_EQ(out.find("\x1b[31m."), std::string::npos);
 }
 
+// ---- C++ bodies -----------------------------------------------------------------
+
+QK_TEST(throws) { throw std::runtime_error("the parser gave up"); }
+QK_TEST(throws_an_int) { throw 42; }
+struct Guard {
+    ~Guard() { std::printf("unwound\n"); }
+};
+QK_TEST(fails_inside_a_scope) {
+    Guard guard;
+    QK_ASSERT_MSG(false, "inside a scope");
+}
+TEST(Hardening, AnUncaughtExceptionShowsItsText) {
+    Ran ran = run(throws);
+    EXPECT_EQ(ran.t()->is_fail, 1);
+    EXPECT_EQ(ran.msg(), "uncaught exception: the parser gave up");
+    Ran other = run(throws_an_int);
+    EXPECT_EQ(other.msg(), "uncaught exception of a type not derived from std::exception");
+}
+TEST(Hardening, AFailedAssertionEndsACxxBodyWithoutUnwinding) {
+    // The test's process ends where the assertion failed: no jump back
+    // through the body's frames, no destructor run on the way out.
+    Ran ran = run(fails_inside_a_scope, 0, QK_DEBUG_OUTPUT);
+    EXPECT_EQ(ran.msg(), "inside a scope");
+    EXPECT_EQ(ran.t()->output_len, 0u);
+}
+
 } // namespace
