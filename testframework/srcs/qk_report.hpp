@@ -2,6 +2,7 @@
 // by test_get_failure_type and test_print, and signal names for runner texts.
 #pragma once
 
+#include "qk.h"
 #include "test.h"
 
 #include <array>
@@ -11,12 +12,17 @@
 
 namespace qk {
 
-// The report's colours are part of its format: they are always written.
-inline constexpr const char *kYellow = "\x1b[33m";
-inline constexpr const char *kBoldCyan = "\x1b[36;1m";
-inline constexpr const char *kBoldGreen = "\x1b[32;1m";
-inline constexpr const char *kBoldRed = "\x1b[31;1m";
-inline constexpr const char *kReset = "\x1b[0m";
+// The report's colours are part of its format: qk_exec always writes them;
+// qk_main leaves them out on request (--no-color, NO_COLOR).
+struct Palette {
+    const char *yellow;
+    const char *bold_cyan;
+    const char *bold_green;
+    const char *bold_red;
+    const char *reset;
+};
+inline constexpr Palette kColours{"\x1b[33m", "\x1b[36;1m", "\x1b[32;1m", "\x1b[31;1m", "\x1b[0m"};
+inline constexpr Palette kPlain{"", "", "", "", ""};
 
 struct FailureKind {
     int sig;          // 0: any other signal, or none
@@ -49,5 +55,15 @@ inline const FailureKind &failure_kind(const t_test *test) {
 size_t escape_name(const char *name, char *out, size_t cap);
 // Prints `name` escaped, whole.
 void print_name(std::FILE *file, const char *name);
+
+// The report's parts, in a palette.
+void print_header(t_qk *qk, const Palette &pal);
+void print_footer(t_qk *qk, const Palette &pal);
+void print_result(t_qk *qk, const Palette &pal);
+void print_mark(const t_test *test, const Palette &pal);
+// ">>>> name.spec.c ----- [Ok !] ..F [FAIL] name -> reason", no line break.
+void print_suite_line(t_suite *suite, const Palette &pal);
+// The captured output of each failed test that asked for it (QK_DEBUG_OUTPUT).
+void print_kept_output(t_suite *suite);
 
 } // namespace qk

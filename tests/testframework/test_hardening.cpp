@@ -394,4 +394,65 @@ TEST(Hardening, AFailedAssertionEndsACxxBodyWithoutUnwinding) {
     EXPECT_EQ(ran.t()->output_len, 0u);
 }
 
+// ---- Interrupting the runner --------------------------------------------------
+
+QK_TEST(forks_and_waits) {
+    if (fork() == 0) {
+        report_pid(test->test_type, getpid());
+        for (;;) pause();
+    }
+    for (;;) pause();
+}
+// The descriptor the waiting test reports its forked process's id to.
+int g_pid_fd = -1;
+void running_suite(t_suite *s) {
+    suite_register(s, "passes", passes);
+    t_test *waits = suite_register(s, "waits", forks_and_waits);
+    waits->test_type = g_pid_fd;
+    waits->timeout = 60000;
+}
+
+TEST(Hardening, AnInterruptedRunStopsItsTestsAndReportsWhatFinished) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        int pids[2];
+        ASSERT_EQ(pipe(pids), 0);
+        int out = memfd_create("qk-interrupted", 0);
+        ASSERT_GE(out, 0);
+        std::fflush(nullptr);
+        pid_t runner = fork();
+        if (runner == 0) {
+            dup2(out, 1);
+            t_qk *qk = qk_create("interrupted");
+            qk_add_suite(qk, "finished", one_test);
+            g_pid_fd = pids[1];
+            qk_add_suite(qk, "running", running_suite);
+            qk_add_suite(qk, "never_started", one_test);
+            _exit(qk_exec(qk) + 50);
+        }
+        close(pids[1]);
+        pid_t grandchild = 0;
+        ASSERT_EQ(read(pids[0], &grandchild, sizeof grandchild),
+                  static_cast<ssize_t>(sizeof grandchild));
+        close(pids[0]);
+        kill(runner, sig);
+        int status = 0;
+        waitpid(runner, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << sig;
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        }
+        EXPECT_TRUE(dead_soon(grandchild)) << "signal " << sig;
+        if (!dead(grandchild)) kill(grandchild, SIGKILL);
+        std::string report(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
+        ASSERT_EQ(pread(out, report.data(), report.size(), 0),
+                  static_cast<ssize_t>(report.size()));
+        close(out);
+        EXPECT_NE(report.find("finished.spec.c"), std::string::npos) << report;
+        EXPECT_NE(report.find("running.spec.c"), std::string::npos) << report;
+        EXPECT_EQ(report.find("never_started"), std::string::npos) << report;
+        EXPECT_NE(report.find("END OF UNIT TESTS"), std::string::npos) << report;
+        EXPECT_NE(report.find("2/2 tests passed"), std::string::npos) << report;
+    }
+}
+
 } // namespace
