@@ -131,6 +131,117 @@ void test_fail_at(t_test *test, const char *file, int line, int fatal);
         test_assert_prep(test, NULL, (message), test->expected_signum);                \
         test_fail(test);                                                               \
     } while (0)
+/* Assertions that show values and place. On a failure the text reads
+ * "file.c:42: len == 3: got 4": the file, the line, the condition as
+ * written and the values. QK_ASSERT_* end the test; QK_EXPECT_* record the
+ * failure and let the body go on (the first failure is the one reported).
+ * INT compares as long long, UINT as unsigned long long; STR compares C
+ * strings (null equals only null) and shows a short view around the first
+ * difference; MEM compares n bytes; NEAR passes when |a - b| <= tolerance
+ * (never for NaN); OUTPUT compares what the test printed to standard output
+ * so far with a text: whole, as a prefix, or as a part. */
+enum { QK_OP_EQ, QK_OP_NE, QK_OP_LT, QK_OP_LE, QK_OP_GT, QK_OP_GE };
+enum { QK_OUTPUT_EXACT, QK_OUTPUT_PREFIX, QK_OUTPUT_CONTAINS };
+
+void qk_check_int(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  long long a, long long b, const char *b_text);
+void qk_check_uint(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                   unsigned long long a, unsigned long long b, const char *b_text);
+void qk_check_str(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const char *a, const char *b);
+void qk_check_mem(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const void *a, const void *b, size_t n);
+void qk_check_null(t_test *test, const char *file, int line, int fatal, const char *cond,
+                   int want_null, const void *p);
+void qk_check_near(t_test *test, const char *file, int line, int fatal, const char *cond, double a,
+                   double b, double tolerance);
+void qk_check_output(t_test *test, const char *file, int line, int fatal, const char *cond,
+                     int mode, const char *expected);
+
+#define QK_CHECK_INT_(fatal, op, sym, a, b)                                            \
+    qk_check_int(test, __FILE__, __LINE__, fatal, #a " " sym " " #b, op, (long long)(a),  \
+                 (long long)(b), #b)
+#define QK_CHECK_UINT_(fatal, op, sym, a, b)                                           \
+    qk_check_uint(test, __FILE__, __LINE__, fatal, #a " " sym " " #b, op,                \
+                  (unsigned long long)(a), (unsigned long long)(b), #b)
+
+#define QK_ASSERT_INT_EQ(a, b) QK_CHECK_INT_(1, QK_OP_EQ, "==", a, b)
+#define QK_ASSERT_INT_NE(a, b) QK_CHECK_INT_(1, QK_OP_NE, "!=", a, b)
+#define QK_ASSERT_INT_LT(a, b) QK_CHECK_INT_(1, QK_OP_LT, "<", a, b)
+#define QK_ASSERT_INT_LE(a, b) QK_CHECK_INT_(1, QK_OP_LE, "<=", a, b)
+#define QK_ASSERT_INT_GT(a, b) QK_CHECK_INT_(1, QK_OP_GT, ">", a, b)
+#define QK_ASSERT_INT_GE(a, b) QK_CHECK_INT_(1, QK_OP_GE, ">=", a, b)
+#define QK_EXPECT_INT_EQ(a, b) QK_CHECK_INT_(0, QK_OP_EQ, "==", a, b)
+#define QK_EXPECT_INT_NE(a, b) QK_CHECK_INT_(0, QK_OP_NE, "!=", a, b)
+#define QK_EXPECT_INT_LT(a, b) QK_CHECK_INT_(0, QK_OP_LT, "<", a, b)
+#define QK_EXPECT_INT_LE(a, b) QK_CHECK_INT_(0, QK_OP_LE, "<=", a, b)
+#define QK_EXPECT_INT_GT(a, b) QK_CHECK_INT_(0, QK_OP_GT, ">", a, b)
+#define QK_EXPECT_INT_GE(a, b) QK_CHECK_INT_(0, QK_OP_GE, ">=", a, b)
+
+#define QK_ASSERT_UINT_EQ(a, b) QK_CHECK_UINT_(1, QK_OP_EQ, "==", a, b)
+#define QK_ASSERT_UINT_NE(a, b) QK_CHECK_UINT_(1, QK_OP_NE, "!=", a, b)
+#define QK_ASSERT_UINT_LT(a, b) QK_CHECK_UINT_(1, QK_OP_LT, "<", a, b)
+#define QK_ASSERT_UINT_LE(a, b) QK_CHECK_UINT_(1, QK_OP_LE, "<=", a, b)
+#define QK_ASSERT_UINT_GT(a, b) QK_CHECK_UINT_(1, QK_OP_GT, ">", a, b)
+#define QK_ASSERT_UINT_GE(a, b) QK_CHECK_UINT_(1, QK_OP_GE, ">=", a, b)
+#define QK_EXPECT_UINT_EQ(a, b) QK_CHECK_UINT_(0, QK_OP_EQ, "==", a, b)
+#define QK_EXPECT_UINT_NE(a, b) QK_CHECK_UINT_(0, QK_OP_NE, "!=", a, b)
+#define QK_EXPECT_UINT_LT(a, b) QK_CHECK_UINT_(0, QK_OP_LT, "<", a, b)
+#define QK_EXPECT_UINT_LE(a, b) QK_CHECK_UINT_(0, QK_OP_LE, "<=", a, b)
+#define QK_EXPECT_UINT_GT(a, b) QK_CHECK_UINT_(0, QK_OP_GT, ">", a, b)
+#define QK_EXPECT_UINT_GE(a, b) QK_CHECK_UINT_(0, QK_OP_GE, ">=", a, b)
+
+#define QK_ASSERT_STR_EQ(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_ASSERT_STR_NE(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 1, #a " != " #b, QK_OP_NE, (a), (b))
+#define QK_EXPECT_STR_EQ(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 0, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_EXPECT_STR_NE(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b))
+#define QK_ASSERT_MEM_EQ(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b), (n))
+#define QK_ASSERT_MEM_NE(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 1, #a " != " #b, QK_OP_NE, (a), (b), (n))
+#define QK_EXPECT_MEM_EQ(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 0, #a " == " #b, QK_OP_EQ, (a), (b), (n))
+#define QK_EXPECT_MEM_NE(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b), (n))
+#define QK_ASSERT_NULL(p) qk_check_null(test, __FILE__, __LINE__, 1, #p " is null", 1, (p))
+#define QK_ASSERT_NOT_NULL(p)                                                          \
+    qk_check_null(test, __FILE__, __LINE__, 1, #p " is not null", 0, (p))
+#define QK_EXPECT_NULL(p) qk_check_null(test, __FILE__, __LINE__, 0, #p " is null", 1, (p))
+#define QK_EXPECT_NOT_NULL(p)                                                          \
+    qk_check_null(test, __FILE__, __LINE__, 0, #p " is not null", 0, (p))
+#define QK_ASSERT_NEAR(a, b, tolerance)                                                \
+    qk_check_near(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (tolerance))
+#define QK_EXPECT_NEAR(a, b, tolerance)                                                \
+    qk_check_near(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (tolerance))
+
+#define QK_ASSERT_OUTPUT_EQ(text)                                                      \
+    qk_check_output(test, __FILE__, __LINE__, 1, "output == " #text, QK_OUTPUT_EXACT, (text))
+#define QK_ASSERT_OUTPUT_PREFIX(text)                                                  \
+    qk_check_output(test, __FILE__, __LINE__, 1, "output starts with " #text, QK_OUTPUT_PREFIX, \
+                    (text))
+#define QK_ASSERT_OUTPUT_CONTAINS(text)                                                \
+    qk_check_output(test, __FILE__, __LINE__, 1, "output contains " #text, QK_OUTPUT_CONTAINS, \
+                    (text))
+#define QK_EXPECT_OUTPUT_EQ(text)                                                      \
+    qk_check_output(test, __FILE__, __LINE__, 0, "output == " #text, QK_OUTPUT_EXACT, (text))
+#define QK_EXPECT_OUTPUT_PREFIX(text)                                                  \
+    qk_check_output(test, __FILE__, __LINE__, 0, "output starts with " #text, QK_OUTPUT_PREFIX, \
+                    (text))
+#define QK_EXPECT_OUTPUT_CONTAINS(text)                                                \
+    qk_check_output(test, __FILE__, __LINE__, 0, "output contains " #text, QK_OUTPUT_CONTAINS, \
+                    (text))
+
+/* Fails the test here, with the place: QK_FAIL_HERE("unreachable"). */
+#define QK_FAIL_HERE(message)                                                          \
+    do {                                                                               \
+        test_assert_prep(test, NULL, (message), test->expected_signum);                \
+        test_fail_at(test, __FILE__, __LINE__, 1);                                     \
+    } while (0)
+
 /* From here on the test passes exactly when it ends by signal `signum`. */
 #define QK_EXPECT_SIGNAL(signum)                                                       \
     test_assert_prep(test, "ends by signal " #signum, NULL, (signum))
