@@ -13,11 +13,6 @@
 
 namespace {
 
-void register_once(t_suite *suite) {
-    if (!suite->registered && suite->fn != nullptr) suite->fn(suite);
-    suite->registered = 1;
-}
-
 // The suite's tests as an array (malloc'ed); null for none or no memory.
 t_test **tests_of(t_suite *suite, size_t *count) {
     size_t n = qk_lst_len(suite->tests);
@@ -79,7 +74,7 @@ bool run_suite(qk::Runner &runner, t_suite *suite) {
 int run_serially(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
         auto *suite = static_cast<t_suite *>(elem->data);
-        register_once(suite);
+        suite_register_tests(suite);
         bool whole = run_suite(runner, suite);
         if (!whole) drop_unfinished(suite);
         print_suite(suite, pal);
@@ -115,7 +110,7 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
     size_t test_count = 0;
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
         auto *suite = static_cast<t_suite *>(elem->data);
-        register_once(suite);
+        suite_register_tests(suite);
         test_count += qk_lst_len(suite->tests);
     }
     auto **suites = static_cast<t_qk_lst_elem **>(std::malloc((suite_count + 1) * sizeof(void *)));

@@ -32,8 +32,7 @@ void print_kept_output(t_suite *suite) {
 extern "C" void suite_exec(t_qk_lst_elem *elem) {
     if (elem == nullptr || elem->data == nullptr) return;
     auto *suite = static_cast<t_suite *>(elem->data);
-    if (!suite->registered && suite->fn != nullptr) suite->fn(suite);
-    suite->registered = 1;
+    suite_register_tests(suite);
     size_t n = qk_lst_len(suite->tests);
     auto **tests = static_cast<t_test **>(std::malloc((n > 0 ? n : 1) * sizeof(t_test *)));
     qk::Runner runner{qk::Options{}};
