@@ -19,4 +19,10 @@ struct Settings {
 // root record).
 int run_report(t_qk *qk, const Settings &settings);
 
+// Machine-readable reports of a finished run (false, errno set, when the
+// file cannot be written): TAP version 13 and JUnit XML, each failure with
+// its whole text, its place and the test's duration.
+bool write_tap(t_qk *qk, const char *path);
+bool write_junit(t_qk *qk, const char *path);
+
 } // namespace qk
