@@ -6,7 +6,8 @@
  *               _exits; the parent reads it and waitpids
  *   qk serial   qk_main over N tests whose body is one passing assertion,
  *               report to /dev/null
- *   qk -j 8     1,000 tests that each sleep 10 ms, with -j 8 (wall time)
+ *   qk -j 8     1,000 tests that each sleep 10 ms, with -j 8 (wall time),
+ *               next to the bare loop keeping 8 such children running
  *
  * Rounds alternate the bare loop and the serial run, and the medians are
  * reported, so a slow spell of the machine does not land on one side only.
@@ -70,6 +71,51 @@ static double bare_loop(int n)
             exit(3);
     }
     return (now_s() - start) / n;
+}
+
+/* Wall time of `n` children that each sleep 10 ms, `jobs` at a time, each
+ * with its pipe and waitpid as in bare_loop: the floor for a parallel run. */
+static double bare_parallel(int n, int jobs)
+{
+    pid_t pids[64];
+    int fds[64];
+    int running = 0, started = 0;
+    double start = now_s();
+    while (started < n || running > 0) {
+        while (running < jobs && started < n) {
+            int p[2];
+            if (pipe(p) != 0)
+                exit(3);
+            pid_t pid = fork();
+            if (pid < 0)
+                exit(3);
+            if (pid == 0) {
+                struct timespec ten_ms = {0, 10 * 1000 * 1000};
+                nanosleep(&ten_ms, NULL);
+                char ok = 1;
+                ssize_t w = write(p[1], &ok, 1);
+                _exit(w == 1 ? 0 : 1);
+            }
+            close(p[1]);
+            pids[running] = pid;
+            fds[running++] = p[0];
+            ++started;
+        }
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        for (int i = 0; i < running; ++i) {
+            if (pids[i] != done)
+                continue;
+            char got = 0;
+            if (read(fds[i], &got, 1) != 1)
+                exit(3);
+            close(fds[i]);
+            pids[i] = pids[--running];
+            fds[i] = fds[running];
+            break;
+        }
+    }
+    return now_s() - start;
 }
 
 static QK_TEST(trivial)
@@ -164,6 +210,7 @@ int main(int argc, char **argv)
         }
         ratio[r] = serial[r] / bare[r];
     }
+    double floor_parallel = bare_parallel(1000, 8);
     double parallel = qk_sleepers("8");
     double b = median(bare, rounds), s = median(serial, rounds), q = median(ratio, rounds);
 
@@ -175,6 +222,10 @@ int main(int argc, char **argv)
     printf("| bare loop: fork + pipe + waitpid | %.1f us per iteration | |\n", b * 1e6);
     printf("| libqk serial, one passing assertion per test | %.1f us per test | |\n", s * 1e6);
     printf("| ratio libqk / bare loop (median of rounds) | %.2f | at most 1.2 |\n", q);
-    printf("| 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | at most 2.0 s |\n\n", parallel);
+    printf("| bare loop: 1,000 children sleeping 10 ms, 8 at a time | %.2f s wall | |\n",
+           floor_parallel);
+    printf("| libqk: 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | at most 2.0 s |\n",
+           parallel);
+    printf("| ratio libqk `-j 8` / bare parallel loop | %.2f | |\n\n", parallel / floor_parallel);
     return 0;
 }

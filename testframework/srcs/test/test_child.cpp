@@ -42,11 +42,14 @@ namespace {
 
 constexpr int kSetupFailed = 126;
 
-void reset_signals() {
+// Signals the runner found with a handler or ignored (all of them when it
+// could not tell) go back to their default.
+void reset_signals(const qk::ChildSetup &setup) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr); // KILL/STOP fail harmlessly
+    for (int sig = 1; sig < NSIG && sig < 65; ++sig)
+        if (setup.reset[sig]) sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -192,18 +195,17 @@ void end_test(t_test *test) {
     _exit(0);
 }
 
-void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent) {
+void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const ChildSetup &setup) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(kSetupFailed); // the runner is already gone
     prctl(PR_SET_CHILD_SUBREAPER, 1);
-    reset_signals();
+    reset_signals(setup);
     struct rlimit no_core {};
     setrlimit(RLIMIT_CORE, &no_core);
 
-    int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int null_fd = setup.null_fd >= 0 ? setup.null_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_fd < 0 || dup2(null_fd, 0) != 0) _exit(kSetupFailed);
-    close(null_fd);
     if (dup2(out_fd, 1) != 1) _exit(kSetupFailed);
     // Line-buffered, as on a terminal: the runner's own stdout may be a
     // pipe, fully buffered, and a crash would lose what the body printed.

@@ -72,7 +72,13 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 // The end of a test's process: teardown, leak check, cleanup of what it
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);
-[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent);
+// What the runner prepared once for all its children.
+struct ChildSetup {
+    int null_fd;                  // /dev/null for standard input, or -1
+    unsigned char reset[65];      // 1: the signal's disposition is not the default
+};
+[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
+                            const ChildSetup &setup);
 
 // Runner side.
 struct Options {
@@ -100,12 +106,16 @@ class Runner {
 
   private:
     struct Job;
-    bool start(Job *job, t_test *test);
+    bool start(Job *job, t_test *test, size_t slot);
     void finish(Job *job, bool ended);
     void stop_all(Job *jobs, size_t count);
     void sweep_orphans(const Job *jobs, size_t count);
 
     Options options_;
+    ChildSetup child_{};
+    Channel **channels_ = nullptr; // per slot, reused from test to test
+    int *out_fds_ = nullptr;       // per slot
+    size_t slot_count_ = 0;
     int signal_fd_ = -1;
     int stopped_by_ = 0;
     bool restore_mask_ = false;

@@ -132,6 +132,12 @@ Runner::Runner(const Options &options) : options_(options) {
         else
             known_count_ = 0;
     }
+    child_.null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
+        struct sigaction now {};
+        child_.reset[sig] = sigaction(sig, nullptr, &now) != 0 ||
+                            (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL;
+    }
     if (options_.forward_signals) {
         sigset_t stops;
         sigemptyset(&stops);
@@ -146,6 +152,13 @@ Runner::Runner(const Options &options) : options_(options) {
 }
 
 Runner::~Runner() {
+    for (size_t i = 0; i < slot_count_; ++i) {
+        if (channels_[i] != nullptr) munmap(channels_[i], sizeof(Channel));
+        if (out_fds_[i] >= 0) close(out_fds_[i]);
+    }
+    std::free(channels_);
+    std::free(out_fds_);
+    if (child_.null_fd >= 0) close(child_.null_fd);
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) {
         sigset_t old_mask;
@@ -178,7 +191,7 @@ int Runner::pending_stop() {
     return 0;
 }
 
-bool Runner::start(Job *job, t_test *test) {
+bool Runner::start(Job *job, t_test *test, size_t slot) {
     *job = Job{};
     job->test = test;
     reset_result(test);
@@ -197,17 +210,30 @@ bool Runner::start(Job *job, t_test *test) {
         test->duration_us = now_us() - job->started_us;
         return false;
     }
-    void *map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                     -1, 0);
-    job->channel = map != MAP_FAILED ? static_cast<Channel *>(map) : nullptr;
-    job->out_fd = memfd_create("qk-output", MFD_CLOEXEC);
-    if (job->channel == nullptr || job->out_fd < 0) {
+    // The slot's channel and output file serve test after test: every
+    // process of the previous test is gone by now.
+    if (slot < slot_count_ && channels_[slot] == nullptr) {
+        void *map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        channels_[slot] = map != MAP_FAILED ? static_cast<Channel *>(map) : nullptr;
+    }
+    if (slot < slot_count_ && out_fds_[slot] < 0) out_fds_[slot] = memfd_create("qk-output", MFD_CLOEXEC);
+    job->channel = slot < slot_count_ ? channels_[slot] : nullptr;
+    job->out_fd = slot < slot_count_ ? out_fds_[slot] : -1;
+    if (job->channel == nullptr || job->out_fd < 0 || ftruncate(job->out_fd, 0) != 0 ||
+        lseek(job->out_fd, 0, SEEK_SET) != 0) {
         job->ending.start_errno = errno != 0 ? errno : ENOMEM;
         finish(job, true);
         return false;
     }
-    job->channel->magic = kMagic;
-    job->channel->expected_signum = test->expected_signum;
+    Channel *channel = job->channel;
+    channel->magic = kMagic;
+    channel->expected_signum = test->expected_signum;
+    channel->done = 0;
+    channel->failures = 0;
+    channel->claimed = 0;
+    channel->ready = 0;
+    channel->has_prep = 0;
     // Whatever sits in the runner's stdio buffers would otherwise be printed
     // again by the child.
     std::fflush(nullptr);
@@ -220,7 +246,7 @@ bool Runner::start(Job *job, t_test *test) {
     }
     if (pid == 0) {
         if (signal_fd_ >= 0) close(signal_fd_);
-        run_child(test, job->channel, job->out_fd, parent);
+        run_child(test, job->channel, job->out_fd, parent, child_);
     }
     setpgid(pid, pid); // also done by the child; whichever runs first wins the race
     job->pid = pid;
@@ -246,11 +272,7 @@ void Runner::finish(Job *job, bool ended) {
     bool cleaned = job->channel != nullptr && job->channel->magic == kMagic &&
                    __atomic_load_n(&job->channel->done, __ATOMIC_ACQUIRE) != 0;
     judge(test, job->channel, job->ending, job->timeout_ms);
-    if (job->out_fd >= 0) {
-        if (test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd);
-        close(job->out_fd);
-    }
-    if (job->channel != nullptr) munmap(job->channel, sizeof(Channel));
+    if (job->out_fd >= 0 && test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd);
     test->ran = 1;
     test->duration_us = now_us() - job->started_us;
     job->pid = -1;
@@ -292,8 +314,6 @@ void Runner::stop_all(Job *jobs, size_t count) {
         while (waitpid(job.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         if (job.pidfd >= 0) close(job.pidfd);
-        if (job.out_fd >= 0) close(job.out_fd);
-        if (job.channel != nullptr) munmap(job.channel, sizeof(Channel));
         reset_result(job.test);
         job.pid = -1;
     }
@@ -306,7 +326,7 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
     if (jobs == nullptr) { // no room for the pool: one at a time on the stack
         Job one;
         for (size_t i = 0; i < n; ++i) {
-            if (start(&one, tests[i])) {
+            if (start(&one, tests[i], 0)) {
                 while (!child_ended(one.pid) && now_us() < one.deadline_us) usleep(kSliceMs * 1000);
                 finish(&one, child_ended(one.pid));
             }
@@ -315,6 +335,19 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
         return true;
     }
     for (size_t i = 0; i < slots; ++i) jobs[i] = Job{};
+    if (slot_count_ < slots) { // grow the per-slot resources
+        auto **channels = static_cast<Channel **>(std::realloc(channels_, slots * sizeof(Channel *)));
+        if (channels != nullptr) channels_ = channels;
+        auto *fds = channels != nullptr ? static_cast<int *>(std::realloc(out_fds_, slots * sizeof(int))) : nullptr;
+        if (fds != nullptr) {
+            out_fds_ = fds;
+            for (size_t i = slot_count_; i < slots; ++i) {
+                channels_[i] = nullptr;
+                out_fds_[i] = -1;
+            }
+            slot_count_ = slots;
+        }
+    }
     active_ = jobs;
     active_count_ = slots;
     size_t next = 0;
@@ -324,7 +357,7 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
         for (size_t s = 0; s < slots && next < n; ++s) {
             if (jobs[s].pid > 0) continue;
             size_t index = next++;
-            if (start(&jobs[s], tests[index])) {
+            if (start(&jobs[s], tests[index], s)) {
                 jobs[s].index = index;
                 ++running;
             } else if (done != nullptr) {
