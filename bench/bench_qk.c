@@ -26,36 +26,30 @@
 
 #include "qk.h"
 
-static double now_s(void)
-{
+static double now_s(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
-static int cmp_double(const void *a, const void *b)
-{
+static int cmp_double(const void *a, const void *b) {
     double x = *(const double *)a, y = *(const double *)b;
     return x < y ? -1 : x > y;
 }
 
-static double median(double *v, int n)
-{
+static double median(double *v, int n) {
     qsort(v, (size_t)n, sizeof v[0], cmp_double);
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 /* Seconds per iteration of the bare fork + pipe + waitpid loop. */
-static double bare_loop(int n)
-{
+static double bare_loop(int n) {
     double start = now_s();
     for (int i = 0; i < n; ++i) {
         int fds[2];
-        if (pipe(fds) != 0)
-            exit(3);
+        if (pipe(fds) != 0) exit(3);
         pid_t pid = fork();
-        if (pid < 0)
-            exit(3);
+        if (pid < 0) exit(3);
         if (pid == 0) {
             char ok = 1;
             ssize_t w = write(fds[1], &ok, 1);
@@ -67,16 +61,14 @@ static double bare_loop(int n)
         close(fds[0]);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (r != 1 || !WIFEXITED(status))
-            exit(3);
+        if (r != 1 || !WIFEXITED(status)) exit(3);
     }
     return (now_s() - start) / n;
 }
 
 /* Wall time of `n` children that each sleep 10 ms, `jobs` at a time, each
  * with its pipe and waitpid as in bare_loop: the floor for a parallel run. */
-static double bare_parallel(int n, int jobs)
-{
+static double bare_parallel(int n, int jobs) {
     pid_t pids[64];
     int fds[64];
     int running = 0, started = 0;
@@ -84,11 +76,9 @@ static double bare_parallel(int n, int jobs)
     while (started < n || running > 0) {
         while (running < jobs && started < n) {
             int p[2];
-            if (pipe(p) != 0)
-                exit(3);
+            if (pipe(p) != 0) exit(3);
             pid_t pid = fork();
-            if (pid < 0)
-                exit(3);
+            if (pid < 0) exit(3);
             if (pid == 0) {
                 struct timespec ten_ms = {0, 10 * 1000 * 1000};
                 nanosleep(&ten_ms, NULL);
@@ -104,11 +94,9 @@ static double bare_parallel(int n, int jobs)
         int status = 0;
         pid_t done = waitpid(-1, &status, 0);
         for (int i = 0; i < running; ++i) {
-            if (pids[i] != done)
-                continue;
+            if (pids[i] != done) continue;
             char got = 0;
-            if (read(fds[i], &got, 1) != 1)
-                exit(3);
+            if (read(fds[i], &got, 1) != 1) exit(3);
             close(fds[i]);
             pids[i] = pids[--running];
             fds[i] = fds[running];
@@ -118,34 +106,29 @@ static double bare_parallel(int n, int jobs)
     return now_s() - start;
 }
 
-static QK_TEST(trivial)
-{
+static QK_TEST(trivial) {
     QK_ASSERT(test != NULL);
 }
 
-static QK_TEST(sleeps_10ms)
-{
+static QK_TEST(sleeps_10ms) {
     struct timespec ten_ms = {0, 10 * 1000 * 1000};
     nanosleep(&ten_ms, NULL);
 }
 
-static void trivial_suite(t_suite *suite, void *user)
-{
+static void trivial_suite(t_suite *suite, void *user) {
     int n = *(const int *)user;
     for (int i = 0; i < n; ++i)
         QK_REGISTER(suite, trivial);
 }
 
-static void sleeping_suite(t_suite *suite, void *user)
-{
+static void sleeping_suite(t_suite *suite, void *user) {
     (void)user;
     for (int i = 0; i < 100; ++i)
         QK_REGISTER(suite, sleeps_10ms);
 }
 
 /* Runs qk_main with the report on /dev/null; returns the wall time. */
-static double run_qk(t_qk *qk, int argc, char **argv)
-{
+static double run_qk(t_qk *qk, int argc, char **argv) {
     fflush(stdout);
     int saved = dup(1);
     int null_fd = open("/dev/null", O_WRONLY);
@@ -164,11 +147,9 @@ static double run_qk(t_qk *qk, int argc, char **argv)
     return wall;
 }
 
-static double qk_serial(int n)
-{
+static double qk_serial(int n) {
     t_qk *qk = qk_create("bench");
-    if (qk == NULL)
-        exit(3);
+    if (qk == NULL) exit(3);
     qk_add_suite_with(qk, "trivial", trivial_suite, &n);
     char *argv[] = {"bench_qk", NULL};
     double wall = run_qk(qk, 1, argv);
@@ -176,11 +157,9 @@ static double qk_serial(int n)
     return wall / n;
 }
 
-static double qk_sleepers(const char *jobs)
-{
+static double qk_sleepers(const char *jobs) {
     t_qk *qk = qk_create("bench");
-    if (qk == NULL)
-        exit(3);
+    if (qk == NULL) exit(3);
     for (int i = 0; i < 10; ++i)
         qk_add_suite_with(qk, "sleepers", sleeping_suite, NULL);
     char *argv[] = {"bench_qk", "-j", (char *)jobs, NULL};
@@ -189,8 +168,7 @@ static double qk_sleepers(const char *jobs)
     return wall;
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     int n = argc > 1 ? atoi(argv[1]) : 2000;
     int rounds = argc > 2 ? atoi(argv[2]) : 7;
     if (n < 1 || rounds < 1 || rounds > 64) {

@@ -45,7 +45,8 @@ std::string after_place(const Ran &ran) {
     size_t colon = msg.find(": ", file.size());
     if (colon == std::string::npos) return "no line in: " + msg;
     std::string line = msg.substr(file.size(), colon - file.size());
-    if (ran.t()->fail_file == nullptr || std::strstr(ran.t()->fail_file, "test_assertions.cpp") == nullptr)
+    if (ran.t()->fail_file == nullptr ||
+        std::strstr(ran.t()->fail_file, "test_assertions.cpp") == nullptr)
         return "no fail_file";
     if (std::to_string(ran.t()->fail_line) != line) return "fail_line differs: " + msg;
     return msg.substr(colon + 2);
@@ -65,7 +66,9 @@ QK_TEST(int_ordering) {
     long a = 7, b = 5;
     QK_ASSERT_INT_LT(a, b);
 }
-QK_TEST(int_negative) { QK_ASSERT_INT_GE(-1, 0); }
+QK_TEST(int_negative) {
+    QK_ASSERT_INT_GE(-1, 0);
+}
 QK_TEST(uint_large) {
     unsigned long long x = ULLONG_MAX;
     QK_ASSERT_UINT_EQ(x, 3u);
@@ -112,8 +115,12 @@ QK_TEST(is_null) {
     static int x;
     QK_ASSERT_NULL(&x);
 }
-QK_TEST(near_misses) { QK_ASSERT_NEAR(0.1 + 0.2, 0.3, 1e-20); }
-QK_TEST(near_nan) { QK_ASSERT_NEAR(std::nan(""), 0.0, 1.0); }
+QK_TEST(near_misses) {
+    QK_ASSERT_NEAR(0.1 + 0.2, 0.3, 1e-20);
+}
+QK_TEST(near_nan) {
+    QK_ASSERT_NEAR(std::nan(""), 0.0, 1.0);
+}
 QK_TEST(all_pass) {
     int three = 3;
     QK_ASSERT_INT_EQ(three, 3);
@@ -150,8 +157,10 @@ QK_TEST(output_contains_fails) {
     std::printf("abc");
     QK_ASSERT_OUTPUT_CONTAINS("zz");
 }
-constexpr int kFailHereLine = __LINE__ + 1;
-QK_TEST(fails_here) { QK_FAIL_HERE("not reached"); }
+constexpr int kFailHereLine = __LINE__ + 2;
+QK_TEST(fails_here) {
+    QK_FAIL_HERE("not reached");
+}
 
 struct Row {
     const char *name;
@@ -191,7 +200,9 @@ const Row kRows[] = {
     {"fails_here", fails_here, nullptr},
 };
 
-void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Row &row, std::ostream *os) {
+    *os << row.name;
+}
 
 class Assertion : public ::testing::TestWithParam<Row> {};
 

@@ -33,15 +33,23 @@ Ran run(t_test_fn *fn, t_test_fn *setup, t_test_fn *teardown, int debug = QK_DEB
 
 // ---- Fixtures ---------------------------------------------------------------
 
-QK_TEST(setup_prints) { std::printf("setup\n"); }
-QK_TEST(teardown_prints) { std::printf("teardown\n"); }
-QK_TEST(setup_fails) { QK_ASSERT_MSG(false, "setup failed"); }
+QK_TEST(setup_prints) {
+    std::printf("setup\n");
+}
+QK_TEST(teardown_prints) {
+    std::printf("teardown\n");
+}
+QK_TEST(setup_fails) {
+    QK_ASSERT_MSG(false, "setup failed");
+}
 QK_TEST(body_fails) {
     std::printf("body\n");
     QK_ASSERT_MSG(false, "body failed");
     std::printf("not reached\n");
 }
-QK_TEST(body_passes) { std::printf("body\n"); }
+QK_TEST(body_passes) {
+    std::printf("body\n");
+}
 QK_TEST(body_crashes) {
     std::printf("body\n");
     std::abort();
@@ -62,7 +70,9 @@ TEST(Fixtures, TeardownRunsAfterTheBodyAndAfterAFailedAssertion) {
     EXPECT_EQ(in_process.msg(), "body failed");
 }
 
-QK_TEST(teardown_checks_output) { QK_ASSERT_OUTPUT_EQ("setup\nbody\n"); }
+QK_TEST(teardown_checks_output) {
+    QK_ASSERT_OUTPUT_EQ("setup\nbody\n");
+}
 
 // A table-driven suite: the registration function gets the table.
 struct Case {
@@ -77,15 +87,19 @@ QK_TEST(value_is_positive) {
 }
 void table(t_suite *suite, void *user) {
     auto *cases = static_cast<const Case *>(user);
-    for (size_t i = 0; i < 3; ++i) suite_register_with(suite, cases[i].name, value_is_positive,
-                                                       const_cast<Case *>(&cases[i]));
+    for (size_t i = 0; i < 3; ++i)
+        suite_register_with(suite, cases[i].name, value_is_positive, const_cast<Case *>(&cases[i]));
 }
-QK_TEST(uses_suite_pointer) { QK_ASSERT_STR_EQ(static_cast<const char *>(test->user), "shared"); }
+QK_TEST(uses_suite_pointer) {
+    QK_ASSERT_STR_EQ(static_cast<const char *>(test->user), "shared");
+}
 void named_once(t_suite *suite) {
     QK_REGISTER(suite, body_passes); // before the fixture: it still applies
     suite_set_fixture(suite, setup_prints, teardown_checks_output);
 }
-void with_pointer(t_suite *suite, void *) { QK_REGISTER(suite, uses_suite_pointer); }
+void with_pointer(t_suite *suite, void *) {
+    QK_REGISTER(suite, uses_suite_pointer);
+}
 
 TEST(Registration, FunctionNamesUserPointersAndSuiteFixtures) {
     t_qk *qk = qk_create("registration");

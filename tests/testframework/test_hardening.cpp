@@ -70,7 +70,8 @@ bool dead(pid_t pid) {
 }
 
 bool dead_soon(pid_t pid) {
-    for (int i = 0; i < 200 && !dead(pid); ++i) usleep(5000);
+    for (int i = 0; i < 200 && !dead(pid); ++i)
+        usleep(5000);
     return dead(pid);
 }
 
@@ -81,7 +82,9 @@ __attribute__((noinline)) void fail_with_local_message(t_test *test, int value) 
     std::snprintf(m, sizeof m, "value was %d", value);
     QK_ASSERT_MSG(value == 0, m);
 }
-QK_TEST(local_message) { fail_with_local_message(test, 7); }
+QK_TEST(local_message) {
+    fail_with_local_message(test, 7);
+}
 
 TEST(Hardening, AMessageInALocalBufferIsKept) {
     Ran ran = run(local_message);
@@ -133,7 +136,8 @@ QK_TEST(starts_a_new_session) {
     if (pid == 0) {
         setsid();
         report_pid(sync[1], getpid());
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     pid_t escaped = 0;
     QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
@@ -147,7 +151,8 @@ QK_TEST(double_forks_into_a_new_session) {
         if (fork() == 0) {
             setsid();
             report_pid(sync[1], getpid());
-            for (;;) pause();
+            for (;;)
+                pause();
         }
         _exit(0);
     }
@@ -162,7 +167,8 @@ QK_TEST(escapes_then_crashes) {
     if (fork() == 0) {
         setsid();
         report_pid(sync[1], getpid());
-        for (;;) pause();
+        for (;;)
+            pause();
     }
     pid_t escaped = 0;
     QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
@@ -236,8 +242,12 @@ TEST(Hardening, ALeakingTestFailsUnderLeakSanitizer) {
 
 // ---- SIGCHLD ignored by whoever started the runner ------------------------
 
-QK_TEST(segfaults) { raise(SIGSEGV); }
-QK_TEST(passes) { QK_ASSERT(1 == 1); }
+QK_TEST(segfaults) {
+    raise(SIGSEGV);
+}
+QK_TEST(passes) {
+    QK_ASSERT(1 == 1);
+}
 
 TEST(Hardening, IgnoredSigchldDoesNotHideHowATestEnded) {
     int status = in_helper([] {
@@ -272,7 +282,8 @@ TEST(Hardening, AFailureInAForkedProcessFailsTheTest) {
 // ---- Descriptors the body closes or scribbles on ----------------------------
 
 QK_TEST(closes_every_descriptor) {
-    for (int fd = 3; fd < 4096; ++fd) close(fd);
+    for (int fd = 3; fd < 4096; ++fd)
+        close(fd);
     QK_ASSERT_MSG(false, "after closing");
 }
 QK_TEST(writes_junk_everywhere) {
@@ -283,7 +294,8 @@ QK_TEST(writes_junk_everywhere) {
     QK_ASSERT_MSG(false, "after the junk");
 }
 QK_TEST(closes_and_passes) {
-    for (int fd = 3; fd < 4096; ++fd) close(fd);
+    for (int fd = 3; fd < 4096; ++fd)
+        close(fd);
 }
 TEST(Hardening, TheResultSurvivesWhatTheBodyDoesToDescriptors) {
     Ran closed = run(closes_every_descriptor);
@@ -318,7 +330,9 @@ TEST(Hardening, TestsReadAnEmptyStandardInput) {
 
 // ---- Running the same root record twice -------------------------------------
 
-void one_test(t_suite *s) { suite_register(s, "passes", passes); }
+void one_test(t_suite *s) {
+    suite_register(s, "passes", passes);
+}
 TEST(Hardening, RunningTwiceRegistersOnce) {
     t_qk *qk = qk_create("twice");
     qk_add_suite(qk, "one", one_test);
@@ -331,8 +345,12 @@ TEST(Hardening, RunningTwiceRegistersOnce) {
 
 // ---- Labels -------------------------------------------------------------------
 
-QK_TEST(raises_sigalrm) { raise(SIGALRM); }
-QK_TEST(stops_itself) { raise(SIGSTOP); }
+QK_TEST(raises_sigalrm) {
+    raise(SIGALRM);
+}
+QK_TEST(stops_itself) {
+    raise(SIGSTOP);
+}
 QK_TEST(null_check) {
     const char *p = nullptr;
     QK_ASSERT(p != NULL);
@@ -350,8 +368,12 @@ TEST(Hardening, LabelsSayWhatHappened) {
 
 // ---- Names with control characters ------------------------------------------
 
-QK_TEST(fails) { QK_ASSERT(false); }
-void odd_names(t_suite *s) { suite_register(s, "bad\nname\x1b[2J", fails); }
+QK_TEST(fails) {
+    QK_ASSERT(false);
+}
+void odd_names(t_suite *s) {
+    suite_register(s, "bad\nname\x1b[2J", fails);
+}
 
 TEST(Hardening, NamesAreShownEscaped) {
     t_qk *qk = qk_create("prog\x1b]0;title\x07");
@@ -370,8 +392,12 @@ TEST(Hardening, NamesAreShownEscaped) {
 
 // ---- C++ bodies -----------------------------------------------------------------
 
-QK_TEST(throws) { throw std::runtime_error("the parser gave up"); }
-QK_TEST(throws_an_int) { throw 42; }
+QK_TEST(throws) {
+    throw std::runtime_error("the parser gave up");
+}
+QK_TEST(throws_an_int) {
+    throw 42;
+}
 struct Guard {
     ~Guard() { std::printf("unwound\n"); }
 };
@@ -399,9 +425,11 @@ TEST(Hardening, AFailedAssertionEndsACxxBodyWithoutUnwinding) {
 QK_TEST(forks_and_waits) {
     if (fork() == 0) {
         report_pid(test->test_type, getpid());
-        for (;;) pause();
+        for (;;)
+            pause();
     }
-    for (;;) pause();
+    for (;;)
+        pause();
 }
 // The descriptor the waiting test reports its forked process's id to.
 int g_pid_fd = -1;
@@ -444,8 +472,7 @@ TEST(Hardening, AnInterruptedRunStopsItsTestsAndReportsWhatFinished) {
         EXPECT_TRUE(dead_soon(grandchild)) << "signal " << sig;
         if (!dead(grandchild)) kill(grandchild, SIGKILL);
         std::string report(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
-        ASSERT_EQ(pread(out, report.data(), report.size(), 0),
-                  static_cast<ssize_t>(report.size()));
+        ASSERT_EQ(pread(out, report.data(), report.size(), 0), static_cast<ssize_t>(report.size()));
         close(out);
         EXPECT_NE(report.find("finished.spec.c"), std::string::npos) << report;
         EXPECT_NE(report.find("running.spec.c"), std::string::npos) << report;

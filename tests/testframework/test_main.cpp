@@ -30,7 +30,8 @@ std::string read_file(const std::string &path) {
     if (FILE *f = std::fopen(path.c_str(), "r")) {
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
         std::fclose(f);
     }
     return s;
@@ -51,7 +52,8 @@ Outcome run_main(void (*build)(t_qk *), std::initializer_list<const char *> args
     int err = memfd_create("qk-main-err", 0);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("prog"));
-    for (const char *a : args) argv.push_back(const_cast<char *>(a));
+    for (const char *a : args)
+        argv.push_back(const_cast<char *>(a));
     argv.push_back(nullptr);
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -87,29 +89,45 @@ std::string strip_colour(const std::string &s) {
 
 // ---- Suites -------------------------------------------------------------------
 
-QK_TEST(adds) { QK_ASSERT_INT_EQ(1 + 1, 2); }
+QK_TEST(adds) {
+    QK_ASSERT_INT_EQ(1 + 1, 2);
+}
 constexpr int kComparesLine = __LINE__ + 3;
 QK_TEST(compares) {
     int len = 4;
     QK_ASSERT_INT_EQ(len, 3);
 }
-QK_TEST(segv) { raise(SIGSEGV); }
-QK_TEST(sleeps_100) { usleep(100 * 1000); }
-QK_TEST(sleeps_200) { usleep(200 * 1000); }
-QK_TEST(sleeps_20) { usleep(20 * 1000); }
+QK_TEST(segv) {
+    raise(SIGSEGV);
+}
+QK_TEST(sleeps_100) {
+    usleep(100 * 1000);
+}
+QK_TEST(sleeps_200) {
+    usleep(200 * 1000);
+}
+QK_TEST(sleeps_20) {
+    usleep(20 * 1000);
+}
 
 void math(t_suite *s) {
     QK_REGISTER(s, adds);
     QK_REGISTER(s, compares);
 }
-void crash(t_suite *s) { QK_REGISTER(s, segv); }
-void odd(t_suite *s) { suite_register(s, "hash # and\nnewline <&>", adds); }
+void crash(t_suite *s) {
+    QK_REGISTER(s, segv);
+}
+void odd(t_suite *s) {
+    suite_register(s, "hash # and\nnewline <&>", adds);
+}
 void mixed(t_qk *qk) {
     QK_ADD_SUITE(qk, math);
     QK_ADD_SUITE(qk, crash);
     QK_ADD_SUITE(qk, odd);
 }
-void passing(t_qk *qk) { QK_ADD_SUITE(qk, math)->fn = [](t_suite *s) { QK_REGISTER(s, adds); }; }
+void passing(t_qk *qk) {
+    QK_ADD_SUITE(qk, math)->fn = [](t_suite *s) { QK_REGISTER(s, adds); };
+}
 
 void slow_first(t_suite *s) {
     QK_REGISTER(s, sleeps_200);
@@ -198,7 +216,8 @@ TEST(Main, TimeoutOptionAndMultiplier) {
     EXPECT_EQ(limited.status, 1);
     EXPECT_NE(limited.out.find("[TIME] sleeps_200 -> timed out after 50 ms"), std::string::npos)
         << limited.out;
-    Outcome scaled = run_main(sleepy, {"--timeout", "50", "--no-color"}, {"QK_TIMEOUT_MULTIPLIER=3"});
+    Outcome scaled =
+        run_main(sleepy, {"--timeout", "50", "--no-color"}, {"QK_TIMEOUT_MULTIPLIER=3"});
     EXPECT_NE(scaled.out.find("timed out after 150 ms"), std::string::npos) << scaled.out;
     Outcome roomy = run_main(sleepy, {"--timeout", "50"}, {"QK_TIMEOUT_MULTIPLIER=20"});
     EXPECT_EQ(roomy.status, 0) << roomy.out;
@@ -206,14 +225,18 @@ TEST(Main, TimeoutOptionAndMultiplier) {
 
 TEST(Main, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<const char *>> bad = {
-        {"--bogus"}, {"-j"}, {"-j", "0"}, {"-j", "x"}, {"--timeout", "-5"}, {"--filter"},
-        {"--tap"},   {"--junit"},
+        {"--bogus"},         {"-j"},       {"-j", "0"}, {"-j", "x"},
+        {"--timeout", "-5"}, {"--filter"}, {"--tap"},   {"--junit"},
     };
     for (const auto &args : bad) {
         Outcome o;
         switch (args.size()) {
-        case 1: o = run_main(mixed, {args[0]}); break;
-        default: o = run_main(mixed, {args[0], args[1]}); break;
+        case 1:
+            o = run_main(mixed, {args[0]});
+            break;
+        default:
+            o = run_main(mixed, {args[0], args[1]});
+            break;
         }
         EXPECT_EQ(o.status, 2) << args[0];
         EXPECT_EQ(o.out, "") << args[0];
@@ -247,7 +270,8 @@ std::string run_tool(const std::string &cmd, int *status) {
     if (FILE *p = popen((cmd + " 2>&1").c_str(), "r")) {
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
         int st = pclose(p);
         *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
@@ -320,8 +344,8 @@ TEST(Main, JunitFileIsGoldenAndValidAgainstTheSchema) {
         line +
         "\">\n"
         "      <failure type=\"FAIL\" message=\"test_main.cpp:" +
-        line + ": len == 3: got 4\">test_main.cpp:" + line +
-        ": len == 3: got 4\nat " __FILE__ ":" + line +
+        line + ": len == 3: got 4\">test_main.cpp:" + line + ": len == 3: got 4\nat " __FILE__ ":" +
+        line +
         "</failure>\n"
         "    </testcase>\n"
         "  </testsuite>\n"
@@ -344,7 +368,8 @@ TEST(Main, JunitFileIsGoldenAndValidAgainstTheSchema) {
                         "word for word only";
     }
     int status = 0;
-    std::string verdict = run_tool("xmllint --noout --schema " + schema_path() + " " + xml, &status);
+    std::string verdict =
+        run_tool("xmllint --noout --schema " + schema_path() + " " + xml, &status);
     EXPECT_EQ(status, 0) << verdict;
     EXPECT_NE(verdict.find("validates"), std::string::npos) << verdict;
     unlink(xml.c_str());

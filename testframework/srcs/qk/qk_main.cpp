@@ -59,8 +59,8 @@ bool parse_int(const char *text, long min, long max, int *out) {
 }
 
 int usage_error(const char *program, const char *what, const char *arg) {
-    std::fprintf(stderr, "%s: %s%s%s\nTry '%s --help'.\n", program, what, arg != nullptr ? ": " : "",
-                 arg != nullptr ? arg : "", program);
+    std::fprintf(stderr, "%s: %s%s%s\nTry '%s --help'.\n", program, what,
+                 arg != nullptr ? ": " : "", arg != nullptr ? arg : "", program);
     return kUsageError;
 }
 
@@ -82,11 +82,14 @@ int parse(int argc, char **argv, Command *cmd) {
         } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
             cmd->settings.palette = &qk::kPlain;
         } else if (std::strcmp(arg, "--filter") == 0) {
-            if ((cmd->filter = value(arg)) == nullptr) return usage_error(program, "--filter needs a pattern", nullptr);
+            if ((cmd->filter = value(arg)) == nullptr)
+                return usage_error(program, "--filter needs a pattern", nullptr);
         } else if (std::strcmp(arg, "--tap") == 0) {
-            if ((cmd->tap = value(arg)) == nullptr) return usage_error(program, "--tap needs a file", nullptr);
+            if ((cmd->tap = value(arg)) == nullptr)
+                return usage_error(program, "--tap needs a file", nullptr);
         } else if (std::strcmp(arg, "--junit") == 0) {
-            if ((cmd->junit = value(arg)) == nullptr) return usage_error(program, "--junit needs a file", nullptr);
+            if ((cmd->junit = value(arg)) == nullptr)
+                return usage_error(program, "--junit needs a file", nullptr);
         } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--jobs") == 0 ||
                    std::strncmp(arg, "-j", 2) == 0) {
             const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value(arg);
@@ -107,7 +110,8 @@ int parse(int argc, char **argv, Command *cmd) {
         char *end = nullptr;
         double x = std::strtod(multiplier, &end);
         if (*end != '\0' || !(x > 0) || x > 1e6)
-            return usage_error(program, "QK_TIMEOUT_MULTIPLIER must be a positive number", multiplier);
+            return usage_error(program, "QK_TIMEOUT_MULTIPLIER must be a positive number",
+                               multiplier);
         cmd->settings.runner.timeout_multiplier = x;
     }
     return 0;
@@ -129,7 +133,9 @@ bool matches(const char *pattern, const t_suite *suite, const t_test *test) {
     return match;
 }
 
-void delete_suite(void *item) { suite_del(static_cast<t_suite *>(item)); }
+void delete_suite(void *item) {
+    suite_del(static_cast<t_suite *>(item));
+}
 
 // Registers every suite and keeps only the tests the filter selects (and
 // only the suites that keep a test).

@@ -38,12 +38,15 @@ void drop_unfinished(t_suite *suite) {
     t_qk_lst_elem *elem = suite->tests->elems;
     while (elem != nullptr) {
         t_qk_lst_elem *next = elem->next;
-        if (static_cast<t_test *>(elem->data)->ran == 0) qk_lst_del_elem(suite->tests, elem, test_del);
+        if (static_cast<t_test *>(elem->data)->ran == 0)
+            qk_lst_del_elem(suite->tests, elem, test_del);
         elem = next;
     }
 }
 
-void delete_suite(void *item) { suite_del(static_cast<t_suite *>(item)); }
+void delete_suite(void *item) {
+    suite_del(static_cast<t_suite *>(item));
+}
 
 // Drops `from` and every suite after it.
 void drop_suites_from(t_qk *qk, t_qk_lst_elem *from) {
@@ -171,8 +174,8 @@ int run_report(t_qk *qk, const Settings &settings) {
     Runner runner(settings.runner);
     print_header(qk, pal);
     std::fflush(stdout);
-    int stop = settings.runner.jobs > 1 ? run_in_parallel(qk, runner, pal)
-                                        : run_serially(qk, runner, pal);
+    int stop =
+        settings.runner.jobs > 1 ? run_in_parallel(qk, runner, pal) : run_serially(qk, runner, pal);
     print_footer(qk, pal);
     std::fflush(stdout);
     if (stop != 0) return 128 + stop;

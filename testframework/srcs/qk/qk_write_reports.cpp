@@ -107,7 +107,8 @@ bool write_junit(t_qk *qk, const char *path) {
     errno = 0;
     long long total_us = 0;
     for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next)
-        for (t_qk_lst_elem *t = static_cast<t_suite *>(s->data)->tests->elems; t != nullptr; t = t->next)
+        for (t_qk_lst_elem *t = static_cast<t_suite *>(s->data)->tests->elems; t != nullptr;
+             t = t->next)
             total_us += static_cast<t_test *>(t->data)->duration_us;
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"");
     put_xml(out, qk->name != nullptr ? qk->name : "");
@@ -143,7 +144,8 @@ bool write_junit(t_qk *qk, const char *path) {
                 std::fprintf(out, "\"/>\n");
                 continue;
             }
-            std::fprintf(out, "\">\n      <failure type=\"%s\" message=\"", failure_kind(test).type);
+            std::fprintf(out, "\">\n      <failure type=\"%s\" message=\"",
+                         failure_kind(test).type);
             put_xml(out, failure_text(test));
             std::fprintf(out, "\">");
             put_xml(out, failure_text(test));

@@ -17,10 +17,10 @@ size_t utf8_length(const unsigned char *p) {
     if (len == 0 || c > 0xf4) return 0;
     for (size_t i = 1; i < len; ++i)
         if ((p[i] & 0xc0) != 0x80) return 0;
-    if (len == 2 && c == 0xc2 && p[1] < 0xa0) return 0; // U+0080..U+009F
-    if (len == 3 && c == 0xe0 && p[1] < 0xa0) return 0; // overlong
+    if (len == 2 && c == 0xc2 && p[1] < 0xa0) return 0;  // U+0080..U+009F
+    if (len == 3 && c == 0xe0 && p[1] < 0xa0) return 0;  // overlong
     if (len == 3 && c == 0xed && p[1] >= 0xa0) return 0; // surrogates
-    if (len == 4 && c == 0xf0 && p[1] < 0x90) return 0; // overlong
+    if (len == 4 && c == 0xf0 && p[1] < 0x90) return 0;  // overlong
     if (len == 4 && c == 0xf4 && p[1] >= 0x90) return 0; // past U+10FFFF
     return len;
 }

@@ -30,12 +30,18 @@ const char *base_name(const char *file) {
 
 template <class T> bool holds(int op, T a, T b) {
     switch (op) {
-    case QK_OP_EQ: return a == b;
-    case QK_OP_NE: return a != b;
-    case QK_OP_LT: return a < b;
-    case QK_OP_LE: return a <= b;
-    case QK_OP_GT: return a > b;
-    case QK_OP_GE: return a >= b;
+    case QK_OP_EQ:
+        return a == b;
+    case QK_OP_NE:
+        return a != b;
+    case QK_OP_LT:
+        return a < b;
+    case QK_OP_LE:
+        return a <= b;
+    case QK_OP_GT:
+        return a > b;
+    case QK_OP_GE:
+        return a >= b;
     }
     return false;
 }
@@ -81,7 +87,8 @@ struct Text {
         size_t from = at > 8 ? at - 8 : 0;
         size_t to = std::min(n, at + 8);
         add("%s", from > 0 ? "... " : "");
-        for (size_t i = from; i < to; ++i) add(i == at ? "[%02x]%s" : "%02x%s", bytes[i], i + 1 < to ? " " : "");
+        for (size_t i = from; i < to; ++i)
+            add(i == at ? "[%02x]%s" : "%02x%s", bytes[i], i + 1 < to ? " " : "");
         add("%s", to < n ? " ..." : "");
     }
 };
@@ -93,7 +100,9 @@ void fail(t_test *test, const char *file, int line, int fatal, const char *cond,
     test->msg = nullptr;
 }
 
-void pass(t_test *test, const char *cond) { test_assert_prep(test, cond, nullptr, test->expected_signum); }
+void pass(t_test *test, const char *cond) {
+    test_assert_prep(test, cond, nullptr, test->expected_signum);
+}
 
 // True when `text` is how the value itself reads, so that it need not be
 // shown twice ("len == 3: got 4", not "got 4, expected 3").
@@ -108,7 +117,8 @@ bool literal_of(const char *text, const char *value) {
 size_t first_difference(const char *a, size_t an, const char *b, size_t bn) {
     size_t n = std::min(an, bn);
     size_t i = 0;
-    while (i < n && a[i] == b[i]) ++i;
+    while (i < n && a[i] == b[i])
+        ++i;
     return i;
 }
 
@@ -142,7 +152,8 @@ void qk_check_int(t_test *test, const char *file, int line, int fatal, const cha
     std::snprintf(b_value, sizeof b_value, "%lld", b);
     Text text;
     text.add("%s:%d: %s: got %lld", base_name(file), line, cond, a);
-    if (!literal_of(b_text, b_value)) text.add(", %s %s", op == QK_OP_EQ ? "expected" : "against", b_value);
+    if (!literal_of(b_text, b_value))
+        text.add(", %s %s", op == QK_OP_EQ ? "expected" : "against", b_value);
     fail(test, file, line, fatal, cond, text);
 }
 
@@ -195,9 +206,11 @@ void qk_check_mem(t_test *test, const char *file, int line, int fatal, const cha
     if (op != QK_OP_EQ) {
         text.add("the %zu bytes are equal", n);
     } else if (x == nullptr || y == nullptr) {
-        text.add("got %s, expected %s", x == nullptr ? "null" : "a block", y == nullptr ? "null" : "a block");
+        text.add("got %s, expected %s", x == nullptr ? "null" : "a block",
+                 y == nullptr ? "null" : "a block");
     } else {
-        size_t at = first_difference(reinterpret_cast<const char *>(x), n, reinterpret_cast<const char *>(y), n);
+        size_t at = first_difference(reinterpret_cast<const char *>(x), n,
+                                     reinterpret_cast<const char *>(y), n);
         text.add("differ at byte %zu of %zu: got ", at, n);
         text.hex_window(x, n, at);
         text.add(", expected ");

@@ -82,7 +82,8 @@ void kill_descendants() {
             return;
         }
         size_t listed = static_cast<size_t>(n) < 256 ? static_cast<size_t>(n) : 256;
-        for (size_t i = 0; i < listed; ++i) kill(pids[i], SIGKILL);
+        for (size_t i = 0; i < listed; ++i)
+            kill(pids[i], SIGKILL);
         if (listed > 0) {
             while (waitpid(-1, nullptr, 0) < 0 && errno == EINTR) {
             }
@@ -121,10 +122,12 @@ long list_children(pid_t *pids, size_t max) {
         if (len <= 0) continue;
         buf[len] = '\0';
         for (char *p = buf; *p != '\0';) {
-            while (*p == ' ') ++p;
+            while (*p == ' ')
+                ++p;
             if (*p < '0' || *p > '9') break;
             long pid = 0;
-            while (*p >= '0' && *p <= '9') pid = pid * 10 + (*p++ - '0');
+            while (*p >= '0' && *p <= '9')
+                pid = pid * 10 + (*p++ - '0');
             if (static_cast<size_t>(found) < max) pids[found] = static_cast<pid_t>(pid);
             ++found;
         }
@@ -188,8 +191,8 @@ void end_test(t_test *test) {
     if (test->is_fail != 0) // the body marked itself failed
         channel_fail(channel, test->last_assert_cond, test->msg, nullptr, 0);
     if (__atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE) == 0 && leaked())
-        channel_fail(channel, nullptr,
-                     "memory leaked: LeakSanitizer's report is on standard error", nullptr, 0);
+        channel_fail(channel, nullptr, "memory leaked: LeakSanitizer's report is on standard error",
+                     nullptr, 0);
     kill_descendants();
     __atomic_store_n(&channel->done, 1, __ATOMIC_RELEASE);
     _exit(0);

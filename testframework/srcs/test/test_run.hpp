@@ -54,7 +54,7 @@ struct RunContext {
     int setup_done;
     int in_teardown;
     int in_process;
-    int failed_once;   // in-process: the first failure's texts are stored
+    int failed_once;       // in-process: the first failure's texts are stored
     const char *kept_cond; // in-process: the first failure's texts, in test->report
     const char *kept_msg;
     std::jmp_buf jump; // in-process only: where a failed assertion goes
@@ -74,8 +74,8 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 [[noreturn]] void end_test(t_test *test);
 // What the runner prepared once for all its children.
 struct ChildSetup {
-    int null_fd;                  // /dev/null for standard input, or -1
-    unsigned char reset[65];      // 1: the signal's disposition is not the default
+    int null_fd;             // /dev/null for standard input, or -1
+    unsigned char reset[65]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
                             const ChildSetup &setup);

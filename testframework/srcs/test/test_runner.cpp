@@ -141,7 +141,8 @@ Runner::Runner(const Options &options) : options_(options) {
     if (options_.forward_signals) {
         sigset_t stops;
         sigemptyset(&stops);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, sig);
         sigset_t old_mask;
         if (sigprocmask(SIG_BLOCK, &stops, &old_mask) == 0) {
             std::memcpy(saved_mask_, &old_mask, sizeof old_mask);
@@ -217,7 +218,8 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         channels_[slot] = map != MAP_FAILED ? static_cast<Channel *>(map) : nullptr;
     }
-    if (slot < slot_count_ && out_fds_[slot] < 0) out_fds_[slot] = memfd_create("qk-output", MFD_CLOEXEC);
+    if (slot < slot_count_ && out_fds_[slot] < 0)
+        out_fds_[slot] = memfd_create("qk-output", MFD_CLOEXEC);
     job->channel = slot < slot_count_ ? channels_[slot] : nullptr;
     job->out_fd = slot < slot_count_ ? out_fds_[slot] : -1;
     if (job->channel == nullptr || job->out_fd < 0 || ftruncate(job->out_fd, 0) != 0 ||
@@ -293,8 +295,10 @@ void Runner::sweep_orphans(const Job *jobs, size_t count) {
         for (size_t i = 0; i < listed; ++i) {
             pid_t pid = pids[i];
             bool known = false;
-            for (size_t k = 0; k < known_count_ && !known; ++k) known = known_children_[k] == pid;
-            for (size_t j = 0; j < count && !known; ++j) known = jobs[j].pid == pid;
+            for (size_t k = 0; k < known_count_ && !known; ++k)
+                known = known_children_[k] == pid;
+            for (size_t j = 0; j < count && !known; ++j)
+                known = jobs[j].pid == pid;
             if (known) continue;
             kill(pid, SIGKILL);
             while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -327,18 +331,23 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
         Job one;
         for (size_t i = 0; i < n; ++i) {
             if (start(&one, tests[i], 0)) {
-                while (!child_ended(one.pid) && now_us() < one.deadline_us) usleep(kSliceMs * 1000);
+                while (!child_ended(one.pid) && now_us() < one.deadline_us)
+                    usleep(kSliceMs * 1000);
                 finish(&one, child_ended(one.pid));
             }
             if (done != nullptr) done(ctx, i);
         }
         return true;
     }
-    for (size_t i = 0; i < slots; ++i) jobs[i] = Job{};
+    for (size_t i = 0; i < slots; ++i)
+        jobs[i] = Job{};
     if (slot_count_ < slots) { // grow the per-slot resources
-        auto **channels = static_cast<Channel **>(std::realloc(channels_, slots * sizeof(Channel *)));
+        auto **channels =
+            static_cast<Channel **>(std::realloc(channels_, slots * sizeof(Channel *)));
         if (channels != nullptr) channels_ = channels;
-        auto *fds = channels != nullptr ? static_cast<int *>(std::realloc(out_fds_, slots * sizeof(int))) : nullptr;
+        auto *fds = channels != nullptr
+                        ? static_cast<int *>(std::realloc(out_fds_, slots * sizeof(int)))
+                        : nullptr;
         if (fds != nullptr) {
             out_fds_ = fds;
             for (size_t i = slot_count_; i < slots; ++i) {
@@ -386,7 +395,9 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             fds[nfds++] = {signal_fd_, POLLIN, 0};
         }
         long long wait_us = soonest - now_us();
-        int wait_ms = wait_us <= 0 ? 0 : static_cast<int>(std::min<long long>((wait_us + 999) / 1000, INT_MAX));
+        int wait_ms = wait_us <= 0
+                          ? 0
+                          : static_cast<int>(std::min<long long>((wait_us + 999) / 1000, INT_MAX));
         if (slicing) wait_ms = std::min(wait_ms, kSliceMs);
         int ready = poll(fds, nfds, wait_ms);
         if (ready < 0 && errno != EINTR) slicing = true; // cannot watch: look at each job
