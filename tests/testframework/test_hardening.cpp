@@ -287,6 +287,7 @@ QK_TEST(closes_every_descriptor) {
     QK_ASSERT_MSG(false, "after closing");
 }
 QK_TEST(writes_junk_everywhere) {
+    signal(SIGPIPE, SIG_IGN); // some inherited descriptor may be a pipe nobody reads
     for (int fd = 3; fd < 256; ++fd) {
         ssize_t n = write(fd, "junk junk junk junk", 19);
         (void)n;

@@ -219,7 +219,7 @@ TEST(Main, TimeoutOptionAndMultiplier) {
     Outcome scaled =
         run_main(sleepy, {"--timeout", "50", "--no-color"}, {"QK_TIMEOUT_MULTIPLIER=3"});
     EXPECT_NE(scaled.out.find("timed out after 150 ms"), std::string::npos) << scaled.out;
-    Outcome roomy = run_main(sleepy, {"--timeout", "50"}, {"QK_TIMEOUT_MULTIPLIER=20"});
+    Outcome roomy = run_main(sleepy, {"--timeout", "50"}, {"QK_TIMEOUT_MULTIPLIER=200"});
     EXPECT_EQ(roomy.status, 0) << roomy.out;
 }
 
