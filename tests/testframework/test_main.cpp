@@ -375,6 +375,94 @@ TEST(Main, JunitFileIsGoldenAndValidAgainstTheSchema) {
     unlink(xml.c_str());
 }
 
+// ---- Interrupting a parallel run ----------------------------------------------
+
+int g_pid_fd = -1; // where the waiting test reports the process it forked
+
+QK_TEST(forks_then_waits) {
+    usleep(1000 * 1000); // lets the quick tests of the run finish first, even under ASan
+    if (fork() == 0) {
+        pid_t me = getpid();
+        ssize_t n = write(g_pid_fd, &me, sizeof me);
+        (void)n;
+        for (;;)
+            pause();
+    }
+    for (;;)
+        pause();
+}
+void quick(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, adds);
+}
+void waiting(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, forks_then_waits)->timeout = 60000;
+    QK_REGISTER(s, sleeps_20);
+}
+void stopped_run(t_qk *qk) {
+    QK_ADD_SUITE(qk, quick);
+    QK_ADD_SUITE(qk, waiting);
+    QK_ADD_SUITE(qk, quick);
+}
+
+TEST(Main, AnInterruptedParallelRunReportsWhatFinishedAndExitsWith128PlusTheSignal) {
+    int pids[2];
+    ASSERT_EQ(pipe(pids), 0);
+    int out = memfd_create("qk-stopped", 0);
+    std::string tap = temp_path(".tap");
+    std::fflush(nullptr);
+    pid_t runner = fork();
+    if (runner == 0) {
+        dup2(out, 1);
+        g_pid_fd = pids[1];
+        t_qk *qk = qk_create("stopped");
+        stopped_run(qk);
+        char *argv[] = {const_cast<char *>("prog"),
+                        const_cast<char *>("-j"),
+                        const_cast<char *>("2"),
+                        const_cast<char *>("--no-color"),
+                        const_cast<char *>("--tap"),
+                        const_cast<char *>(tap.c_str()),
+                        nullptr};
+        _exit(qk_main(qk, 6, argv));
+    }
+    close(pids[1]);
+    pid_t forked = 0;
+    ASSERT_EQ(read(pids[0], &forked, sizeof forked), static_cast<ssize_t>(sizeof forked));
+    close(pids[0]);
+    usleep(100 * 1000); // the last suite's quick tests finish meanwhile
+    kill(runner, SIGTERM);
+    int status = 0;
+    waitpid(runner, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = kill(forked, 0) != 0;
+        if (!gone) {
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(forked));
+            std::string stat = read_file(path);
+            gone = stat.find(") Z") != std::string::npos;
+        }
+        if (!gone) usleep(5000);
+    }
+    EXPECT_TRUE(gone) << "the waiting test's process survived";
+    if (!gone) kill(forked, SIGKILL);
+    std::string report = read_all(out);
+    close(out);
+    EXPECT_NE(report.find(">>>> quick.spec.c ---------------- [Ok !] ..\n"
+                          ">>>> waiting.spec.c -------------- [Ok !] ..\n"
+                          ">>>> quick.spec.c ---------------- [Ok !] ..\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("3/3 test suites passed. 6/6 tests passed"), std::string::npos) << report;
+    std::string text = read_file(tap);
+    EXPECT_EQ(text.rfind("TAP version 13\n1..6\n", 0), 0u) << text;
+    unlink(tap.c_str());
+}
+
 TEST(Main, AnUnwritableReportFileFailsTheRun) {
     Outcome o = run_main(passing, {"--tap", "/nonexistent-dir/x.tap"});
     EXPECT_EQ(o.status, 1);
