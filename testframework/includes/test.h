@@ -158,38 +158,39 @@ void qk_check_near(t_test *test, const char *file, int line, int fatal, const ch
 void qk_check_output(t_test *test, const char *file, int line, int fatal, const char *cond,
                      int mode, const char *expected);
 
-#define QK_CHECK_INT_(fatal, op, sym, a, b)                                            \
-    qk_check_int(test, __FILE__, __LINE__, fatal, #a " " sym " " #b, op, (long long)(a),  \
-                 (long long)(b), #b)
-#define QK_CHECK_UINT_(fatal, op, sym, a, b)                                           \
-    qk_check_uint(test, __FILE__, __LINE__, fatal, #a " " sym " " #b, op,                \
-                  (unsigned long long)(a), (unsigned long long)(b), #b)
+/* The condition's text is taken here, before the arguments are expanded, so
+ * that QK_ASSERT_INT_EQ(n, EOF) reads "n == EOF". */
+#define QK_CHECK_INT_(fatal, op, text, a, b, b_text)                                   \
+    qk_check_int(test, __FILE__, __LINE__, fatal, text, op, (long long)(a), (long long)(b), b_text)
+#define QK_CHECK_UINT_(fatal, op, text, a, b, b_text)                                  \
+    qk_check_uint(test, __FILE__, __LINE__, fatal, text, op, (unsigned long long)(a),   \
+                  (unsigned long long)(b), b_text)
 
-#define QK_ASSERT_INT_EQ(a, b) QK_CHECK_INT_(1, QK_OP_EQ, "==", a, b)
-#define QK_ASSERT_INT_NE(a, b) QK_CHECK_INT_(1, QK_OP_NE, "!=", a, b)
-#define QK_ASSERT_INT_LT(a, b) QK_CHECK_INT_(1, QK_OP_LT, "<", a, b)
-#define QK_ASSERT_INT_LE(a, b) QK_CHECK_INT_(1, QK_OP_LE, "<=", a, b)
-#define QK_ASSERT_INT_GT(a, b) QK_CHECK_INT_(1, QK_OP_GT, ">", a, b)
-#define QK_ASSERT_INT_GE(a, b) QK_CHECK_INT_(1, QK_OP_GE, ">=", a, b)
-#define QK_EXPECT_INT_EQ(a, b) QK_CHECK_INT_(0, QK_OP_EQ, "==", a, b)
-#define QK_EXPECT_INT_NE(a, b) QK_CHECK_INT_(0, QK_OP_NE, "!=", a, b)
-#define QK_EXPECT_INT_LT(a, b) QK_CHECK_INT_(0, QK_OP_LT, "<", a, b)
-#define QK_EXPECT_INT_LE(a, b) QK_CHECK_INT_(0, QK_OP_LE, "<=", a, b)
-#define QK_EXPECT_INT_GT(a, b) QK_CHECK_INT_(0, QK_OP_GT, ">", a, b)
-#define QK_EXPECT_INT_GE(a, b) QK_CHECK_INT_(0, QK_OP_GE, ">=", a, b)
+#define QK_ASSERT_INT_EQ(a, b) QK_CHECK_INT_(1, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_ASSERT_INT_NE(a, b) QK_CHECK_INT_(1, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_ASSERT_INT_LT(a, b) QK_CHECK_INT_(1, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_ASSERT_INT_LE(a, b) QK_CHECK_INT_(1, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_ASSERT_INT_GT(a, b) QK_CHECK_INT_(1, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_ASSERT_INT_GE(a, b) QK_CHECK_INT_(1, QK_OP_GE, #a " >= " #b, a, b, #b)
+#define QK_EXPECT_INT_EQ(a, b) QK_CHECK_INT_(0, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_EXPECT_INT_NE(a, b) QK_CHECK_INT_(0, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_EXPECT_INT_LT(a, b) QK_CHECK_INT_(0, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_EXPECT_INT_LE(a, b) QK_CHECK_INT_(0, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_EXPECT_INT_GT(a, b) QK_CHECK_INT_(0, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_EXPECT_INT_GE(a, b) QK_CHECK_INT_(0, QK_OP_GE, #a " >= " #b, a, b, #b)
 
-#define QK_ASSERT_UINT_EQ(a, b) QK_CHECK_UINT_(1, QK_OP_EQ, "==", a, b)
-#define QK_ASSERT_UINT_NE(a, b) QK_CHECK_UINT_(1, QK_OP_NE, "!=", a, b)
-#define QK_ASSERT_UINT_LT(a, b) QK_CHECK_UINT_(1, QK_OP_LT, "<", a, b)
-#define QK_ASSERT_UINT_LE(a, b) QK_CHECK_UINT_(1, QK_OP_LE, "<=", a, b)
-#define QK_ASSERT_UINT_GT(a, b) QK_CHECK_UINT_(1, QK_OP_GT, ">", a, b)
-#define QK_ASSERT_UINT_GE(a, b) QK_CHECK_UINT_(1, QK_OP_GE, ">=", a, b)
-#define QK_EXPECT_UINT_EQ(a, b) QK_CHECK_UINT_(0, QK_OP_EQ, "==", a, b)
-#define QK_EXPECT_UINT_NE(a, b) QK_CHECK_UINT_(0, QK_OP_NE, "!=", a, b)
-#define QK_EXPECT_UINT_LT(a, b) QK_CHECK_UINT_(0, QK_OP_LT, "<", a, b)
-#define QK_EXPECT_UINT_LE(a, b) QK_CHECK_UINT_(0, QK_OP_LE, "<=", a, b)
-#define QK_EXPECT_UINT_GT(a, b) QK_CHECK_UINT_(0, QK_OP_GT, ">", a, b)
-#define QK_EXPECT_UINT_GE(a, b) QK_CHECK_UINT_(0, QK_OP_GE, ">=", a, b)
+#define QK_ASSERT_UINT_EQ(a, b) QK_CHECK_UINT_(1, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_ASSERT_UINT_NE(a, b) QK_CHECK_UINT_(1, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_ASSERT_UINT_LT(a, b) QK_CHECK_UINT_(1, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_ASSERT_UINT_LE(a, b) QK_CHECK_UINT_(1, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_ASSERT_UINT_GT(a, b) QK_CHECK_UINT_(1, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_ASSERT_UINT_GE(a, b) QK_CHECK_UINT_(1, QK_OP_GE, #a " >= " #b, a, b, #b)
+#define QK_EXPECT_UINT_EQ(a, b) QK_CHECK_UINT_(0, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_EXPECT_UINT_NE(a, b) QK_CHECK_UINT_(0, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_EXPECT_UINT_LT(a, b) QK_CHECK_UINT_(0, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_EXPECT_UINT_LE(a, b) QK_CHECK_UINT_(0, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_EXPECT_UINT_GT(a, b) QK_CHECK_UINT_(0, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_EXPECT_UINT_GE(a, b) QK_CHECK_UINT_(0, QK_OP_GE, #a " >= " #b, a, b, #b)
 
 #define QK_ASSERT_STR_EQ(a, b)                                                         \
     qk_check_str(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b))

@@ -69,6 +69,10 @@ QK_TEST(int_ordering) {
 QK_TEST(int_negative) {
     QK_ASSERT_INT_GE(-1, 0);
 }
+QK_TEST(int_macro_argument) {
+    int c = 'x';
+    QK_ASSERT_INT_EQ(c, EOF);
+}
 QK_TEST(uint_large) {
     unsigned long long x = ULLONG_MAX;
     QK_ASSERT_UINT_EQ(x, 3u);
@@ -173,6 +177,7 @@ const Row kRows[] = {
     {"int_against_variable", int_against_variable, "a == b: got 4, expected 5"},
     {"int_ordering", int_ordering, "a < b: got 7, against 5"},
     {"int_negative", int_negative, "-1 >= 0: got -1"},
+    {"int_macro_argument", int_macro_argument, "c == EOF: got 120, expected -1"},
     {"uint_large", uint_large, "x == 3u: got 18446744073709551615"},
     {"uint_ne", uint_ne, "n != 2: got 2"},
     {"str_short", str_short, "s == \"abc\": got \"abd\", expected \"abc\""},
