@@ -344,6 +344,26 @@ TEST(Hardening, RunningTwiceRegistersOnce) {
     EXPECT_EQ(second, first);
 }
 
+QK_TEST(checks_standard_descriptors) {
+    // 0 and 1 must stay open across exec: no close-on-exec flag.
+    QK_ASSERT_INT_EQ(fcntl(0, F_GETFD) & FD_CLOEXEC, 0);
+    QK_ASSERT_INT_EQ(fcntl(1, F_GETFD) & FD_CLOEXEC, 0);
+    char c = 0;
+    QK_ASSERT_INT_EQ(read(0, &c, 1), 0);
+}
+TEST(Hardening, ARunnerStartedWithoutStandardDescriptorsGivesTestsUsableOnes) {
+    int status = in_helper([] {
+        int saved = fcntl(1, F_DUPFD, 10);
+        close(0);
+        close(1);
+        Ran ran = run(checks_standard_descriptors);
+        dup2(saved, 1);
+        if (ran.t()->is_fail != 0) std::fprintf(stderr, "%s\n", ran.msg().c_str());
+        return ran.t()->is_fail;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 // ---- Labels -------------------------------------------------------------------
 
 QK_TEST(raises_sigalrm) {

@@ -74,6 +74,16 @@ int stop_signal(pid_t pid) {
     return info.si_pid == pid && info.si_code == CLD_STOPPED ? info.si_status : 0;
 }
 
+// A runner started with a standard descriptor closed would get it back from
+// open or memfd_create; the child's dup2 onto 0 or 1 would then keep
+// close-on-exec. Such a descriptor moves to 3 or above.
+int above_standard(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return high;
+}
+
 void keep_output(t_test *test, int fd) {
     off_t size = lseek(fd, 0, SEEK_END);
     if (size <= 0) return;
@@ -132,7 +142,7 @@ Runner::Runner(const Options &options) : options_(options) {
         else
             known_count_ = 0;
     }
-    child_.null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
     for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
         struct sigaction now {};
         child_.reset[sig] = sigaction(sig, nullptr, &now) != 0 ||
@@ -219,7 +229,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
         channels_[slot] = map != MAP_FAILED ? static_cast<Channel *>(map) : nullptr;
     }
     if (slot < slot_count_ && out_fds_[slot] < 0)
-        out_fds_[slot] = memfd_create("qk-output", MFD_CLOEXEC);
+        out_fds_[slot] = above_standard(memfd_create("qk-output", MFD_CLOEXEC));
     job->channel = slot < slot_count_ ? channels_[slot] : nullptr;
     job->out_fd = slot < slot_count_ ? out_fds_[slot] : -1;
     if (job->channel == nullptr || job->out_fd < 0 || ftruncate(job->out_fd, 0) != 0 ||
