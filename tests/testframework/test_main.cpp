@@ -452,14 +452,28 @@ TEST(Main, AnInterruptedParallelRunReportsWhatFinishedAndExitsWith128PlusTheSign
     if (!gone) kill(forked, SIGKILL);
     std::string report = read_all(out);
     close(out);
-    EXPECT_NE(report.find(">>>> quick.spec.c ---------------- [Ok !] ..\n"
-                          ">>>> waiting.spec.c -------------- [Ok !] ..\n"
-                          ">>>> quick.spec.c ---------------- [Ok !] ..\n"),
-              std::string::npos)
+    // Which tests finished before the signal depends on the machine's speed;
+    // the report, its footer and the TAP file must agree on them.
+    std::smatch totals;
+    ASSERT_TRUE(std::regex_search(report, totals,
+                                  std::regex(">>>> Result: ([0-9]+)/([0-9]+) test suites passed\\. "
+                                             "([0-9]+)/([0-9]+) tests passed")))
         << report;
-    EXPECT_NE(report.find("3/3 test suites passed. 6/6 tests passed"), std::string::npos) << report;
+    EXPECT_EQ(totals[1], totals[2]) << report;
+    EXPECT_EQ(totals[3], totals[4]) << report;
+    int finished = std::stoi(totals[4]);
+    EXPECT_GE(finished, 1);
+    EXPECT_LE(finished, 6) << "the stopped test is not counted";
+    EXPECT_NE(report.find(">>>> waiting.spec.c -------------- [Ok !] ."), std::string::npos)
+        << "the interrupted suite's line: " << report;
+    size_t marks = 0;
+    for (size_t at = report.find("[Ok !] "); at != std::string::npos;
+         at = report.find("[Ok !] ", at + 1))
+        for (size_t i = at + 7; i < report.size() && report[i] == '.'; ++i)
+            ++marks;
+    EXPECT_EQ(marks, static_cast<size_t>(finished)) << report;
     std::string text = read_file(tap);
-    EXPECT_EQ(text.rfind("TAP version 13\n1..6\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("TAP version 13\n1.." + std::to_string(finished) + "\n", 0), 0u) << text;
     unlink(tap.c_str());
 }
 
