@@ -18,4 +18,5 @@ trap 'rm -f "$json"' EXIT
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
 python3 scripts/bench_report.py "$json" > BENCHMARKS.md
+scripts/bench_qk.sh >> BENCHMARKS.md # libqk's section
 echo "wrote BENCHMARKS.md"

@@ -19,6 +19,8 @@ extern "C" {
 
 typedef struct s_suite t_suite;
 typedef void t_suite_fn(t_suite *suite);
+/* A registration function that receives the caller's pointer. */
+typedef void t_suite_user_fn(t_suite *suite, void *user);
 
 struct s_suite {
     char *name;          /* owned copy */
@@ -26,6 +28,11 @@ struct s_suite {
     t_qk_lst *tests;     /* items: t_test */
     int x_success_count; /* unused, 0 */
     int x_warning_count; /* unused, 0 */
+    int registered;      /* 1 once `fn` has run: a suite registers its tests once */
+    t_suite_user_fn *user_fn; /* registration with a pointer, instead of `fn` */
+    void *user;          /* handed to user_fn; also every test's default `user` */
+    t_test_fn *setup;    /* fixture: run in each test's process before the body */
+    t_test_fn *teardown; /* after the body, also after a failed assertion */
 };
 
 /* A new suite with a copy of `name` (null: ""); null when memory runs out. */
@@ -40,8 +47,24 @@ int suite_add_test(t_suite *suite, t_test *test);
  * caller can set its timeout or debug, or null on failure. */
 t_test *suite_register(t_suite *suite, const char *name, t_test_fn *fn);
 
-/* Registers the tests of the suite held by `elem`, runs them and prints the
- * suite's report line. */
+/* A suite whose registration function receives `user`. */
+t_suite *suite_create_with(const char *name, t_suite_user_fn *fn, void *user);
+/* Sets the suite's fixture: `setup` runs in each test's process before the
+ * body, `teardown` after it, also when an assertion failed (not when the
+ * test crashed). A failed assertion in setup fails the test; the teardown
+ * then runs only if setup completed. Either may be null. */
+void suite_set_fixture(t_suite *suite, t_test_fn *setup, t_test_fn *teardown);
+/* suite_register with a pointer the body reads as test->user. */
+t_test *suite_register_with(t_suite *suite, const char *name, t_test_fn *fn, void *user);
+/* Calls the registration function unless it ran already. */
+void suite_register_tests(t_suite *suite);
+
+/* Registration that names a test once: the function's name is the test's. */
+#define QK_REGISTER(suite, fn) suite_register((suite), #fn, (fn))
+#define QK_REGISTER_WITH(suite, fn, user) suite_register_with((suite), #fn, (fn), (user))
+
+/* Registers the tests of the suite held by `elem` (the first time only, so a
+ * second run runs the same tests), runs them and prints the suite's line. */
 void suite_exec(t_qk_lst_elem *elem);
 
 size_t suite_count_tests(t_suite *suite);

@@ -55,6 +55,15 @@ struct s_test {
     char *output;                 /* owned captured standard output (debug only), or null */
     size_t output_len;
     void *run;                    /* the running test's context; null outside a run */
+    const char *fail_file;        /* source file of the first failure, or null */
+    int fail_line;                /* its line, 0 when unknown */
+    int ran;                      /* 1 once the runner has a result for the test */
+    long long duration_us;        /* how long the test ran, in microseconds */
+
+    /* Set at registration. */
+    void *user;                   /* the caller's pointer, for table-driven tests */
+    t_test_fn *setup;             /* the suite's fixture, run in the test's process */
+    t_test_fn *teardown;          /* runs after the body, also after a failed assertion */
 };
 
 /* A new test with a copy of `name` and the body `fn`, every other field 0 or
@@ -77,9 +86,14 @@ char *test_get_failure_type(t_test *test);
 
 /* Records the assertion about to be evaluated (pointers kept, not copied). */
 void test_assert_prep(t_test *test, const char *cond, const char *msg, int expected_signum);
-/* Fails the test. While the runner runs it, this ends the test: control does
- * not come back to the body. Outside a run it only sets `is_fail`. */
+/* Fails the test with the last prepared assertion's texts, which are copied
+ * at once: the first failure of a test is final. While the runner runs the
+ * test, this ends it (after the suite's teardown): control does not come
+ * back to the body. Outside a run it only sets `is_fail`. */
 void test_fail(t_test *test);
+/* The same with the failure's place; with `fatal` 0 the failure is recorded
+ * and the body goes on. */
+void test_fail_at(t_test *test, const char *file, int line, int fatal);
 
 #if defined(__GNUC__)
 #define QK_MAYBE_UNUSED __attribute__((unused))
@@ -87,15 +101,28 @@ void test_fail(t_test *test);
 #define QK_MAYBE_UNUSED
 #endif
 
-/* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); } */
+/* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); }
+ * Compiled as C++ with exceptions, the body runs inside a handler that turns
+ * an uncaught exception into a failure showing its what() text (the handler
+ * is compiled into the test program; libqk itself needs no C++ runtime). */
+#if defined(__cplusplus) && defined(__cpp_exceptions) && !defined(QK_NO_EXCEPTION_HANDLER)
+#define QK_TEST(fname)                                                                 \
+    void fname(t_test *test);                                                          \
+    static void fname##_qk_body(t_test *test);                                         \
+    void fname(t_test *test) { qk_run_cxx_body(test, fname##_qk_body); }               \
+    static void fname##_qk_body(t_test *test QK_MAYBE_UNUSED)
+#else
 #define QK_TEST(fname) void fname(t_test *test QK_MAYBE_UNUSED)
+#endif
 
-/* Ends the test as failed when `cond` is false, with its text as the reason. */
-#define QK_ASSERT(cond) QK_ASSERT_MSG(cond, NULL)
+/* Ends the test as failed when `cond` is false, with its text as the reason
+ * (as written: QK_ASSERT(p != NULL) reads "p != NULL"). */
+#define QK_ASSERT(cond) QK_ASSERT_TEXT_(cond, #cond, NULL)
 /* The same with a message, shown in preference to the condition. */
-#define QK_ASSERT_MSG(cond, message)                                                   \
+#define QK_ASSERT_MSG(cond, message) QK_ASSERT_TEXT_(cond, #cond, message)
+#define QK_ASSERT_TEXT_(cond, text, message)                                           \
     do {                                                                               \
-        test_assert_prep(test, #cond, (message), test->expected_signum);               \
+        test_assert_prep(test, (text), (message), test->expected_signum);              \
         if (!(cond)) test_fail(test);                                                  \
     } while (0)
 /* Fails the test unconditionally with `message`. */
@@ -104,11 +131,143 @@ void test_fail(t_test *test);
         test_assert_prep(test, NULL, (message), test->expected_signum);                \
         test_fail(test);                                                               \
     } while (0)
+/* Assertions that show values and place. On a failure the text reads
+ * "file.c:42: len == 3: got 4": the file, the line, the condition as
+ * written and the values. QK_ASSERT_* end the test; QK_EXPECT_* record the
+ * failure and let the body go on (the first failure is the one reported).
+ * INT compares as long long, UINT as unsigned long long; STR compares C
+ * strings (null equals only null) and shows a short view around the first
+ * difference; MEM compares n bytes; NEAR passes when |a - b| <= tolerance
+ * (never for NaN); OUTPUT compares what the test printed to standard output
+ * so far with a text: whole, as a prefix, or as a part. */
+enum { QK_OP_EQ, QK_OP_NE, QK_OP_LT, QK_OP_LE, QK_OP_GT, QK_OP_GE };
+enum { QK_OUTPUT_EXACT, QK_OUTPUT_PREFIX, QK_OUTPUT_CONTAINS };
+
+void qk_check_int(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  long long a, long long b, const char *b_text);
+void qk_check_uint(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                   unsigned long long a, unsigned long long b, const char *b_text);
+void qk_check_str(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const char *a, const char *b);
+void qk_check_mem(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const void *a, const void *b, size_t n);
+void qk_check_null(t_test *test, const char *file, int line, int fatal, const char *cond,
+                   int want_null, const void *p);
+void qk_check_near(t_test *test, const char *file, int line, int fatal, const char *cond, double a,
+                   double b, double tolerance);
+void qk_check_output(t_test *test, const char *file, int line, int fatal, const char *cond,
+                     int mode, const char *expected);
+
+/* The condition's text is taken here, before the arguments are expanded, so
+ * that QK_ASSERT_INT_EQ(n, EOF) reads "n == EOF". */
+#define QK_CHECK_INT_(fatal, op, text, a, b, b_text)                                   \
+    qk_check_int(test, __FILE__, __LINE__, fatal, text, op, (long long)(a), (long long)(b), b_text)
+#define QK_CHECK_UINT_(fatal, op, text, a, b, b_text)                                  \
+    qk_check_uint(test, __FILE__, __LINE__, fatal, text, op, (unsigned long long)(a),   \
+                  (unsigned long long)(b), b_text)
+
+#define QK_ASSERT_INT_EQ(a, b) QK_CHECK_INT_(1, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_ASSERT_INT_NE(a, b) QK_CHECK_INT_(1, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_ASSERT_INT_LT(a, b) QK_CHECK_INT_(1, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_ASSERT_INT_LE(a, b) QK_CHECK_INT_(1, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_ASSERT_INT_GT(a, b) QK_CHECK_INT_(1, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_ASSERT_INT_GE(a, b) QK_CHECK_INT_(1, QK_OP_GE, #a " >= " #b, a, b, #b)
+#define QK_EXPECT_INT_EQ(a, b) QK_CHECK_INT_(0, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_EXPECT_INT_NE(a, b) QK_CHECK_INT_(0, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_EXPECT_INT_LT(a, b) QK_CHECK_INT_(0, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_EXPECT_INT_LE(a, b) QK_CHECK_INT_(0, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_EXPECT_INT_GT(a, b) QK_CHECK_INT_(0, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_EXPECT_INT_GE(a, b) QK_CHECK_INT_(0, QK_OP_GE, #a " >= " #b, a, b, #b)
+
+#define QK_ASSERT_UINT_EQ(a, b) QK_CHECK_UINT_(1, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_ASSERT_UINT_NE(a, b) QK_CHECK_UINT_(1, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_ASSERT_UINT_LT(a, b) QK_CHECK_UINT_(1, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_ASSERT_UINT_LE(a, b) QK_CHECK_UINT_(1, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_ASSERT_UINT_GT(a, b) QK_CHECK_UINT_(1, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_ASSERT_UINT_GE(a, b) QK_CHECK_UINT_(1, QK_OP_GE, #a " >= " #b, a, b, #b)
+#define QK_EXPECT_UINT_EQ(a, b) QK_CHECK_UINT_(0, QK_OP_EQ, #a " == " #b, a, b, #b)
+#define QK_EXPECT_UINT_NE(a, b) QK_CHECK_UINT_(0, QK_OP_NE, #a " != " #b, a, b, #b)
+#define QK_EXPECT_UINT_LT(a, b) QK_CHECK_UINT_(0, QK_OP_LT, #a " < " #b, a, b, #b)
+#define QK_EXPECT_UINT_LE(a, b) QK_CHECK_UINT_(0, QK_OP_LE, #a " <= " #b, a, b, #b)
+#define QK_EXPECT_UINT_GT(a, b) QK_CHECK_UINT_(0, QK_OP_GT, #a " > " #b, a, b, #b)
+#define QK_EXPECT_UINT_GE(a, b) QK_CHECK_UINT_(0, QK_OP_GE, #a " >= " #b, a, b, #b)
+
+#define QK_ASSERT_STR_EQ(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_ASSERT_STR_NE(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 1, #a " != " #b, QK_OP_NE, (a), (b))
+#define QK_EXPECT_STR_EQ(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 0, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_EXPECT_STR_NE(a, b)                                                         \
+    qk_check_str(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b))
+#define QK_ASSERT_MEM_EQ(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b), (n))
+#define QK_ASSERT_MEM_NE(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 1, #a " != " #b, QK_OP_NE, (a), (b), (n))
+#define QK_EXPECT_MEM_EQ(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 0, #a " == " #b, QK_OP_EQ, (a), (b), (n))
+#define QK_EXPECT_MEM_NE(a, b, n)                                                      \
+    qk_check_mem(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b), (n))
+#define QK_ASSERT_NULL(p) qk_check_null(test, __FILE__, __LINE__, 1, #p " is null", 1, (p))
+#define QK_ASSERT_NOT_NULL(p)                                                          \
+    qk_check_null(test, __FILE__, __LINE__, 1, #p " is not null", 0, (p))
+#define QK_EXPECT_NULL(p) qk_check_null(test, __FILE__, __LINE__, 0, #p " is null", 1, (p))
+#define QK_EXPECT_NOT_NULL(p)                                                          \
+    qk_check_null(test, __FILE__, __LINE__, 0, #p " is not null", 0, (p))
+#define QK_ASSERT_NEAR(a, b, tolerance)                                                \
+    qk_check_near(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (tolerance))
+#define QK_EXPECT_NEAR(a, b, tolerance)                                                \
+    qk_check_near(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (tolerance))
+
+#define QK_ASSERT_OUTPUT_EQ(text)                                                      \
+    qk_check_output(test, __FILE__, __LINE__, 1, "output == " #text, QK_OUTPUT_EXACT, (text))
+#define QK_ASSERT_OUTPUT_PREFIX(text)                                                  \
+    qk_check_output(test, __FILE__, __LINE__, 1, "output starts with " #text, QK_OUTPUT_PREFIX, \
+                    (text))
+#define QK_ASSERT_OUTPUT_CONTAINS(text)                                                \
+    qk_check_output(test, __FILE__, __LINE__, 1, "output contains " #text, QK_OUTPUT_CONTAINS, \
+                    (text))
+#define QK_EXPECT_OUTPUT_EQ(text)                                                      \
+    qk_check_output(test, __FILE__, __LINE__, 0, "output == " #text, QK_OUTPUT_EXACT, (text))
+#define QK_EXPECT_OUTPUT_PREFIX(text)                                                  \
+    qk_check_output(test, __FILE__, __LINE__, 0, "output starts with " #text, QK_OUTPUT_PREFIX, \
+                    (text))
+#define QK_EXPECT_OUTPUT_CONTAINS(text)                                                \
+    qk_check_output(test, __FILE__, __LINE__, 0, "output contains " #text, QK_OUTPUT_CONTAINS, \
+                    (text))
+
+/* Fails the test here, with the place: QK_FAIL_HERE("unreachable"). */
+#define QK_FAIL_HERE(message)                                                          \
+    do {                                                                               \
+        test_assert_prep(test, NULL, (message), test->expected_signum);                \
+        test_fail_at(test, __FILE__, __LINE__, 1);                                     \
+    } while (0)
+
 /* From here on the test passes exactly when it ends by signal `signum`. */
 #define QK_EXPECT_SIGNAL(signum)                                                       \
     test_assert_prep(test, "ends by signal " #signum, NULL, (signum))
 
 #ifdef __cplusplus
+}
+#endif
+
+#if defined(__cplusplus) && defined(__cpp_exceptions) && !defined(QK_NO_EXCEPTION_HANDLER)
+#include <cstdio>
+#include <exception>
+
+/* Runs a C++ body; an exception that leaves it fails the test with its text. */
+inline void qk_run_cxx_body(t_test *test, t_test_fn *body) {
+    char text[512];
+    try {
+        body(test);
+        return;
+    } catch (const std::exception &e) {
+        std::snprintf(text, sizeof text, "uncaught exception: %s", e.what());
+    } catch (...) {
+        std::snprintf(text, sizeof text, "uncaught exception of a type not derived from std::exception");
+    }
+    test_assert_prep(test, NULL, text, test->expected_signum);
+    test_fail(test);
 }
 #endif
 

@@ -2,19 +2,27 @@
 // by test_get_failure_type and test_print, and signal names for runner texts.
 #pragma once
 
+#include "qk.h"
 #include "test.h"
 
 #include <array>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 
 namespace qk {
 
-// The report's colours are part of its format: they are always written.
-inline constexpr const char *kYellow = "\x1b[33m";
-inline constexpr const char *kBoldCyan = "\x1b[36;1m";
-inline constexpr const char *kBoldGreen = "\x1b[32;1m";
-inline constexpr const char *kBoldRed = "\x1b[31;1m";
-inline constexpr const char *kReset = "\x1b[0m";
+// The report's colours are part of its format: qk_exec always writes them;
+// qk_main leaves them out on request (--no-color, NO_COLOR).
+struct Palette {
+    const char *yellow;
+    const char *bold_cyan;
+    const char *bold_green;
+    const char *bold_red;
+    const char *reset;
+};
+inline constexpr Palette kColours{"\x1b[33m", "\x1b[36;1m", "\x1b[32;1m", "\x1b[31;1m", "\x1b[0m"};
+inline constexpr Palette kPlain{"", "", "", "", ""};
 
 struct FailureKind {
     int sig;          // 0: any other signal, or none
@@ -31,11 +39,31 @@ inline constexpr std::array<FailureKind, 4> kSignalFailures{{
 }};
 inline constexpr FailureKind kOtherFailure{0, "FAIL", 'F'};
 
+// "T" and "TIME" are the runner's time limit only: a test that raised
+// SIGALRM itself failed like any other.
 inline const FailureKind &failure_kind(const t_test *test) {
     if (test->is_fail == 0) return kPassed;
+    if (test->sig == SIGALRM && test->timed_out == 0) return kOtherFailure;
     for (const FailureKind &kind : kSignalFailures)
         if (kind.sig == test->sig) return kind;
     return kOtherFailure;
 }
+
+// Writes `name` with its control characters escaped into out (at most
+// cap - 1 characters, cut at a whole character, NUL-terminated); returns
+// the length written.
+size_t escape_name(const char *name, char *out, size_t cap);
+// Prints `name` escaped, whole.
+void print_name(std::FILE *file, const char *name);
+
+// The report's parts, in a palette.
+void print_header(t_qk *qk, const Palette &pal);
+void print_footer(t_qk *qk, const Palette &pal);
+void print_result(t_qk *qk, const Palette &pal);
+void print_mark(const t_test *test, const Palette &pal);
+// ">>>> name.spec.c ----- [Ok !] ..F [FAIL] name -> reason", no line break.
+void print_suite_line(t_suite *suite, const Palette &pal);
+// The captured output of each failed test that asked for it (QK_DEBUG_OUTPUT).
+void print_kept_output(t_suite *suite);
 
 } // namespace qk

@@ -197,20 +197,22 @@ TEST(Report, MarksFollowTheFailureTable) {
     struct Row {
         int is_fail;
         int sig;
+        int timed_out;
         const char *type;
         const char *mark;
     };
     const Row rows[] = {
-        {0, 0, "OK !", G "." Z},        {0, SIGSEGV, "OK !", G "." Z},
-        {1, 0, "FAIL", R "F" Z},        {1, SIGSEGV, "SEGV", R "S" Z},
-        {1, SIGBUS, "BUS!", R "B" Z},   {1, SIGALRM, "TIME", R "T" Z},
-        {1, SIGABRT, "ABRT", R "A" Z},  {1, SIGFPE, "FAIL", R "F" Z},
-        {1, 12345, "FAIL", R "F" Z},
+        {0, 0, 0, "OK !", G "." Z},       {0, SIGSEGV, 0, "OK !", G "." Z},
+        {1, 0, 0, "FAIL", R "F" Z},       {1, SIGSEGV, 0, "SEGV", R "S" Z},
+        {1, SIGBUS, 0, "BUS!", R "B" Z},  {1, SIGALRM, 1, "TIME", R "T" Z},
+        {1, SIGALRM, 0, "FAIL", R "F" Z}, {1, SIGABRT, 0, "ABRT", R "A" Z},
+        {1, SIGFPE, 0, "FAIL", R "F" Z},  {1, 12345, 0, "FAIL", R "F" Z},
     };
     for (const Row &row : rows) {
         t_test *test = test_create("t", nullptr);
         test->is_fail = row.is_fail;
         test->sig = row.sig;
+        test->timed_out = row.timed_out;
         char *type = test_get_failure_type(test);
         EXPECT_STREQ(type, row.type);
         std::free(type);

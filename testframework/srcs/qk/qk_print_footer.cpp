@@ -5,29 +5,41 @@
 
 #include <cstdio>
 
-extern "C" {
+namespace qk {
 
-void qk_print_result(t_qk *qk) {
-    if (qk == nullptr) return;
+void print_result(t_qk *qk, const Palette &pal) {
     size_t failed_suites = qk_count_failed_suites(qk);
     size_t suites = qk_lst_len(qk->suites);
     size_t total_tests = qk_count_tests(qk);
     size_t failed_tests = qk_count_failed_tests(qk);
-    const char *color = failed_suites > 0 ? qk::kBoldRed : qk::kBoldGreen;
+    const char *color = failed_suites > 0 ? pal.bold_red : pal.bold_green;
     std::printf("%s>>>> Result: %lu/%lu test suites passed.", color,
                 static_cast<unsigned long>(suites - failed_suites),
                 static_cast<unsigned long>(suites));
     std::printf(" %lu/%lu tests passed (dots).%s\n",
                 static_cast<unsigned long>(total_tests - failed_tests),
-                static_cast<unsigned long>(total_tests), qk::kReset);
+                static_cast<unsigned long>(total_tests), pal.reset);
+}
+
+void print_footer(t_qk *qk, const Palette &pal) {
+    std::printf("[ %s----------END OF UNIT TESTS----------%s ]\n", pal.bold_cyan, pal.reset);
+    std::printf("\n");
+    print_result(qk, pal);
+    std::printf("\n");
+}
+
+} // namespace qk
+
+extern "C" {
+
+void qk_print_result(t_qk *qk) {
+    if (qk == nullptr) return;
+    qk::print_result(qk, qk::kColours);
 }
 
 void qk_print_footer(t_qk *qk) {
     if (qk == nullptr) return;
-    std::printf("[ %s----------END OF UNIT TESTS----------%s ]\n", qk::kBoldCyan, qk::kReset);
-    std::printf("\n");
-    qk_print_result(qk);
-    std::printf("\n");
+    qk::print_footer(qk, qk::kColours);
 }
 
 } // extern "C"

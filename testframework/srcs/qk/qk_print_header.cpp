@@ -18,16 +18,25 @@ constexpr LegendEntry kFailureLegend[] = {
 
 } // namespace
 
-extern "C" void qk_print_header(t_qk *qk) {
-    if (qk == nullptr) return;
+namespace qk {
+
+void print_header(t_qk *qk, const Palette &pal) {
     std::printf("\n--\n\n");
-    std::printf("%s>>>> Tests for %s%s\n", qk::kBoldCyan, qk->name != nullptr ? qk->name : "",
-                qk::kReset);
+    std::printf("%s>>>> Tests for ", pal.bold_cyan);
+    print_name(stdout, qk->name);
+    std::printf("%s\n", pal.reset);
     std::printf("Source: %s\n", QK_HOME_PAGE);
-    std::printf("Legend: (%s.%s) Ok", qk::kBoldGreen, qk::kReset);
+    std::printf("Legend: (%s.%s) Ok", pal.bold_green, pal.reset);
     for (const LegendEntry &entry : kFailureLegend)
-        std::printf(" / (%s%c%s) %s", qk::kBoldRed, entry.mark, qk::kReset, entry.word);
+        std::printf(" / (%s%c%s) %s", pal.bold_red, entry.mark, pal.reset, entry.word);
     std::printf("\n\n");
     if (qk->desc != nullptr) std::printf("Notes: %s\n\n", qk->desc);
-    std::printf("[ %s-------STARTING ALL UNIT TESTS-------%s ]\n", qk::kBoldCyan, qk::kReset);
+    std::printf("[ %s-------STARTING ALL UNIT TESTS-------%s ]\n", pal.bold_cyan, pal.reset);
+}
+
+} // namespace qk
+
+extern "C" void qk_print_header(t_qk *qk) {
+    if (qk == nullptr) return;
+    qk::print_header(qk, qk::kColours);
 }

@@ -21,5 +21,10 @@ extern "C" t_suite *suite_create(const char *name, t_suite_fn *fn) {
     suite->fn = fn;
     suite->x_success_count = 0;
     suite->x_warning_count = 0;
+    suite->registered = 0;
+    suite->user_fn = nullptr;
+    suite->user = nullptr;
+    suite->setup = nullptr;
+    suite->teardown = nullptr;
     return suite;
 }

@@ -2,7 +2,6 @@
 // verdict, one mark per test, and the first failure's type, test name and
 // reason (at most 80 characters of it, then "...").
 #include "qk_report.hpp"
-#include "suite/suite_print.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +19,7 @@ constexpr const char *kDashes =
 
 // The name, ".spec.c", a space and dashes up to the field's width, cut at the
 // width. Past 21 characters the name itself is cut.
-void suite_print_prefix(const t_suite *suite) {
+void suite_print_prefix(const t_suite *suite, const qk::Palette &pal) {
     char field[kFieldWidth + 1];
     size_t used = 0;
     auto append = [&](const char *text, size_t n) {
@@ -28,8 +27,8 @@ void suite_print_prefix(const t_suite *suite) {
         std::memcpy(field + used, text, take);
         used += take;
     };
-    const char *name = suite->name != nullptr ? suite->name : "";
-    size_t name_len = std::strlen(name);
+    char name[64]; // enough to know whether dashes follow; the field takes 29
+    size_t name_len = qk::escape_name(suite->name, name, sizeof name);
     long dashes = 41L - kUtLen - static_cast<long>(std::strlen(kFileSuffix)) - 8 -
                   static_cast<long>(name_len);
     append(name, name_len);
@@ -37,33 +36,33 @@ void suite_print_prefix(const t_suite *suite) {
     append(" ", 1);
     append(kDashes, dashes < 0 ? std::strlen(kDashes) : static_cast<size_t>(dashes));
     field[used] = '\0';
-    std::printf("%s>>>> %s%s", qk::kYellow, qk::kReset, field);
+    std::printf("%s>>>> %s%s", pal.yellow, pal.reset, field);
 }
 
-void suite_print_suite_summary(t_suite *suite) {
+void suite_print_suite_summary(t_suite *suite, const qk::Palette &pal) {
     if (suite_count_tests(suite) == 0)
         std::printf("[????]");
     else if (suite_count_failed_tests(suite) > 0)
-        std::printf("%s[FAIL]%s", qk::kBoldRed, qk::kReset);
+        std::printf("%s[FAIL]%s", pal.bold_red, pal.reset);
     else
-        std::printf("%s[Ok !]%s", qk::kBoldGreen, qk::kReset);
+        std::printf("%s[Ok !]%s", pal.bold_green, pal.reset);
 }
 
 void *failed_test(void *item) {
     return test_filter_failed(static_cast<t_test *>(item)) != 0 ? item : nullptr;
 }
 
-void suite_print_first_failure(t_suite *suite) {
+void suite_print_first_failure(t_suite *suite, const qk::Palette &pal) {
     t_qk_lst_elem *elem = qk_lst_find(suite->tests, failed_test);
     if (elem == nullptr) return;
     auto *test = static_cast<t_test *>(elem->data);
     char *type = test_get_failure_type(test);
     const char *text = test->msg != nullptr ? test->msg : test->last_assert_cond;
     if (text == nullptr) text = "(no message)";
-    std::printf("%s [%s] %s -> %.*s%s%s", qk::kBoldRed,
-                type != nullptr ? type : qk::failure_kind(test).type,
-                test->name != nullptr ? test->name : "", kMaxMsgLength, text,
-                strnlen(text, kMaxMsgLength + 1) > kMaxMsgLength ? "..." : "", qk::kReset);
+    std::printf("%s [%s] ", pal.bold_red, type != nullptr ? type : qk::failure_kind(test).type);
+    qk::print_name(stdout, test->name);
+    std::printf(" -> %.*s%s%s", kMaxMsgLength, text,
+                strnlen(text, kMaxMsgLength + 1) > kMaxMsgLength ? "..." : "", pal.reset);
     std::free(type);
 }
 
@@ -71,13 +70,14 @@ void suite_print_first_failure(t_suite *suite) {
 
 namespace qk {
 
-void suite_print_result(t_suite *suite) {
-    suite_print_prefix(suite);
+void print_suite_line(t_suite *suite, const Palette &pal) {
+    suite_print_prefix(suite, pal);
     std::printf(" ");
-    suite_print_suite_summary(suite);
+    suite_print_suite_summary(suite, pal);
     std::printf(" ");
-    qk_lst_iter(suite->tests, test_print);
-    suite_print_first_failure(suite);
+    for (t_qk_lst_elem *elem = suite->tests->elems; elem != nullptr; elem = elem->next)
+        print_mark(static_cast<t_test *>(elem->data), pal);
+    suite_print_first_failure(suite, pal);
 }
 
 } // namespace qk

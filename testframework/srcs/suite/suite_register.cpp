@@ -13,6 +13,9 @@ int suite_add_test(t_suite *suite, t_test *test) {
         return -1;
     }
     qk_lst_push(suite->tests, elem);
+    if (test->setup == nullptr) test->setup = suite->setup;
+    if (test->teardown == nullptr) test->teardown = suite->teardown;
+    if (test->user == nullptr) test->user = suite->user;
     return 0;
 }
 

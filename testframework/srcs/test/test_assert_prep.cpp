@@ -1,13 +1,14 @@
-// test_assert_prep and test_fail: what an assertion does inside a test body.
+// test_assert_prep, test_fail and test_fail_at: what an assertion does inside
+// a test body.
 //
-// test_assert_prep keeps the caller's pointers (no copy); while the runner
-// runs the test in a child it also sends the state to the parent, so that the
-// last prepared assertion is known even if the body then crashes.
-// test_fail ends a running body by jumping back to the runner; outside a run
-// it only marks the test.
+// test_assert_prep keeps the caller's pointers (no copy) and, while the
+// runner runs the test, copies the texts into the result channel, so that
+// the last prepared assertion is known even if the body then crashes.
+// A failure's texts are copied into the channel when it happens; the first
+// failure of a test is final. A fatal failure ends the test's process with
+// _exit after the teardown: nothing unwinds through the body's frames, which
+// keeps C++ bodies well defined. Outside a run a failure only marks the test.
 #include "test/test_run.hpp"
-
-#include <csetjmp>
 
 extern "C" {
 
@@ -16,15 +17,18 @@ void test_assert_prep(t_test *test, const char *cond, const char *msg, int expec
     test->last_assert_cond = cond;
     test->msg = msg;
     test->expected_signum = expected_signum;
-    auto *run = static_cast<qk::RunContext *>(test->run);
-    if (run != nullptr && run->report_fd >= 0) qk::send_record(run->report_fd, qk::kRecordPrep, test);
+    qk::RunContext *run = qk::context(test);
+    if (run != nullptr) qk::channel_prep(run->channel, test);
 }
 
 void test_fail(t_test *test) {
     if (test == nullptr) return;
-    test->is_fail = 1;
-    auto *run = static_cast<qk::RunContext *>(test->run);
-    if (run != nullptr) std::longjmp(run->jump, 1);
+    qk::record_failure(test, nullptr, 0, true);
+}
+
+void test_fail_at(t_test *test, const char *file, int line, int fatal) {
+    if (test == nullptr) return;
+    qk::record_failure(test, file, line, fatal != 0);
 }
 
 } // extern "C"

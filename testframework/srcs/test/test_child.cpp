@@ -1,66 +1,230 @@
-// The child's side of an isolated test: a process group of its own, default
-// signal dispositions and an empty signal mask (so the kernel reports the
-// real signal, not a handler the runner or a sanitizer installed), no core
-// files, standard output into the capture pipe, and death with the runner.
-// The body's end, by return or by a failed assertion, is reported over the
-// report pipe; the child always ends with _exit, so no atexit handler or
-// inherited stdio buffer of the runner runs twice.
+// The child's side of an isolated test.
+//
+// Before the body: a process group of its own, death with the runner, a
+// subreaper (so what the body starts stays below it, even after setsid),
+// default signal dispositions and an empty mask (so the kernel reports the
+// real signal), no core files, standard input from /dev/null, standard
+// output line-buffered into the capture (as on a terminal, so what was
+// printed before a crash is kept).
+//
+// After the body (returned, or a failed assertion): the suite's teardown,
+// a leak check in sanitizer builds, every process the test started killed
+// and reaped, then _exit, so no atexit handler or inherited stdio buffer of
+// the runner runs twice. A process the body forked that fails an assertion
+// records it and exits; the test's own process decides when the test ends.
 #include "test/test_run.hpp"
 
-#include <csetjmp>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QK_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(QK_LEAK_CHECK)
+#define QK_LEAK_CHECK 1
+#endif
+
+#ifdef QK_LEAK_CHECK
+extern "C" int __lsan_do_recoverable_leak_check(void) __attribute__((weak));
+#endif
 
 namespace {
 
 constexpr int kSetupFailed = 126;
 
-void reset_signals() {
+// Signals the runner found with a handler or ignored (all of them when it
+// could not tell) go back to their default.
+void reset_signals(const qk::ChildSetup &setup) {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &dfl, nullptr); // fails harmlessly for KILL/STOP
+    for (int sig = 1; sig < NSIG && sig < 65; ++sig)
+        if (setup.reset[sig]) sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
-// Moves a descriptor above the standard ones, so that neither pipe end can be
-// descriptor 1 when the capture is put there.
-int lift(int fd) {
-    int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-    close(fd);
-    return high;
+void copy_text(char *to, size_t cap, int32_t *has, const char *from) {
+    if (from == nullptr) {
+        if (has != nullptr) *has = 0;
+        to[0] = '\0';
+        return;
+    }
+    size_t n = strnlen(from, cap - 1);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+    if (has != nullptr) *has = 1;
+}
+
+// Kills and reaps every process below this one. The subreaper setting
+// brings orphaned descendants here, so the loop ends when none is left.
+void kill_descendants() {
+    signal(SIGCHLD, SIG_DFL); // a body that ignored it would make waitpid block
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return; // none at all
+        pid_t pids[256];
+        long n = qk::list_children(pids, sizeof pids / sizeof pids[0]);
+        if (n < 0) { // no /proc: what is left in the group goes with the runner's kill
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            return;
+        }
+        size_t listed = static_cast<size_t>(n) < 256 ? static_cast<size_t>(n) : 256;
+        for (size_t i = 0; i < listed; ++i)
+            kill(pids[i], SIGKILL);
+        if (listed > 0) {
+            while (waitpid(-1, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+}
+
+bool leaked() {
+#ifdef QK_LEAK_CHECK
+    if (__lsan_do_recoverable_leak_check != nullptr) return __lsan_do_recoverable_leak_check() != 0;
+#endif
+    return false;
 }
 
 } // namespace
 
 namespace qk {
 
-void run_child(t_test *test, int report_fd, int out_fd, int parent_pid) {
+long list_children(pid_t *pids, size_t max) {
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    long found = 0;
+    bool readable = false;
+    while (dirent *task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        char path[sizeof "/proc/self/task//children" + sizeof task->d_name];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/children", task->d_name);
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        readable = true;
+        char buf[4096];
+        ssize_t len = read(fd, buf, sizeof buf - 1);
+        close(fd);
+        if (len <= 0) continue;
+        buf[len] = '\0';
+        for (char *p = buf; *p != '\0';) {
+            while (*p == ' ')
+                ++p;
+            if (*p < '0' || *p > '9') break;
+            long pid = 0;
+            while (*p >= '0' && *p <= '9')
+                pid = pid * 10 + (*p++ - '0');
+            if (static_cast<size_t>(found) < max) pids[found] = static_cast<pid_t>(pid);
+            ++found;
+        }
+    }
+    closedir(tasks);
+    return readable ? found : -1;
+}
+
+void channel_prep(Channel *channel, const t_test *test) {
+    if (channel == nullptr) return;
+    __atomic_store_n(&channel->has_prep, 0, __ATOMIC_RELEASE);
+    copy_text(channel->prep.cond, sizeof channel->prep.cond, &channel->prep.has_cond,
+              test->last_assert_cond);
+    copy_text(channel->prep.msg, sizeof channel->prep.msg, &channel->prep.has_msg, test->msg);
+    __atomic_store_n(&channel->expected_signum, test->expected_signum, __ATOMIC_RELEASE);
+    __atomic_store_n(&channel->has_prep, 1, __ATOMIC_RELEASE);
+}
+
+void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line) {
+    if (channel == nullptr) return;
+    __atomic_add_fetch(&channel->failures, 1, __ATOMIC_ACQ_REL);
+    int32_t expected = 0;
+    if (!__atomic_compare_exchange_n(&channel->claimed, &expected, 1, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_ACQUIRE))
+        return; // an earlier failure stands
+    copy_text(channel->fail.cond, sizeof channel->fail.cond, &channel->fail.has_cond, cond);
+    copy_text(channel->fail.msg, sizeof channel->fail.msg, &channel->fail.has_msg, msg);
+    copy_text(channel->fail.file, sizeof channel->fail.file, nullptr, file);
+    channel->fail.line = file != nullptr ? line : 0;
+    __atomic_store_n(&channel->ready, 1, __ATOMIC_RELEASE);
+}
+
+void record_failure(t_test *test, const char *file, int line, bool fatal) {
+    test->is_fail = 1;
+    RunContext *run = context(test);
+    if (run == nullptr) return;
+    if (run->in_process) {
+        if (!run->failed_once) {
+            run->failed_once = 1;
+            store_texts(test, test->last_assert_cond, test->msg, file, line);
+            run->kept_cond = test->last_assert_cond;
+            run->kept_msg = test->msg;
+        }
+        if (fatal) std::longjmp(run->jump, 1);
+        return;
+    }
+    channel_fail(run->channel, test->last_assert_cond, test->msg, file, line);
+    if (fatal) end_test(test);
+}
+
+void end_test(t_test *test) {
+    RunContext *run = context(test);
+    std::fflush(nullptr);
+    if (run == nullptr || getpid() != run->main_pid) _exit(0);
+    if (!run->in_teardown && run->setup_done && test->teardown != nullptr) {
+        run->in_teardown = 1;
+        test->teardown(test);
+        std::fflush(nullptr);
+    }
+    Channel *channel = run->channel;
+    if (test->is_fail != 0) // the body marked itself failed
+        channel_fail(channel, test->last_assert_cond, test->msg, nullptr, 0);
+    if (__atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE) == 0 && leaked())
+        channel_fail(channel, nullptr, "memory leaked: LeakSanitizer's report is on standard error",
+                     nullptr, 0);
+    kill_descendants();
+    __atomic_store_n(&channel->done, 1, __ATOMIC_RELEASE);
+    _exit(0);
+}
+
+void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const ChildSetup &setup) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent_pid) _exit(kSetupFailed); // the runner is already gone
-    reset_signals();
+    if (getppid() != parent) _exit(kSetupFailed); // the runner is already gone
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    reset_signals(setup);
     struct rlimit no_core {};
     setrlimit(RLIMIT_CORE, &no_core);
 
-    report_fd = lift(report_fd);
-    out_fd = lift(out_fd);
-    if (report_fd < 0 || out_fd < 0 || dup2(out_fd, 1) != 1) _exit(kSetupFailed);
-    close(out_fd);
+    int null_fd = setup.null_fd >= 0 ? setup.null_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_fd < 0 || dup2(null_fd, 0) != 0) _exit(kSetupFailed);
+    if (dup2(out_fd, 1) != 1) _exit(kSetupFailed);
+    // Line-buffered, as on a terminal: the runner's own stdout may be a
+    // pipe, fully buffered, and a crash would lose what the body printed.
+    // The buffer lives in this frame, which the test never returns from.
+    char stdout_buffer[BUFSIZ];
+    setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
 
     RunContext run{};
-    run.report_fd = report_fd;
+    run.channel = channel;
+    run.main_pid = getpid();
+    run.out_fd = out_fd;
     test->run = &run;
-    if (setjmp(run.jump) == 0) test->fn(test);
-    std::fflush(nullptr);
-    send_record(report_fd, kRecordDone, test);
-    _exit(0);
+    if (test->setup != nullptr) test->setup(test);
+    run.setup_done = 1;
+    test->fn(test);
+    end_test(test);
 }
 
 } // namespace qk

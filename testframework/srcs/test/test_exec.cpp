@@ -1,19 +1,18 @@
-// test_exec: runs one test and records how it ended.
+// test_exec and the verdict: how a test ended, in the fields the report reads.
 //
-// Isolated (the default): the body runs in a child process (test_isolated,
-// test_child) and the verdict is built here from what the child reported and
-// how it ended. A test passes only when its body came back through the runner
-// without a failed assertion, or, when it expects a signal, exactly when that
-// signal ended it. Everything else is a failure with a reason: a signal, the
-// time limit (reported as SIGALRM, with its own text so that it is not taken
-// for a real SIGALRM), an exit before the end of the body, or a runner that
-// could not start the test.
+// A test passes only when its own process came back through the runner with
+// no failure recorded by any process of the test, or, when it expects a
+// signal, exactly when that signal ended it. Everything else is a failure
+// with a reason: a signal, the time limit (sig SIGALRM with timed_out set,
+// so that a real SIGALRM is not taken for a timeout), an exit before the
+// end of the body, a garbled channel, or a runner that could not start it.
 //
 // With QK_DEBUG_INPROCESS the body runs in this process, with no time limit
-// and no capture, for a debugger.
+// and no capture, for a debugger; a failed assertion then jumps back here,
+// which C bodies tolerate and C++ bodies should avoid (run them isolated).
 //
-// Texts the runner writes or receives are stored in the test's `report`
-// block, which the test owns; `last_assert_cond` and `msg` then point into it.
+// Texts are stored in the test's `report` block, which the test owns;
+// `last_assert_cond`, `msg` and `fail_file` then point into it.
 #include "test/test_run.hpp"
 
 #include <csetjmp>
@@ -35,7 +34,8 @@ constexpr SignalName kSignalNames[] = {
     {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},   {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"},
     {SIGINT, "SIGINT"},   {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"}, {SIGUSR1, "SIGUSR1"},
     {SIGUSR2, "SIGUSR2"}, {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGSYS, "SIGSYS"},
-    {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"},
+    {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSTOP, "SIGSTOP"}, {SIGTSTP, "SIGTSTP"},
+    {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
 };
 
 // "SIGSEGV", or "signal 42" for one without a name here.
@@ -46,122 +46,93 @@ const char *signal_name(int sig, char (&spare)[24]) {
     return spare;
 }
 
-// Copies the texts into one block owned by the test and points the test's
-// fields at it. When memory runs out the texts are left out, not the verdict.
-void store_texts(t_test *test, const char *cond, const char *msg) {
-    std::free(test->report);
-    test->report = nullptr;
-    test->last_assert_cond = nullptr;
-    test->msg = nullptr;
-    size_t cond_size = cond != nullptr ? std::strlen(cond) + 1 : 0;
-    size_t msg_size = msg != nullptr ? std::strlen(msg) + 1 : 0;
-    if (cond_size + msg_size == 0) return;
-    auto *block = static_cast<char *>(std::malloc(cond_size + msg_size));
-    if (block == nullptr) return;
-    test->report = block;
-    if (cond != nullptr) {
-        std::memcpy(block, cond, cond_size);
-        test->last_assert_cond = block;
-    }
-    if (msg != nullptr) {
-        std::memcpy(block + cond_size, msg, msg_size);
-        test->msg = block + cond_size;
-    }
+// What the channel says, checked: a body can scribble over its pages.
+struct Said {
+    bool valid = false;
+    bool done = false;
+    int failures = 0;
+    int expected = 0;
+    const qk::Texts *fail = nullptr; // the first failure, when complete
+    const qk::Texts *prep = nullptr; // the last prepared assertion
+};
+
+Said read_channel(const qk::Channel *channel) {
+    Said said;
+    if (channel == nullptr || channel->magic != qk::kMagic) return said;
+    said.valid = true;
+    said.done = __atomic_load_n(&channel->done, __ATOMIC_ACQUIRE) != 0;
+    said.failures = __atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE);
+    said.expected = channel->expected_signum;
+    if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) said.fail = &channel->fail;
+    if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0) said.prep = &channel->prep;
+    return said;
+}
+
+const char *cond_of(const qk::Texts *texts) {
+    return texts != nullptr && texts->has_cond ? texts->cond : nullptr;
+}
+const char *msg_of(const qk::Texts *texts) {
+    return texts != nullptr && texts->has_msg ? texts->msg : nullptr;
 }
 
 // A runner-made reason, followed by the last prepared assertion when there
 // was one, so that a crash still points at a place in the body.
-void fail_with(t_test *test, const qk::Outcome &out, const char *reason) {
+void fail_with(t_test *test, const Said &said, const char *reason) {
     char text[2 * qk::kTextMax + 160];
-    const char *cond = out.has_cond ? out.cond : nullptr;
-    const char *last = out.has_msg ? out.msg : cond;
+    const char *cond = cond_of(said.prep);
+    const char *last = msg_of(said.prep) != nullptr ? msg_of(said.prep) : cond;
     if (last != nullptr)
         std::snprintf(text, sizeof text, "%s; last assertion: %s", reason, last);
     else
         std::snprintf(text, sizeof text, "%s", reason);
     test->is_fail = 1;
-    store_texts(test, cond, text);
+    qk::store_texts(test, cond, text, nullptr, 0);
 }
 
-int effective_timeout(const t_test *test) {
-    return test->timeout > 0 ? test->timeout : QK_DEFAULT_TIMEOUT_MS;
+void keep_prep(t_test *test, const Said &said) {
+    qk::store_texts(test, cond_of(said.prep), msg_of(said.prep), nullptr, 0);
 }
 
-void judge(t_test *test, const qk::Outcome &out) {
-    char spare[24];
-    char spare2[24];
-    char reason[160];
-    if (out.got_report) test->expected_signum = out.expected_signum;
-    int expected = test->expected_signum;
+} // namespace
 
-    if (out.start_errno != 0) {
-        std::snprintf(reason, sizeof reason, "the test could not be started: %s",
-                      std::strerror(out.start_errno));
-        return fail_with(test, out, reason);
+namespace qk {
+
+void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line) {
+    std::free(test->report);
+    test->report = nullptr;
+    test->last_assert_cond = nullptr;
+    test->msg = nullptr;
+    test->fail_file = nullptr;
+    test->fail_line = 0;
+    size_t sizes[3] = {cond != nullptr ? std::strlen(cond) + 1 : 0,
+                       msg != nullptr ? std::strlen(msg) + 1 : 0,
+                       file != nullptr ? std::strlen(file) + 1 : 0};
+    size_t total = sizes[0] + sizes[1] + sizes[2];
+    if (total == 0) return;
+    auto *block = static_cast<char *>(std::malloc(total));
+    if (block == nullptr) return; // the texts are left out, not the verdict
+    test->report = block;
+    const char *texts[3] = {cond, msg, file};
+    const char **fields[3] = {&test->last_assert_cond, &test->msg, &test->fail_file};
+    for (int i = 0; i < 3; ++i) {
+        if (texts[i] == nullptr) continue;
+        std::memcpy(block, texts[i], sizes[i]);
+        *fields[i] = block;
+        block += sizes[i];
     }
-    if (out.timed_out) {
-        test->sig = SIGALRM;
-        test->timed_out = 1;
-        std::snprintf(reason, sizeof reason, "timed out after %d ms", effective_timeout(test));
-        return fail_with(test, out, reason);
-    }
-    if (out.corrupt) return fail_with(test, out, "the test garbled its report to the runner");
-    if (WIFSIGNALED(out.status)) {
-        int sig = WTERMSIG(out.status);
-        test->sig = sig;
-        if (expected != 0 && sig == expected) {
-            store_texts(test, out.has_cond ? out.cond : nullptr, out.has_msg ? out.msg : nullptr);
-            return;
-        }
-        if (expected != 0)
-            std::snprintf(reason, sizeof reason, "expected %s, killed by %s",
-                          signal_name(expected, spare), signal_name(sig, spare2));
-        else
-            std::snprintf(reason, sizeof reason, "killed by %s", signal_name(sig, spare));
-        return fail_with(test, out, reason);
-    }
-    if (!out.got_done) {
-        std::snprintf(reason, sizeof reason, "exited with status %d before the end of the test",
-                      WIFEXITED(out.status) ? WEXITSTATUS(out.status) : -1);
-        return fail_with(test, out, reason);
-    }
-    if (out.is_fail) {
-        test->is_fail = 1;
-        store_texts(test, out.has_cond ? out.cond : nullptr, out.has_msg ? out.msg : nullptr);
-        return;
-    }
-    if (expected != 0) {
-        std::snprintf(reason, sizeof reason, "expected %s, but the test returned",
-                      signal_name(expected, spare));
-        return fail_with(test, out, reason);
-    }
-    store_texts(test, out.has_cond ? out.cond : nullptr, out.has_msg ? out.msg : nullptr);
+    if (file != nullptr) test->fail_line = line;
 }
 
-void run_in_process(t_test *test) {
-    qk::RunContext run{};
-    run.report_fd = -1;
-    test->run = &run;
-    std::fflush(nullptr);
-    if (setjmp(run.jump) == 0) test->fn(test);
-    std::fflush(nullptr);
-    test->run = nullptr;
-    if (test->is_fail == 0 && test->expected_signum != 0) {
-        char spare[24];
-        char text[160];
-        std::snprintf(text, sizeof text, "expected %s, but the test returned",
-                      signal_name(test->expected_signum, spare));
-        test->is_fail = 1;
-        store_texts(test, test->last_assert_cond, text);
-    }
-}
-
-void reset(t_test *test) {
+void reset_result(t_test *test) {
     test->is_fail = 0;
     test->sig = 0;
     test->timed_out = 0;
     test->last_assert_cond = nullptr;
     test->msg = nullptr;
+    test->fail_file = nullptr;
+    test->fail_line = 0;
+    test->ran = 0;
+    test->duration_us = 0;
     std::free(test->report);
     test->report = nullptr;
     std::free(test->output);
@@ -170,22 +141,102 @@ void reset(t_test *test) {
     test->run = nullptr;
 }
 
-} // namespace
+void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms) {
+    char spare[24];
+    char spare2[24];
+    char reason[200];
+    Said said = read_channel(channel);
+    if (said.valid) test->expected_signum = said.expected;
+    int expected = test->expected_signum;
+
+    if (ending.start_errno != 0) {
+        std::snprintf(reason, sizeof reason, "the test could not be started: %s",
+                      std::strerror(ending.start_errno));
+        return fail_with(test, said, reason);
+    }
+    if (ending.timed_out) {
+        test->sig = SIGALRM;
+        test->timed_out = 1;
+        if (ending.stop_sig != 0)
+            std::snprintf(reason, sizeof reason, "timed out after %d ms, stopped by %s", timeout_ms,
+                          signal_name(ending.stop_sig, spare));
+        else
+            std::snprintf(reason, sizeof reason, "timed out after %d ms", timeout_ms);
+        return fail_with(test, said, reason);
+    }
+    if (!said.valid) return fail_with(test, said, "the test garbled its report to the runner");
+    if (said.failures > 0) { // the first failure stands, however the test ended
+        test->is_fail = 1;
+        if (WIFSIGNALED(ending.status)) test->sig = WTERMSIG(ending.status);
+        if (said.fail != nullptr)
+            store_texts(test, cond_of(said.fail), msg_of(said.fail),
+                        said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line);
+        return;
+    }
+    if (WIFSIGNALED(ending.status)) {
+        int sig = WTERMSIG(ending.status);
+        test->sig = sig;
+        if (expected != 0 && sig == expected) return keep_prep(test, said);
+        if (expected != 0)
+            std::snprintf(reason, sizeof reason, "expected %s, killed by %s",
+                          signal_name(expected, spare), signal_name(sig, spare2));
+        else
+            std::snprintf(reason, sizeof reason, "killed by %s", signal_name(sig, spare));
+        return fail_with(test, said, reason);
+    }
+    if (!said.done) {
+        std::snprintf(reason, sizeof reason, "exited with status %d before the end of the test",
+                      WIFEXITED(ending.status) ? WEXITSTATUS(ending.status) : -1);
+        return fail_with(test, said, reason);
+    }
+    if (expected != 0) {
+        std::snprintf(reason, sizeof reason, "expected %s, but the test returned",
+                      signal_name(expected, spare));
+        return fail_with(test, said, reason);
+    }
+    keep_prep(test, said);
+}
+
+void run_in_process(t_test *test) {
+    RunContext run{};
+    run.in_process = 1;
+    run.out_fd = -1;
+    test->run = &run;
+    std::fflush(nullptr);
+    if (setjmp(run.jump) == 0) {
+        if (test->setup != nullptr) test->setup(test);
+        run.setup_done = 1;
+        test->fn(test);
+    }
+    if (run.setup_done && test->teardown != nullptr && setjmp(run.jump) == 0) {
+        run.in_teardown = 1;
+        test->teardown(test);
+    }
+    std::fflush(nullptr);
+    test->run = nullptr;
+    if (run.failed_once) { // its texts were copied when it happened
+        test->last_assert_cond = run.kept_cond;
+        test->msg = run.kept_msg;
+        return;
+    }
+    if (test->is_fail == 0 && test->expected_signum != 0) {
+        char spare[24];
+        char text[160];
+        std::snprintf(text, sizeof text, "expected %s, but the test returned",
+                      signal_name(test->expected_signum, spare));
+        test->is_fail = 1;
+        store_texts(test, test->last_assert_cond, text, nullptr, 0);
+        return;
+    }
+    store_texts(test, test->last_assert_cond, test->msg, nullptr, 0);
+}
+
+} // namespace qk
 
 extern "C" void test_exec(t_qk_lst_elem *elem) {
     if (elem == nullptr || elem->data == nullptr) return;
     auto *test = static_cast<t_test *>(elem->data);
-    reset(test);
-    if (test->fn == nullptr) {
-        test->is_fail = 1;
-        store_texts(test, nullptr, "the test has no body");
-        return;
-    }
-    if (test->debug == QK_DEBUG_INPROCESS) return run_in_process(test);
-
-    qk::Outcome out; // the texts stay uninitialised until a record fills them
-    qk::run_isolated(test, effective_timeout(test), test->debug == QK_DEBUG_OUTPUT, &out);
-    judge(test, out);
-    test->output = out.output;
-    test->output_len = out.output_len;
+    qk::Options options;
+    qk::Runner runner(options);
+    runner.run(&test, 1, nullptr, nullptr);
 }

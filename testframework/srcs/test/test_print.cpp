@@ -4,10 +4,16 @@
 
 #include <cstdio>
 
+namespace qk {
+
+void print_mark(const t_test *test, const Palette &pal) {
+    const FailureKind &kind = failure_kind(test);
+    std::printf("%s%c%s", test->is_fail != 0 ? pal.bold_red : pal.bold_green, kind.mark, pal.reset);
+}
+
+} // namespace qk
+
 extern "C" void test_print(t_qk_lst_elem *elem) {
     if (elem == nullptr || elem->data == nullptr) return;
-    auto *test = static_cast<t_test *>(elem->data);
-    const qk::FailureKind &kind = qk::failure_kind(test);
-    std::printf("%s%c%s", test->is_fail != 0 ? qk::kBoldRed : qk::kBoldGreen, kind.mark,
-                qk::kReset);
+    qk::print_mark(static_cast<t_test *>(elem->data), qk::kColours);
 }

@@ -1,82 +1,149 @@
-// Internal to libqk: what a running test shares between its body's helpers
-// (test_assert_prep, test_fail) and the runner, and the records a child sends
-// its parent over the report pipe.
+// Internal to libqk: how a running test talks to its runner, and the runner
+// that starts, watches, stops and judges tests.
 //
-// Every record carries the test's whole state (texts capped at kTextMax), so
-// the parent only keeps the latest: the last prepared assertion is known even
-// when the test then crashes. A record fits one pipe write of at most
-// PIPE_BUF bytes, so records from a test's own forks never interleave.
+// The result channel is a shared anonymous mapping made before the fork:
+// every process of the test (the body and whatever it forks) writes into the
+// same pages, and nothing the body does to its descriptors can close or
+// garble it. The first failure any of them records is final: its texts are
+// copied at once, so a message built in a frame that is gone later still
+// reads right.
 #pragma once
 
+#include "suite.h"
 #include "test.h"
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 namespace qk {
-
-struct RunContext {
-    std::jmp_buf jump; // test_fail jumps here to end the body
-    int report_fd;     // write end of the report pipe in the child; -1 in-process
-};
 
 inline constexpr size_t kTextMax = 1024;
-inline constexpr uint8_t kMagic = 0x51;
+inline constexpr size_t kFileMax = 256;
+inline constexpr uint32_t kMagic = 0x514b4331;
 
-enum RecordKind : uint8_t {
-    kRecordPrep = 1, // an assertion was prepared
-    kRecordDone = 2, // the body ended: returned or failed an assertion
+struct Texts {
+    int32_t has_cond;
+    int32_t has_msg;
+    int32_t line;
+    int32_t reserved;
+    char cond[kTextMax + 1];
+    char msg[kTextMax + 1];
+    char file[kFileMax];
 };
 
-enum RecordFlags : uint8_t {
-    kHasCond = 1,
-    kHasMsg = 2,
+struct Channel {
+    uint32_t magic;
+    int32_t expected_signum; // the latest expectation the body set
+    int32_t done;            // the test's own process finished: body, teardown, cleanup
+    int32_t failures;        // failures recorded by any process of the test
+    int32_t claimed;         // a process has started writing the first failure
+    int32_t ready;           // the first failure's texts are complete
+    int32_t has_prep;
+    int32_t reserved;
+    Texts prep; // the last prepared assertion, for a crash's context
+    Texts fail; // the first failure
 };
 
-struct RecordHead {
-    uint8_t magic;
-    uint8_t kind;
-    uint8_t flags;
-    uint8_t is_fail;
-    int32_t expected_signum;
-    uint16_t cond_len;
-    uint16_t msg_len;
+// The child's view of its run; lives on the child's stack.
+struct RunContext {
+    Channel *channel; // null when the test runs in the runner's process
+    pid_t main_pid;   // the test's own process (not one it forked)
+    int out_fd;       // the captured standard output, -1 when none
+    int setup_done;
+    int in_teardown;
+    int in_process;
+    int failed_once;       // in-process: the first failure's texts are stored
+    const char *kept_cond; // in-process: the first failure's texts, in test->report
+    const char *kept_msg;
+    std::jmp_buf jump; // in-process only: where a failed assertion goes
 };
 
-// Sends the test's state (child side); errors are ignored: a lost record
-// shows up in the parent as a test that never reported.
-void send_record(int fd, RecordKind kind, const t_test *test);
+inline RunContext *context(const t_test *test) {
+    return test != nullptr ? static_cast<RunContext *>(test->run) : nullptr;
+}
 
-} // namespace qk
+// Child side.
+void channel_prep(Channel *channel, const t_test *test);
+void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line);
+// Records a failure of the running test and, when fatal, ends it.
+void record_failure(t_test *test, const char *file, int line, bool fatal);
+// The end of a test's process: teardown, leak check, cleanup of what it
+// started, then _exit. A process the test forked just exits.
+[[noreturn]] void end_test(t_test *test);
+// What the runner prepared once for all its children.
+struct ChildSetup {
+    int null_fd;             // /dev/null for standard input, or -1
+    unsigned char reset[65]; // 1: the signal's disposition is not the default
+};
+[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
+                            const ChildSetup &setup);
 
-namespace qk {
-
-// What the parent learned from one isolated run.
-struct Outcome {
-    int start_errno = 0;    // nonzero: the test could not be started (pipe, fork)
-    bool timed_out = false; // the runner killed it at its time limit
-    int status = 0;         // waitpid status of the child
-    bool got_report = false;
-    bool got_done = false;  // the body ended through the runner, not by exit or a signal
-    bool corrupt = false;   // the report pipe carried something that is not a record
-    // The latest state the child reported.
-    bool is_fail = false;
-    int expected_signum = 0;
-    bool has_cond = false;
-    bool has_msg = false;
-    char cond[kTextMax + 1]; // valid only with has_cond
-    char msg[kTextMax + 1];  // valid only with has_msg
-    // Captured standard output (kept only when asked), malloc'ed.
-    char *output = nullptr;
-    size_t output_len = 0;
+// Runner side.
+struct Options {
+    int jobs = 1;
+    int default_timeout_ms = QK_DEFAULT_TIMEOUT_MS;
+    double timeout_multiplier = 1.0;
+    bool forward_signals = false; // SIGINT, SIGTERM, SIGHUP stop the run
 };
 
-// Runs the test's body in a child process of its own process group, with
-// standard output captured, and waits at most timeout_ms for it.
-void run_isolated(t_test *test, int timeout_ms, bool keep_output, Outcome *out);
+class Runner {
+  public:
+    explicit Runner(const Options &options);
+    ~Runner();
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
 
-// The child's side: never returns.
-[[noreturn]] void run_child(t_test *test, int report_fd, int out_fd, int parent_pid);
+    // Runs tests[0..n), at most `jobs` at a time, started in order; calls
+    // done(ctx, i) as test i gets its result. False when a signal stopped
+    // the run: the tests still running then were stopped and got no result.
+    bool run(t_test **tests, size_t n, void (*done)(void *ctx, size_t index), void *ctx);
+    // A stop signal that arrived since the last run, or 0.
+    int pending_stop();
+    int stopped_by() const { return stopped_by_; }
+    int timeout_for(const t_test *test) const;
+
+  private:
+    struct Job;
+    bool start(Job *job, t_test *test, size_t slot);
+    void finish(Job *job, bool ended);
+    void stop_all(Job *jobs, size_t count);
+    void sweep_orphans(const Job *jobs, size_t count);
+
+    Options options_;
+    ChildSetup child_{};
+    Channel **channels_ = nullptr; // per slot, reused from test to test
+    int *out_fds_ = nullptr;       // per slot
+    size_t slot_count_ = 0;
+    int signal_fd_ = -1;
+    int stopped_by_ = 0;
+    bool restore_mask_ = false;
+    bool restore_sigchld_ = false;
+    bool restore_subreaper_ = false;
+    unsigned char saved_mask_[128];
+    unsigned char saved_sigchld_[256];
+    Job *active_ = nullptr; // the pool of the run in progress
+    size_t active_count_ = 0;
+    pid_t *known_children_ = nullptr; // children the runner had before it started
+    size_t known_count_ = 0;
+};
+
+// The verdict from what the run left in the channel and how it ended.
+struct Ending {
+    int start_errno = 0;
+    bool timed_out = false;
+    int stop_sig = 0; // the signal that stopped the test when it timed out stopped
+    int status = 0;
+    bool reaped = false;
+};
+void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms);
+void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line);
+void reset_result(t_test *test);
+void run_in_process(t_test *test);
+
+// Lists the calling process's children (all threads) into pids; returns how
+// many there are (possibly more than max), or -1 when /proc cannot tell.
+long list_children(pid_t *pids, size_t max);
 
 } // namespace qk

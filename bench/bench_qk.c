@@ -1,0 +1,209 @@
+/*
+ * What libqk's isolation costs, against the least a fork-per-test runner
+ * can do, measured in one process so both pay the same fork price:
+ *
+ *   bare loop   fork; the child writes one result byte to a pipe and
+ *               _exits; the parent reads it and waitpids
+ *   qk serial   qk_main over N tests whose body is one passing assertion,
+ *               report to /dev/null
+ *   qk -j 8     1,000 tests that each sleep 10 ms, with -j 8 (wall time),
+ *               next to the bare loop keeping 8 such children running
+ *
+ * Rounds alternate the bare loop and the serial run, and the medians are
+ * reported, so a slow spell of the machine does not land on one side only.
+ * Prints a Markdown section (scripts/bench_qk.sh appends it to BENCHMARKS.md).
+ *
+ *   bench_qk [tests per round] [rounds]
+ */
+#define _POSIX_C_SOURCE 200809L
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "qk.h"
+
+static double now_s(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+static int cmp_double(const void *a, const void *b) {
+    double x = *(const double *)a, y = *(const double *)b;
+    return x < y ? -1 : x > y;
+}
+
+static double median(double *v, int n) {
+    qsort(v, (size_t)n, sizeof v[0], cmp_double);
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+/* Seconds per iteration of the bare fork + pipe + waitpid loop. */
+static double bare_loop(int n) {
+    double start = now_s();
+    for (int i = 0; i < n; ++i) {
+        int fds[2];
+        if (pipe(fds) != 0) exit(3);
+        pid_t pid = fork();
+        if (pid < 0) exit(3);
+        if (pid == 0) {
+            char ok = 1;
+            ssize_t w = write(fds[1], &ok, 1);
+            _exit(w == 1 ? 0 : 1);
+        }
+        close(fds[1]);
+        char got = 0;
+        ssize_t r = read(fds[0], &got, 1);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (r != 1 || !WIFEXITED(status)) exit(3);
+    }
+    return (now_s() - start) / n;
+}
+
+/* Wall time of `n` children that each sleep 10 ms, `jobs` at a time, each
+ * with its pipe and waitpid as in bare_loop: the floor for a parallel run. */
+static double bare_parallel(int n, int jobs) {
+    pid_t pids[64];
+    int fds[64];
+    int running = 0, started = 0;
+    double start = now_s();
+    while (started < n || running > 0) {
+        while (running < jobs && started < n) {
+            int p[2];
+            if (pipe(p) != 0) exit(3);
+            pid_t pid = fork();
+            if (pid < 0) exit(3);
+            if (pid == 0) {
+                struct timespec ten_ms = {0, 10 * 1000 * 1000};
+                nanosleep(&ten_ms, NULL);
+                char ok = 1;
+                ssize_t w = write(p[1], &ok, 1);
+                _exit(w == 1 ? 0 : 1);
+            }
+            close(p[1]);
+            pids[running] = pid;
+            fds[running++] = p[0];
+            ++started;
+        }
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        for (int i = 0; i < running; ++i) {
+            if (pids[i] != done) continue;
+            char got = 0;
+            if (read(fds[i], &got, 1) != 1) exit(3);
+            close(fds[i]);
+            pids[i] = pids[--running];
+            fds[i] = fds[running];
+            break;
+        }
+    }
+    return now_s() - start;
+}
+
+static QK_TEST(trivial) {
+    QK_ASSERT(test != NULL);
+}
+
+static QK_TEST(sleeps_10ms) {
+    struct timespec ten_ms = {0, 10 * 1000 * 1000};
+    nanosleep(&ten_ms, NULL);
+}
+
+static void trivial_suite(t_suite *suite, void *user) {
+    int n = *(const int *)user;
+    for (int i = 0; i < n; ++i)
+        QK_REGISTER(suite, trivial);
+}
+
+static void sleeping_suite(t_suite *suite, void *user) {
+    (void)user;
+    for (int i = 0; i < 100; ++i)
+        QK_REGISTER(suite, sleeps_10ms);
+}
+
+/* Runs qk_main with the report on /dev/null; returns the wall time. */
+static double run_qk(t_qk *qk, int argc, char **argv) {
+    fflush(stdout);
+    int saved = dup(1);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    close(null_fd);
+    double start = now_s();
+    int result = qk_main(qk, argc, argv);
+    fflush(stdout);
+    double wall = now_s() - start;
+    dup2(saved, 1);
+    close(saved);
+    if (result != 0) {
+        fprintf(stderr, "bench_qk: the benchmark's tests failed (%d)\n", result);
+        exit(3);
+    }
+    return wall;
+}
+
+static double qk_serial(int n) {
+    t_qk *qk = qk_create("bench");
+    if (qk == NULL) exit(3);
+    qk_add_suite_with(qk, "trivial", trivial_suite, &n);
+    char *argv[] = {"bench_qk", NULL};
+    double wall = run_qk(qk, 1, argv);
+    qk_del(qk);
+    return wall / n;
+}
+
+static double qk_sleepers(const char *jobs) {
+    t_qk *qk = qk_create("bench");
+    if (qk == NULL) exit(3);
+    for (int i = 0; i < 10; ++i)
+        qk_add_suite_with(qk, "sleepers", sleeping_suite, NULL);
+    char *argv[] = {"bench_qk", "-j", (char *)jobs, NULL};
+    double wall = run_qk(qk, 3, argv);
+    qk_del(qk);
+    return wall;
+}
+
+int main(int argc, char **argv) {
+    int n = argc > 1 ? atoi(argv[1]) : 2000;
+    int rounds = argc > 2 ? atoi(argv[2]) : 7;
+    if (n < 1 || rounds < 1 || rounds > 64) {
+        fprintf(stderr, "usage: bench_qk [tests per round] [rounds (1-64)]\n");
+        return 2;
+    }
+    double bare[64], serial[64], ratio[64];
+    bare_loop(n / 10 + 1); /* warm up */
+    qk_serial(n / 10 + 1);
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2 == 0) {
+            bare[r] = bare_loop(n);
+            serial[r] = qk_serial(n);
+        } else {
+            serial[r] = qk_serial(n);
+            bare[r] = bare_loop(n);
+        }
+        ratio[r] = serial[r] / bare[r];
+    }
+    double floor_parallel = bare_parallel(1000, 8);
+    double parallel = qk_sleepers("8");
+    double b = median(bare, rounds), s = median(serial, rounds), q = median(ratio, rounds);
+
+    printf("## libqk: the cost of a test\n\n");
+    printf("`bench/bench_qk.c`, %d rounds of %d tests, medians; the bare loop and libqk run in "
+           "the same process, alternating.\n\n",
+           rounds, n);
+    printf("| Measure | Figure | Target |\n|---|---|---|\n");
+    printf("| bare loop: fork + pipe + waitpid | %.1f us per iteration | |\n", b * 1e6);
+    printf("| libqk serial, one passing assertion per test | %.1f us per test | |\n", s * 1e6);
+    printf("| ratio libqk / bare loop (median of rounds) | %.2f | at most 1.2 |\n", q);
+    printf("| bare loop: 1,000 children sleeping 10 ms, 8 at a time | %.2f s wall | |\n",
+           floor_parallel);
+    printf("| libqk: 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | at most 2.0 s |\n",
+           parallel);
+    printf("| ratio libqk `-j 8` / bare parallel loop | %.2f | |\n\n", parallel / floor_parallel);
+    return 0;
+}

@@ -1,0 +1,199 @@
+// qk_main: the command line around qk_exec's run.
+//
+//   --list            print "suite.test" for every test, run nothing
+//   --filter GLOB     run only tests whose "suite.test" matches (fnmatch)
+//   -j N, --jobs N    run N tests at a time; the report is the serial one
+//   --timeout MS      time limit of tests without their own
+//   --tap FILE        TAP (version 13) with every failure's text and place
+//   --junit FILE      JUnit XML, as GitLab and Jenkins read it
+//   --no-color        no colour sequences in the report (also NO_COLOR)
+//   --help            this list
+//
+// QK_TIMEOUT_MULTIPLIER (a positive number) scales every time limit.
+// Result: 0 all passed, 1 a test failed, 2 a usage error, 128 + N when
+// signal N stopped the run.
+#include "qk.h"
+#include "qk/qk_run.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fnmatch.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr const char *kUsage =
+    "Usage: %s [options]\n"
+    "  --list            print the tests (suite.test), run nothing\n"
+    "  --filter GLOB     run the tests whose suite.test matches GLOB\n"
+    "  -j N, --jobs N    run N tests at a time (the report stays in order)\n"
+    "  --timeout MS      time limit of tests that set none (default %d)\n"
+    "  --tap FILE        write a TAP report to FILE\n"
+    "  --junit FILE      write a JUnit XML report to FILE\n"
+    "  --no-color        no colour in the report (also when NO_COLOR is set)\n"
+    "  --help            print this help\n"
+    "QK_TIMEOUT_MULTIPLIER=X scales every time limit (slow machines).\n"
+    "Exit status: 0 all passed, 1 a test failed, 2 usage error, 128+N stopped by signal N.\n";
+
+struct Command {
+    qk::Settings settings;
+    bool list = false;
+    const char *filter = nullptr;
+    const char *tap = nullptr;
+    const char *junit = nullptr;
+};
+
+bool parse_int(const char *text, long min, long max, int *out) {
+    if (text == nullptr || *text == '\0') return false;
+    errno = 0;
+    char *end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < min || value > max) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+int usage_error(const char *program, const char *what, const char *arg) {
+    std::fprintf(stderr, "%s: %s%s%s\nTry '%s --help'.\n", program, what,
+                 arg != nullptr ? ": " : "", arg != nullptr ? arg : "", program);
+    return kUsageError;
+}
+
+// 0 to run, -1 when --help was printed, or kUsageError.
+int parse(int argc, char **argv, Command *cmd) {
+    const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        auto value = [&](const char *name) -> const char * {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::printf(kUsage, program, QK_DEFAULT_TIMEOUT_MS);
+            return -1;
+        } else if (std::strcmp(arg, "--list") == 0) {
+            cmd->list = true;
+        } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
+            cmd->settings.palette = &qk::kPlain;
+        } else if (std::strcmp(arg, "--filter") == 0) {
+            if ((cmd->filter = value(arg)) == nullptr)
+                return usage_error(program, "--filter needs a pattern", nullptr);
+        } else if (std::strcmp(arg, "--tap") == 0) {
+            if ((cmd->tap = value(arg)) == nullptr)
+                return usage_error(program, "--tap needs a file", nullptr);
+        } else if (std::strcmp(arg, "--junit") == 0) {
+            if ((cmd->junit = value(arg)) == nullptr)
+                return usage_error(program, "--junit needs a file", nullptr);
+        } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--jobs") == 0 ||
+                   std::strncmp(arg, "-j", 2) == 0) {
+            const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value(arg);
+            if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
+                return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
+        } else if (std::strcmp(arg, "--timeout") == 0) {
+            const char *ms = value(arg);
+            if (!parse_int(ms, 1, INT_MAX, &cmd->settings.runner.default_timeout_ms))
+                return usage_error(program, "--timeout needs a number of milliseconds", ms);
+        } else {
+            return usage_error(program, "unknown option", arg);
+        }
+    }
+    const char *no_color = std::getenv("NO_COLOR");
+    if (no_color != nullptr && *no_color != '\0') cmd->settings.palette = &qk::kPlain;
+    const char *multiplier = std::getenv("QK_TIMEOUT_MULTIPLIER");
+    if (multiplier != nullptr && *multiplier != '\0') {
+        char *end = nullptr;
+        double x = std::strtod(multiplier, &end);
+        if (*end != '\0' || !(x > 0) || x > 1e6)
+            return usage_error(program, "QK_TIMEOUT_MULTIPLIER must be a positive number",
+                               multiplier);
+        cmd->settings.runner.timeout_multiplier = x;
+    }
+    return 0;
+}
+
+// "suite.test" for the filter and the listings.
+bool matches(const char *pattern, const t_suite *suite, const t_test *test) {
+    if (pattern == nullptr) return true;
+    size_t a = std::strlen(suite->name);
+    size_t b = std::strlen(test->name);
+    char small[256];
+    char *full = a + b + 2 <= sizeof small ? small : static_cast<char *>(std::malloc(a + b + 2));
+    if (full == nullptr) return false;
+    std::memcpy(full, suite->name, a);
+    full[a] = '.';
+    std::memcpy(full + a + 1, test->name, b + 1);
+    bool match = fnmatch(pattern, full, 0) == 0;
+    if (full != small) std::free(full);
+    return match;
+}
+
+void delete_suite(void *item) {
+    suite_del(static_cast<t_suite *>(item));
+}
+
+// Registers every suite and keeps only the tests the filter selects (and
+// only the suites that keep a test).
+void select(t_qk *qk, const char *filter) {
+    t_qk_lst_elem *elem = qk->suites->elems;
+    while (elem != nullptr) {
+        t_qk_lst_elem *next = elem->next;
+        auto *suite = static_cast<t_suite *>(elem->data);
+        suite_register_tests(suite);
+        if (filter != nullptr) {
+            t_qk_lst_elem *t = suite->tests->elems;
+            while (t != nullptr) {
+                t_qk_lst_elem *after = t->next;
+                if (!matches(filter, suite, static_cast<t_test *>(t->data)))
+                    qk_lst_del_elem(suite->tests, t, test_del);
+                t = after;
+            }
+            if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, delete_suite);
+        }
+        elem = next;
+    }
+}
+
+void list(t_qk *qk) {
+    for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next) {
+        auto *suite = static_cast<t_suite *>(s->data);
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next) {
+            qk::print_name(stdout, suite->name);
+            std::putchar('.');
+            qk::print_name(stdout, static_cast<t_test *>(t->data)->name);
+            std::putchar('\n');
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
+    if (qk == nullptr) return 1;
+    Command cmd;
+    int parsed = parse(argc, argv, &cmd);
+    if (parsed == -1) return 0;
+    if (parsed != 0) return parsed;
+    select(qk, cmd.filter);
+    if (cmd.list) {
+        list(qk);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    cmd.settings.runner.forward_signals = true;
+    int result = qk::run_report(qk, cmd.settings);
+    const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
+    if (cmd.tap != nullptr && !qk::write_tap(qk, cmd.tap)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.tap, std::strerror(errno));
+        if (result < 2) result = 1;
+    }
+    if (cmd.junit != nullptr && !qk::write_junit(qk, cmd.junit)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.junit, std::strerror(errno));
+        if (result < 2) result = 1;
+    }
+    return result;
+}

@@ -1,0 +1,185 @@
+// run_report: the whole run behind qk_exec and qk_main: header, every suite
+// in order, footer.
+//
+// Serially (one job) each suite registers, runs and prints in turn. With
+// several jobs every suite registers first, tests from any suite run side by
+// side, and each suite's line is printed as soon as it and every suite
+// before it are complete: the report has the order and the bytes of a
+// serial run.
+#include "qk/qk_run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The suite's tests as an array (malloc'ed); null for none or no memory.
+t_test **tests_of(t_suite *suite, size_t *count) {
+    size_t n = qk_lst_len(suite->tests);
+    *count = n;
+    if (n == 0) return nullptr;
+    auto **tests = static_cast<t_test **>(std::malloc(n * sizeof(t_test *)));
+    if (tests == nullptr) return nullptr;
+    size_t i = 0;
+    for (t_qk_lst_elem *e = suite->tests->elems; e != nullptr; e = e->next)
+        tests[i++] = static_cast<t_test *>(e->data);
+    return tests;
+}
+
+void print_suite(t_suite *suite, const qk::Palette &pal) {
+    qk::print_suite_line(suite, pal);
+    std::printf("\n");
+    qk::print_kept_output(suite);
+    std::fflush(stdout);
+}
+
+// After a stop: tests without a result leave the suite.
+void drop_unfinished(t_suite *suite) {
+    t_qk_lst_elem *elem = suite->tests->elems;
+    while (elem != nullptr) {
+        t_qk_lst_elem *next = elem->next;
+        if (static_cast<t_test *>(elem->data)->ran == 0)
+            qk_lst_del_elem(suite->tests, elem, test_del);
+        elem = next;
+    }
+}
+
+void delete_suite(void *item) {
+    suite_del(static_cast<t_suite *>(item));
+}
+
+// Drops `from` and every suite after it.
+void drop_suites_from(t_qk *qk, t_qk_lst_elem *from) {
+    while (from != nullptr) {
+        t_qk_lst_elem *next = from->next;
+        qk_lst_del_elem(qk->suites, from, delete_suite);
+        from = next;
+    }
+}
+
+// Runs one suite's tests; false when a stop signal cut it short.
+bool run_suite(qk::Runner &runner, t_suite *suite) {
+    size_t n = 0;
+    t_test **tests = tests_of(suite, &n);
+    bool whole = true;
+    if (tests != nullptr) {
+        whole = runner.run(tests, n, nullptr, nullptr);
+        std::free(tests);
+    } else {
+        for (t_qk_lst_elem *e = suite->tests->elems; e != nullptr && whole; e = e->next) {
+            auto *test = static_cast<t_test *>(e->data);
+            whole = runner.run(&test, 1, nullptr, nullptr);
+        }
+    }
+    return whole;
+}
+
+int run_serially(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
+        auto *suite = static_cast<t_suite *>(elem->data);
+        suite_register_tests(suite);
+        bool whole = run_suite(runner, suite);
+        if (!whole) drop_unfinished(suite);
+        print_suite(suite, pal);
+        if (!whole || runner.pending_stop() != 0) {
+            drop_suites_from(qk, elem->next);
+            return runner.stopped_by();
+        }
+    }
+    return runner.pending_stop();
+}
+
+struct Parallel {
+    t_qk_lst_elem **suites; // in report order
+    size_t *left;           // tests of each suite without a result yet
+    size_t *suite_of;       // the suite of each test
+    size_t suite_count;
+    size_t printed;
+    const qk::Palette *pal;
+
+    void print_ready() {
+        while (printed < suite_count && left[printed] == 0)
+            print_suite(static_cast<t_suite *>(suites[printed++]->data), *pal);
+    }
+    static void done(void *ctx, size_t index) {
+        auto *self = static_cast<Parallel *>(ctx);
+        --self->left[self->suite_of[index]];
+        self->print_ready();
+    }
+};
+
+int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
+    size_t suite_count = qk_lst_len(qk->suites);
+    size_t test_count = 0;
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
+        auto *suite = static_cast<t_suite *>(elem->data);
+        suite_register_tests(suite);
+        test_count += qk_lst_len(suite->tests);
+    }
+    auto **suites = static_cast<t_qk_lst_elem **>(std::malloc((suite_count + 1) * sizeof(void *)));
+    auto *left = static_cast<size_t *>(std::malloc((suite_count + 1) * sizeof(size_t)));
+    auto *suite_of = static_cast<size_t *>(std::malloc((test_count + 1) * sizeof(size_t)));
+    auto **tests = static_cast<t_test **>(std::malloc((test_count + 1) * sizeof(t_test *)));
+    if (suites == nullptr || left == nullptr || suite_of == nullptr || tests == nullptr) {
+        std::free(suites);
+        std::free(left);
+        std::free(suite_of);
+        std::free(tests);
+        return run_serially(qk, runner, pal); // no room for the plan: one at a time
+    }
+    size_t s = 0;
+    size_t t = 0;
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next, ++s) {
+        auto *suite = static_cast<t_suite *>(elem->data);
+        suites[s] = elem;
+        left[s] = 0;
+        for (t_qk_lst_elem *e = suite->tests->elems; e != nullptr; e = e->next) {
+            tests[t] = static_cast<t_test *>(e->data);
+            suite_of[t++] = s;
+            ++left[s];
+        }
+    }
+    Parallel plan{suites, left, suite_of, suite_count, 0, &pal};
+    plan.print_ready(); // leading suites without tests
+    bool whole = runner.run(tests, test_count, Parallel::done, &plan);
+    int stop = whole ? runner.pending_stop() : runner.stopped_by();
+    if (stop != 0 && plan.printed < suite_count) {
+        // The first incomplete suite shows what finished; later ones that
+        // had not finished anything are dropped.
+        t_qk_lst_elem *cut = nullptr;
+        for (size_t i = plan.printed; i < suite_count; ++i) {
+            auto *suite = static_cast<t_suite *>(suites[i]->data);
+            drop_unfinished(suite);
+            if (cut == nullptr && (i == plan.printed || qk_lst_len(suite->tests) > 0)) {
+                print_suite(suite, pal);
+                continue;
+            }
+            if (cut == nullptr) cut = suites[i];
+        }
+        if (cut != nullptr) drop_suites_from(qk, cut);
+    }
+    std::free(suites);
+    std::free(left);
+    std::free(suite_of);
+    std::free(tests);
+    return stop;
+}
+
+} // namespace
+
+namespace qk {
+
+int run_report(t_qk *qk, const Settings &settings) {
+    const Palette &pal = *settings.palette;
+    Runner runner(settings.runner);
+    print_header(qk, pal);
+    std::fflush(stdout);
+    int stop =
+        settings.runner.jobs > 1 ? run_in_parallel(qk, runner, pal) : run_serially(qk, runner, pal);
+    print_footer(qk, pal);
+    std::fflush(stdout);
+    if (stop != 0) return 128 + stop;
+    return qk_count_failed_suites(qk) > 0 ? 1 : 0;
+}
+
+} // namespace qk

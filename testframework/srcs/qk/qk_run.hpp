@@ -1,0 +1,28 @@
+// Internal to libqk: one run of a root record, as qk_exec and qk_main do it.
+#pragma once
+
+#include "qk.h"
+#include "qk_report.hpp"
+#include "test/test_run.hpp"
+
+namespace qk {
+
+struct Settings {
+    Options runner;
+    const Palette *palette = &kColours;
+};
+
+// Prints the report while running every suite. The result is 0 when every
+// suite passed, 1 otherwise, or 128 + the signal number when SIGINT, SIGTERM
+// or SIGHUP stopped the run: the running tests were then killed, and the
+// report shows the tests that finished (later suites are dropped from the
+// root record).
+int run_report(t_qk *qk, const Settings &settings);
+
+// Machine-readable reports of a finished run (false, errno set, when the
+// file cannot be written): TAP version 13 and JUnit XML, each failure with
+// its whole text, its place and the test's duration.
+bool write_tap(t_qk *qk, const char *path);
+bool write_junit(t_qk *qk, const char *path);
+
+} // namespace qk

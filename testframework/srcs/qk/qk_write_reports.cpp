@@ -1,0 +1,165 @@
+// write_tap and write_junit: the run's results for other programs.
+//
+// TAP version 13 (what `prove` reads; TAP 14 consumers accept it): a plan,
+// one "ok"/"not ok" line per test named "suite.test", and for a failure a
+// YAML block with its type, its whole text, its place and its duration.
+// JUnit XML: <testsuites> with one <testsuite> per suite and one <testcase>
+// per test (classname = suite), a <failure> with the type, the text and
+// the place; times in seconds. Names and texts are escaped as in the
+// report (control characters as \n or \xHH), then for the format.
+#include "qk/qk_run.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kEscapedMax = 4 * qk::kTextMax + 16;
+
+const char *failure_text(const t_test *test) {
+    if (test->msg != nullptr) return test->msg;
+    if (test->last_assert_cond != nullptr) return test->last_assert_cond;
+    return "(no message)";
+}
+
+// Seconds with three decimals, whatever the locale.
+void seconds(std::FILE *out, long long us) {
+    if (us < 0) us = 0;
+    std::fprintf(out, "%lld.%03lld", us / 1000000, us / 1000 % 1000);
+}
+
+// Escaped as in the report, then each of `special` written as given by
+// `replace`.
+void put(std::FILE *out, const char *text, const char *special, const char *const *replace) {
+    char buf[kEscapedMax];
+    qk::escape_name(text, buf, sizeof buf);
+    for (const char *p = buf; *p != '\0'; ++p) {
+        const char *hit = special != nullptr ? std::strchr(special, *p) : nullptr;
+        if (hit != nullptr)
+            std::fputs(replace[hit - special], out);
+        else
+            std::fputc(*p, out);
+    }
+}
+
+void put_yaml(std::FILE *out, const char *text) {
+    static const char *const kReplace[] = {"\\\"", "\\\\"};
+    std::fputc('"', out);
+    put(out, text, "\"\\", kReplace);
+    std::fputc('"', out);
+}
+
+void put_tap_name(std::FILE *out, const char *text) {
+    static const char *const kReplace[] = {"\\#", "\\\\"};
+    put(out, text, "#\\", kReplace);
+}
+
+void put_xml(std::FILE *out, const char *text) {
+    static const char *const kReplace[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    put(out, text, "&<>\"'", kReplace);
+}
+
+bool close_checked(std::FILE *out) {
+    bool ok = std::ferror(out) == 0;
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok && errno == 0) errno = EIO;
+    return ok;
+}
+
+} // namespace
+
+namespace qk {
+
+bool write_tap(t_qk *qk, const char *path) {
+    std::FILE *out = std::fopen(path, "w");
+    if (out == nullptr) return false;
+    errno = 0;
+    std::fprintf(out, "TAP version 13\n1..%zu\n", qk_count_tests(qk));
+    size_t number = 0;
+    for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next) {
+        auto *suite = static_cast<t_suite *>(s->data);
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next) {
+            auto *test = static_cast<t_test *>(t->data);
+            std::fprintf(out, "%sok %zu - ", test->is_fail != 0 ? "not " : "", ++number);
+            put_tap_name(out, suite->name);
+            std::fputc('.', out);
+            put_tap_name(out, test->name);
+            std::fputc('\n', out);
+            if (test->is_fail == 0) continue;
+            std::fprintf(out, "  ---\n  type: %s\n  message: ", failure_kind(test).type);
+            put_yaml(out, failure_text(test));
+            if (test->fail_file != nullptr) {
+                std::fprintf(out, "\n  at:\n    file: ");
+                put_yaml(out, test->fail_file);
+                std::fprintf(out, "\n    line: %d", test->fail_line);
+            }
+            std::fprintf(out, "\n  duration_ms: %lld.%03lld\n  ...\n", test->duration_us / 1000,
+                         test->duration_us % 1000);
+        }
+    }
+    return close_checked(out);
+}
+
+bool write_junit(t_qk *qk, const char *path) {
+    std::FILE *out = std::fopen(path, "w");
+    if (out == nullptr) return false;
+    errno = 0;
+    long long total_us = 0;
+    for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next)
+        for (t_qk_lst_elem *t = static_cast<t_suite *>(s->data)->tests->elems; t != nullptr;
+             t = t->next)
+            total_us += static_cast<t_test *>(t->data)->duration_us;
+    std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"");
+    put_xml(out, qk->name != nullptr ? qk->name : "");
+    std::fprintf(out, "\" tests=\"%zu\" failures=\"%zu\" errors=\"0\" time=\"", qk_count_tests(qk),
+                 qk_count_failed_tests(qk));
+    seconds(out, total_us);
+    std::fprintf(out, "\">\n");
+    for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next) {
+        auto *suite = static_cast<t_suite *>(s->data);
+        long long suite_us = 0;
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next)
+            suite_us += static_cast<t_test *>(t->data)->duration_us;
+        std::fprintf(out, "  <testsuite name=\"");
+        put_xml(out, suite->name);
+        std::fprintf(out, "\" tests=\"%zu\" failures=\"%zu\" errors=\"0\" skipped=\"0\" time=\"",
+                     suite_count_tests(suite), suite_count_failed_tests(suite));
+        seconds(out, suite_us);
+        std::fprintf(out, "\">\n");
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next) {
+            auto *test = static_cast<t_test *>(t->data);
+            std::fprintf(out, "    <testcase name=\"");
+            put_xml(out, test->name);
+            std::fprintf(out, "\" classname=\"");
+            put_xml(out, suite->name);
+            std::fprintf(out, "\" time=\"");
+            seconds(out, test->duration_us);
+            if (test->fail_file != nullptr) {
+                std::fprintf(out, "\" file=\"");
+                put_xml(out, test->fail_file);
+                std::fprintf(out, "\" line=\"%d", test->fail_line);
+            }
+            if (test->is_fail == 0) {
+                std::fprintf(out, "\"/>\n");
+                continue;
+            }
+            std::fprintf(out, "\">\n      <failure type=\"%s\" message=\"",
+                         failure_kind(test).type);
+            put_xml(out, failure_text(test));
+            std::fprintf(out, "\">");
+            put_xml(out, failure_text(test));
+            if (test->fail_file != nullptr) {
+                std::fprintf(out, "\nat ");
+                put_xml(out, test->fail_file);
+                std::fprintf(out, ":%d", test->fail_line);
+            }
+            std::fprintf(out, "</failure>\n    </testcase>\n");
+        }
+        std::fprintf(out, "  </testsuite>\n");
+    }
+    std::fprintf(out, "</testsuites>\n");
+    return close_checked(out);
+}
+
+} // namespace qk

@@ -1,0 +1,438 @@
+// The runner: starts tests in child processes (at most `jobs` at a time),
+// stops each at its time limit, kills whatever it left behind, reaps it and
+// judges it.
+//
+// Per test: a result channel (shared anonymous mapping) and a memory file
+// for its standard output, both made before the fork. A child's end is
+// noticed through a pidfd when the kernel has them, otherwise by looking
+// every few milliseconds; never by waiting for a descriptor to close, since
+// a process the test forked may hold it.
+//
+// For the length of a run the runner restores what it relies on and puts
+// back what it found afterwards: SIGCHLD at its default (a program started
+// with it ignored would lose every exit status), and the runner as a
+// subreaper, so that what a crashed test left behind comes back here to be
+// killed. With forward_signals, SIGINT, SIGTERM and SIGHUP are taken through
+// a signalfd: the running tests are stopped and the caller reports what
+// finished.
+#include "test/test_run.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSliceMs = 5;               // exit polling without a pidfd
+constexpr size_t kOutputKept = 64 * 1024; // captured output kept for debug
+constexpr size_t kKnownMax = 1024;
+
+static_assert(sizeof(sigset_t) <= 128, "saved mask fits");
+static_assert(sizeof(struct sigaction) <= 256, "saved action fits");
+
+long long now_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+int open_pidfd(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// True once the child has ended; it stays a zombie (WNOWAIT) so that its
+// process group id cannot be reused before the group is killed.
+bool child_ended(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno != EINTR;
+    return info.si_pid == pid;
+}
+
+// The signal that holds a stopped child, or 0.
+int stop_signal(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return 0;
+    return info.si_pid == pid && info.si_code == CLD_STOPPED ? info.si_status : 0;
+}
+
+// A runner started with a standard descriptor closed would get it back from
+// open or memfd_create; the child's dup2 onto 0 or 1 would then keep
+// close-on-exec. Such a descriptor moves to 3 or above.
+int above_standard(int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return high;
+}
+
+void keep_output(t_test *test, int fd) {
+    off_t size = lseek(fd, 0, SEEK_END);
+    if (size <= 0) return;
+    size_t total = static_cast<size_t>(size);
+    size_t take = std::min(total, kOutputKept);
+    auto *data = static_cast<char *>(std::malloc(take + 64));
+    if (data == nullptr) return;
+    ssize_t got = pread(fd, data, take, 0);
+    size_t len = got > 0 ? static_cast<size_t>(got) : 0;
+    if (total > len)
+        len += static_cast<size_t>(
+            std::snprintf(data + len, 64, "\n[%zu more bytes not kept]\n", total - len));
+    test->output = data;
+    test->output_len = len;
+}
+
+} // namespace
+
+namespace qk {
+
+struct Runner::Job {
+    t_test *test = nullptr;
+    pid_t pid = -1;
+    int pidfd = -1;
+    int out_fd = -1;
+    Channel *channel = nullptr;
+    long long started_us = 0;
+    long long deadline_us = 0;
+    int timeout_ms = 0;
+    size_t index = 0;
+    Ending ending;
+};
+
+Runner::Runner(const Options &options) : options_(options) {
+    if (options_.jobs < 1) options_.jobs = 1;
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction old {};
+    if (sigaction(SIGCHLD, &dfl, &old) == 0) {
+        std::memcpy(saved_sigchld_, &old, sizeof old);
+        restore_sigchld_ = true;
+    }
+    int subreaper = 0;
+    if (prctl(PR_GET_CHILD_SUBREAPER, &subreaper) == 0 && subreaper == 0 &&
+        prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+        restore_subreaper_ = true;
+    // Children the program already had are its own business.
+    pid_t listed[kKnownMax];
+    long n = list_children(listed, kKnownMax);
+    if (n > 0) {
+        known_count_ = std::min(static_cast<size_t>(n), kKnownMax);
+        known_children_ = static_cast<pid_t *>(std::malloc(known_count_ * sizeof(pid_t)));
+        if (known_children_ != nullptr)
+            std::memcpy(known_children_, listed, known_count_ * sizeof(pid_t));
+        else
+            known_count_ = 0;
+    }
+    child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
+        struct sigaction now {};
+        child_.reset[sig] = sigaction(sig, nullptr, &now) != 0 ||
+                            (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL;
+    }
+    if (options_.forward_signals) {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&stops, sig);
+        sigset_t old_mask;
+        if (sigprocmask(SIG_BLOCK, &stops, &old_mask) == 0) {
+            std::memcpy(saved_mask_, &old_mask, sizeof old_mask);
+            restore_mask_ = true;
+            signal_fd_ = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+        }
+    }
+}
+
+Runner::~Runner() {
+    for (size_t i = 0; i < slot_count_; ++i) {
+        if (channels_[i] != nullptr) munmap(channels_[i], sizeof(Channel));
+        if (out_fds_[i] >= 0) close(out_fds_[i]);
+    }
+    std::free(channels_);
+    std::free(out_fds_);
+    if (child_.null_fd >= 0) close(child_.null_fd);
+    if (signal_fd_ >= 0) close(signal_fd_);
+    if (restore_mask_) {
+        sigset_t old_mask;
+        std::memcpy(&old_mask, saved_mask_, sizeof old_mask);
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    }
+    if (restore_subreaper_) prctl(PR_SET_CHILD_SUBREAPER, 0);
+    if (restore_sigchld_) {
+        struct sigaction old {};
+        std::memcpy(&old, saved_sigchld_, sizeof old);
+        sigaction(SIGCHLD, &old, nullptr);
+    }
+    std::free(known_children_);
+}
+
+int Runner::timeout_for(const t_test *test) const {
+    double ms = test->timeout > 0 ? test->timeout : options_.default_timeout_ms;
+    ms *= options_.timeout_multiplier;
+    if (ms < 1) ms = 1;
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+int Runner::pending_stop() {
+    if (signal_fd_ < 0) return 0;
+    signalfd_siginfo info{};
+    if (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        stopped_by_ = static_cast<int>(info.ssi_signo);
+        return stopped_by_;
+    }
+    return 0;
+}
+
+bool Runner::start(Job *job, t_test *test, size_t slot) {
+    *job = Job{};
+    job->test = test;
+    reset_result(test);
+    job->timeout_ms = timeout_for(test);
+    job->started_us = now_us();
+    job->deadline_us = job->started_us + static_cast<long long>(job->timeout_ms) * 1000;
+    if (test->fn == nullptr) {
+        test->is_fail = 1;
+        test->ran = 1;
+        store_texts(test, nullptr, "the test has no body", nullptr, 0);
+        return false;
+    }
+    if (test->debug == QK_DEBUG_INPROCESS) {
+        run_in_process(test);
+        test->ran = 1;
+        test->duration_us = now_us() - job->started_us;
+        return false;
+    }
+    // The slot's channel and output file serve test after test: every
+    // process of the previous test is gone by now.
+    if (slot < slot_count_ && channels_[slot] == nullptr) {
+        void *map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        channels_[slot] = map != MAP_FAILED ? static_cast<Channel *>(map) : nullptr;
+    }
+    if (slot < slot_count_ && out_fds_[slot] < 0)
+        out_fds_[slot] = above_standard(memfd_create("qk-output", MFD_CLOEXEC));
+    job->channel = slot < slot_count_ ? channels_[slot] : nullptr;
+    job->out_fd = slot < slot_count_ ? out_fds_[slot] : -1;
+    if (job->channel == nullptr || job->out_fd < 0 || ftruncate(job->out_fd, 0) != 0 ||
+        lseek(job->out_fd, 0, SEEK_SET) != 0) {
+        job->ending.start_errno = errno != 0 ? errno : ENOMEM;
+        finish(job, true);
+        return false;
+    }
+    Channel *channel = job->channel;
+    channel->magic = kMagic;
+    channel->expected_signum = test->expected_signum;
+    channel->done = 0;
+    channel->failures = 0;
+    channel->claimed = 0;
+    channel->ready = 0;
+    channel->has_prep = 0;
+    // Whatever sits in the runner's stdio buffers would otherwise be printed
+    // again by the child.
+    std::fflush(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) {
+        job->ending.start_errno = errno;
+        finish(job, true);
+        return false;
+    }
+    if (pid == 0) {
+        if (signal_fd_ >= 0) close(signal_fd_);
+        run_child(test, job->channel, job->out_fd, parent, child_);
+    }
+    setpgid(pid, pid); // also done by the child; whichever runs first wins the race
+    job->pid = pid;
+    job->pidfd = open_pidfd(pid);
+    return true;
+}
+
+void Runner::finish(Job *job, bool ended) {
+    t_test *test = job->test;
+    if (job->pid > 0) {
+        if (!ended) {
+            job->ending.timed_out = true;
+            job->ending.stop_sig = stop_signal(job->pid);
+        }
+        // The test's own forks die with it; on a timeout so does the test.
+        killpg(job->pid, SIGKILL);
+        if (!ended) kill(job->pid, SIGKILL); // in case the body left its group
+        while (waitpid(job->pid, &job->ending.status, 0) < 0 && errno == EINTR) {
+        }
+        job->ending.reaped = true;
+        if (job->pidfd >= 0) close(job->pidfd);
+    }
+    bool cleaned = job->channel != nullptr && job->channel->magic == kMagic &&
+                   __atomic_load_n(&job->channel->done, __ATOMIC_ACQUIRE) != 0;
+    judge(test, job->channel, job->ending, job->timeout_ms);
+    if (job->out_fd >= 0 && test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd);
+    test->ran = 1;
+    test->duration_us = now_us() - job->started_us;
+    job->pid = -1;
+    job->test = nullptr;
+    if (!cleaned) sweep_orphans(active_, active_count_);
+}
+
+// Kills and reaps the runner's children that are neither running tests nor
+// children the program had before: what a test that did not end through
+// the runner left behind (the subreaper setting brought them here).
+void Runner::sweep_orphans(const Job *jobs, size_t count) {
+    for (int round = 0; round < 64; ++round) {
+        pid_t pids[256];
+        long n = list_children(pids, 256);
+        if (n <= 0) return;
+        size_t listed = std::min(static_cast<size_t>(n), static_cast<size_t>(256));
+        size_t killed = 0;
+        for (size_t i = 0; i < listed; ++i) {
+            pid_t pid = pids[i];
+            bool known = false;
+            for (size_t k = 0; k < known_count_ && !known; ++k)
+                known = known_children_[k] == pid;
+            for (size_t j = 0; j < count && !known; ++j)
+                known = jobs[j].pid == pid;
+            if (known) continue;
+            kill(pid, SIGKILL);
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            ++killed;
+        }
+        if (killed == 0) return;
+    }
+}
+
+void Runner::stop_all(Job *jobs, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Job &job = jobs[i];
+        if (job.pid <= 0) continue;
+        killpg(job.pid, SIGKILL);
+        kill(job.pid, SIGKILL);
+        while (waitpid(job.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        if (job.pidfd >= 0) close(job.pidfd);
+        reset_result(job.test);
+        job.pid = -1;
+    }
+    sweep_orphans(nullptr, 0);
+}
+
+bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
+    size_t slots = std::min(static_cast<size_t>(options_.jobs), std::max<size_t>(n, 1));
+    Job *jobs = static_cast<Job *>(std::calloc(slots, sizeof(Job)));
+    if (jobs == nullptr) { // no room for the pool: one at a time on the stack
+        Job one;
+        for (size_t i = 0; i < n; ++i) {
+            if (start(&one, tests[i], 0)) {
+                while (!child_ended(one.pid) && now_us() < one.deadline_us)
+                    usleep(kSliceMs * 1000);
+                finish(&one, child_ended(one.pid));
+            }
+            if (done != nullptr) done(ctx, i);
+        }
+        return true;
+    }
+    for (size_t i = 0; i < slots; ++i)
+        jobs[i] = Job{};
+    if (slot_count_ < slots) { // grow the per-slot resources
+        auto **channels =
+            static_cast<Channel **>(std::realloc(channels_, slots * sizeof(Channel *)));
+        if (channels != nullptr) channels_ = channels;
+        auto *fds = channels != nullptr
+                        ? static_cast<int *>(std::realloc(out_fds_, slots * sizeof(int)))
+                        : nullptr;
+        if (fds != nullptr) {
+            out_fds_ = fds;
+            for (size_t i = slot_count_; i < slots; ++i) {
+                channels_[i] = nullptr;
+                out_fds_[i] = -1;
+            }
+            slot_count_ = slots;
+        }
+    }
+    active_ = jobs;
+    active_count_ = slots;
+    size_t next = 0;
+    size_t running = 0;
+    bool stopped = false;
+    while (!stopped && (next < n || running > 0)) {
+        for (size_t s = 0; s < slots && next < n; ++s) {
+            if (jobs[s].pid > 0) continue;
+            size_t index = next++;
+            if (start(&jobs[s], tests[index], s)) {
+                jobs[s].index = index;
+                ++running;
+            } else if (done != nullptr) {
+                done(ctx, index);
+            }
+        }
+        if (running == 0) continue;
+
+        pollfd fds[65];
+        size_t owner[65];
+        nfds_t nfds = 0;
+        long long soonest = LLONG_MAX;
+        bool slicing = false;
+        for (size_t s = 0; s < slots; ++s) {
+            if (jobs[s].pid <= 0) continue;
+            soonest = std::min(soonest, jobs[s].deadline_us);
+            if (jobs[s].pidfd >= 0 && nfds < 64) {
+                owner[nfds] = s;
+                fds[nfds++] = {jobs[s].pidfd, POLLIN, 0};
+            } else {
+                slicing = true;
+            }
+        }
+        if (signal_fd_ >= 0) {
+            owner[nfds] = slots;
+            fds[nfds++] = {signal_fd_, POLLIN, 0};
+        }
+        long long wait_us = soonest - now_us();
+        int wait_ms = wait_us <= 0
+                          ? 0
+                          : static_cast<int>(std::min<long long>((wait_us + 999) / 1000, INT_MAX));
+        if (slicing) wait_ms = std::min(wait_ms, kSliceMs);
+        int ready = poll(fds, nfds, wait_ms);
+        if (ready < 0 && errno != EINTR) slicing = true; // cannot watch: look at each job
+        if (signal_fd_ >= 0 && pending_stop() != 0) {
+            stop_all(jobs, slots);
+            stopped = true;
+            break;
+        }
+        long long now = now_us();
+        for (size_t s = 0; s < slots; ++s) {
+            Job &job = jobs[s];
+            if (job.pid <= 0) continue;
+            bool ended = child_ended(job.pid);
+            if (!ended && now < job.deadline_us) continue;
+            size_t index = job.index;
+            finish(&job, ended);
+            --running;
+            if (done != nullptr) done(ctx, index);
+        }
+        (void)owner;
+    }
+    active_ = nullptr;
+    active_count_ = 0;
+    std::free(jobs);
+    return !stopped;
+}
+
+} // namespace qk

@@ -1,0 +1,486 @@
+// qk_main: the options, the exit status, parallel runs whose report is the
+// serial one byte for byte, and the TAP and JUnit files, checked word for
+// word and by their consumers (prove, xmllint against testframework's schema).
+#include "qk.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <regex>
+#include <string>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string read_all(int fd) {
+    std::string s(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
+    if (!s.empty() && pread(fd, s.data(), s.size(), 0) != static_cast<ssize_t>(s.size())) s.clear();
+    return s;
+}
+
+std::string read_file(const std::string &path) {
+    std::string s;
+    if (FILE *f = std::fopen(path.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            s.append(buf, n);
+        std::fclose(f);
+    }
+    return s;
+}
+
+struct Outcome {
+    int status; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Builds a root record with `build` and runs qk_main with `args` in a child
+// process with standard output and error captured; `env` entries are set
+// there first ("NAME=value", or "NAME" to unset).
+Outcome run_main(void (*build)(t_qk *), std::initializer_list<const char *> args,
+                 std::initializer_list<const char *> env = {}) {
+    int out = memfd_create("qk-main-out", 0);
+    int err = memfd_create("qk-main-err", 0);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("prog"));
+    for (const char *a : args)
+        argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out, 1);
+        dup2(err, 2);
+        for (const char *e : env) {
+            const char *eq = std::strchr(e, '=');
+            if (eq == nullptr)
+                unsetenv(e);
+            else
+                setenv(std::string(e, eq).c_str(), eq + 1, 1);
+        }
+        t_qk *qk = qk_create("main");
+        build(qk);
+        int result = qk_main(qk, static_cast<int>(argv.size()) - 1, argv.data());
+        std::fflush(nullptr);
+        qk_del(qk);
+        _exit(result);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out),
+              read_all(err)};
+    close(out);
+    close(err);
+    return o;
+}
+
+std::string strip_colour(const std::string &s) {
+    return std::regex_replace(s, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
+// ---- Suites -------------------------------------------------------------------
+
+QK_TEST(adds) {
+    QK_ASSERT_INT_EQ(1 + 1, 2);
+}
+constexpr int kComparesLine = __LINE__ + 3;
+QK_TEST(compares) {
+    int len = 4;
+    QK_ASSERT_INT_EQ(len, 3);
+}
+QK_TEST(segv) {
+    raise(SIGSEGV);
+}
+QK_TEST(sleeps_100) {
+    usleep(100 * 1000);
+}
+QK_TEST(sleeps_200) {
+    usleep(200 * 1000);
+}
+QK_TEST(sleeps_20) {
+    usleep(20 * 1000);
+}
+
+void math(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, compares);
+}
+void crash(t_suite *s) {
+    QK_REGISTER(s, segv);
+}
+void odd(t_suite *s) {
+    suite_register(s, "hash # and\nnewline <&>", adds);
+}
+void mixed(t_qk *qk) {
+    QK_ADD_SUITE(qk, math);
+    QK_ADD_SUITE(qk, crash);
+    QK_ADD_SUITE(qk, odd);
+}
+void passing(t_qk *qk) {
+    QK_ADD_SUITE(qk, math)->fn = [](t_suite *s) { QK_REGISTER(s, adds); };
+}
+
+void slow_first(t_suite *s) {
+    QK_REGISTER(s, sleeps_200);
+    QK_REGISTER(s, compares);
+    QK_REGISTER(s, sleeps_20);
+}
+void fast_later(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, sleeps_100);
+    QK_REGISTER(s, segv);
+}
+void empty(t_suite *) {}
+void staggered(t_qk *qk) {
+    QK_ADD_SUITE(qk, empty);
+    QK_ADD_SUITE(qk, slow_first);
+    QK_ADD_SUITE(qk, fast_later);
+    QK_ADD_SUITE(qk, empty);
+    QK_ADD_SUITE(qk, fast_later);
+    for (t_qk_lst_elem *e = qk->suites->elems; e != nullptr; e = e->next) {
+        auto *suite = static_cast<t_suite *>(e->data);
+        suite_register_tests(suite);
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next)
+            static_cast<t_test *>(t->data)->debug = QK_DEBUG_OUTPUT;
+    }
+}
+
+// ---- Cases ----------------------------------------------------------------------
+
+TEST(Main, ParallelReportIsTheSerialOneByteForByte) {
+    Outcome serial = run_main(staggered, {});
+    for (const char *jobs : {"2", "4", "8"}) {
+        Outcome parallel = run_main(staggered, {"-j", jobs});
+        EXPECT_EQ(parallel.out, serial.out) << "-j " << jobs;
+        EXPECT_EQ(parallel.status, 1);
+    }
+    EXPECT_EQ(run_main(staggered, {"-j8"}).out, serial.out);
+    EXPECT_EQ(serial.status, 1);
+}
+
+TEST(Main, DefaultRunIsQkExecsReport) {
+    Outcome o = run_main(mixed, {});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find("\x1b[33m>>>> \x1b[0mmath.spec.c"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(run_main(passing, {}).status, 0);
+}
+
+TEST(Main, ListPrintsSuiteDotTestAndRunsNothing) {
+    Outcome o = run_main(mixed, {"--list"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "math.adds\nmath.compares\ncrash.segv\nodd.hash # and\\nnewline <&>\n");
+    Outcome filtered = run_main(mixed, {"--list", "--filter", "*.[as]*"});
+    EXPECT_EQ(filtered.out, "math.adds\ncrash.segv\n");
+}
+
+TEST(Main, FilterRunsOnlyMatchingTests) {
+    Outcome o = run_main(mixed, {"--filter", "math.add*", "--no-color"});
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_NE(o.out.find(">>>> math.spec.c ----------------- [Ok !] .\n"), std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("crash"), std::string::npos);
+    EXPECT_NE(o.out.find("1/1 test suites passed. 1/1 tests passed"), std::string::npos);
+    Outcome none = run_main(mixed, {"--filter", "nothing"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_NE(none.out.find("0/0 tests passed"), std::string::npos);
+}
+
+TEST(Main, ColourCanBeTurnedOff) {
+    Outcome coloured = run_main(mixed, {}, {"NO_COLOR"});
+    ASSERT_NE(coloured.out.find('\x1b'), std::string::npos);
+    Outcome plain = run_main(mixed, {"--no-color"});
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(plain.out, strip_colour(coloured.out));
+    Outcome env = run_main(mixed, {}, {"NO_COLOR=1"});
+    EXPECT_EQ(env.out, plain.out);
+    Outcome empty_env = run_main(mixed, {}, {"NO_COLOR="});
+    EXPECT_EQ(empty_env.out, coloured.out) << "an empty NO_COLOR does not count";
+}
+
+void sleepy(t_qk *qk) {
+    QK_ADD_SUITE(qk, empty)->fn = [](t_suite *s) { QK_REGISTER(s, sleeps_200); };
+}
+
+TEST(Main, TimeoutOptionAndMultiplier) {
+    Outcome limited = run_main(sleepy, {"--timeout", "50", "--no-color"});
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.out.find("[TIME] sleeps_200 -> timed out after 50 ms"), std::string::npos)
+        << limited.out;
+    Outcome scaled =
+        run_main(sleepy, {"--timeout", "50", "--no-color"}, {"QK_TIMEOUT_MULTIPLIER=3"});
+    EXPECT_NE(scaled.out.find("timed out after 150 ms"), std::string::npos) << scaled.out;
+    Outcome roomy = run_main(sleepy, {"--timeout", "50"}, {"QK_TIMEOUT_MULTIPLIER=200"});
+    EXPECT_EQ(roomy.status, 0) << roomy.out;
+}
+
+TEST(Main, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<const char *>> bad = {
+        {"--bogus"},         {"-j"},       {"-j", "0"}, {"-j", "x"},
+        {"--timeout", "-5"}, {"--filter"}, {"--tap"},   {"--junit"},
+    };
+    for (const auto &args : bad) {
+        Outcome o;
+        switch (args.size()) {
+        case 1:
+            o = run_main(mixed, {args[0]});
+            break;
+        default:
+            o = run_main(mixed, {args[0], args[1]});
+            break;
+        }
+        EXPECT_EQ(o.status, 2) << args[0];
+        EXPECT_EQ(o.out, "") << args[0];
+        EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;
+    }
+    Outcome multiplier = run_main(mixed, {}, {"QK_TIMEOUT_MULTIPLIER=fast"});
+    EXPECT_EQ(multiplier.status, 2);
+    Outcome help = run_main(mixed, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: prog [options]\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--junit FILE"), std::string::npos);
+}
+
+// ---- TAP and JUnit ------------------------------------------------------------------
+
+std::string temp_path(const char *suffix) {
+    char path[] = "/tmp/qk-report-XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    unlink(path);
+    return std::string(path) + suffix;
+}
+
+bool have(const char *tool) {
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string run_tool(const std::string &cmd, int *status) {
+    std::string out;
+    if (FILE *p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        int st = pclose(p);
+        *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    return out;
+}
+
+std::string schema_path() {
+    std::string here = __FILE__; // tests/testframework/test_main.cpp
+    return here.substr(0, here.rfind("/tests/")) + "/testframework/junit.xsd";
+}
+
+TEST(Main, TapFileIsGoldenAndReadByProve) {
+    std::string tap = temp_path(".tap");
+    Outcome o = run_main(mixed, {"--tap", tap.c_str()});
+    EXPECT_EQ(o.status, 1);
+    std::string text = read_file(tap);
+    text = std::regex_replace(text, std::regex("duration_ms: [0-9]+\\.[0-9]{3}"), "duration_ms: D");
+    const std::string expected = "TAP version 13\n"
+                                 "1..4\n"
+                                 "ok 1 - math.adds\n"
+                                 "not ok 2 - math.compares\n"
+                                 "  ---\n"
+                                 "  type: FAIL\n"
+                                 "  message: \"test_main.cpp:" +
+                                 std::to_string(kComparesLine) +
+                                 ": len == 3: got 4\"\n"
+                                 "  at:\n"
+                                 "    file: \"" __FILE__ "\"\n"
+                                 "    line: " +
+                                 std::to_string(kComparesLine) +
+                                 "\n"
+                                 "  duration_ms: D\n"
+                                 "  ...\n"
+                                 "not ok 3 - crash.segv\n"
+                                 "  ---\n"
+                                 "  type: SEGV\n"
+                                 "  message: \"killed by SIGSEGV\"\n"
+                                 "  duration_ms: D\n"
+                                 "  ...\n"
+                                 "ok 4 - odd.hash \\# and\\\\nnewline <&>\n";
+    EXPECT_EQ(text, expected);
+    if (!have("prove")) {
+        unlink(tap.c_str());
+        GTEST_SKIP() << "prove (perl's TAP harness) is not installed: the TAP file was checked "
+                        "word for word only";
+    }
+    int status = 0;
+    std::string verdict = run_tool("prove -e cat " + tap, &status);
+    EXPECT_NE(verdict.find("Failed 2/4 subtests"), std::string::npos) << verdict;
+    EXPECT_EQ(verdict.find("Parse errors"), std::string::npos) << verdict;
+    EXPECT_EQ(status, 1) << verdict;
+    unlink(tap.c_str());
+}
+
+TEST(Main, JunitFileIsGoldenAndValidAgainstTheSchema) {
+    std::string xml = temp_path(".xml");
+    Outcome o = run_main(mixed, {"--junit", xml.c_str(), "-j", "3"});
+    EXPECT_EQ(o.status, 1);
+    std::string text = read_file(xml);
+    text = std::regex_replace(text, std::regex("time=\"[0-9]+\\.[0-9]{3}\""), "time=\"T\"");
+    const std::string line = std::to_string(kComparesLine);
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<testsuites name=\"main\" tests=\"4\" failures=\"2\" errors=\"0\" time=\"T\">\n"
+        "  <testsuite name=\"math\" tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"0\" "
+        "time=\"T\">\n"
+        "    <testcase name=\"adds\" classname=\"math\" time=\"T\"/>\n"
+        "    <testcase name=\"compares\" classname=\"math\" time=\"T\" file=\"" __FILE__
+        "\" line=\"" +
+        line +
+        "\">\n"
+        "      <failure type=\"FAIL\" message=\"test_main.cpp:" +
+        line + ": len == 3: got 4\">test_main.cpp:" + line + ": len == 3: got 4\nat " __FILE__ ":" +
+        line +
+        "</failure>\n"
+        "    </testcase>\n"
+        "  </testsuite>\n"
+        "  <testsuite name=\"crash\" tests=\"1\" failures=\"1\" errors=\"0\" skipped=\"0\" "
+        "time=\"T\">\n"
+        "    <testcase name=\"segv\" classname=\"crash\" time=\"T\">\n"
+        "      <failure type=\"SEGV\" message=\"killed by SIGSEGV\">killed by SIGSEGV</failure>\n"
+        "    </testcase>\n"
+        "  </testsuite>\n"
+        "  <testsuite name=\"odd\" tests=\"1\" failures=\"0\" errors=\"0\" skipped=\"0\" "
+        "time=\"T\">\n"
+        "    <testcase name=\"hash # and\\nnewline &lt;&amp;&gt;\" classname=\"odd\" "
+        "time=\"T\"/>\n"
+        "  </testsuite>\n"
+        "</testsuites>\n";
+    EXPECT_EQ(text, expected);
+    if (!have("xmllint")) {
+        unlink(xml.c_str());
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed: the JUnit file was checked "
+                        "word for word only";
+    }
+    int status = 0;
+    std::string verdict =
+        run_tool("xmllint --noout --schema " + schema_path() + " " + xml, &status);
+    EXPECT_EQ(status, 0) << verdict;
+    EXPECT_NE(verdict.find("validates"), std::string::npos) << verdict;
+    unlink(xml.c_str());
+}
+
+// ---- Interrupting a parallel run ----------------------------------------------
+
+int g_pid_fd = -1; // where the waiting test reports the process it forked
+
+QK_TEST(forks_then_waits) {
+    usleep(1000 * 1000); // lets the quick tests of the run finish first, even under ASan
+    if (fork() == 0) {
+        pid_t me = getpid();
+        ssize_t n = write(g_pid_fd, &me, sizeof me);
+        (void)n;
+        for (;;)
+            pause();
+    }
+    for (;;)
+        pause();
+}
+void quick(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, adds);
+}
+void waiting(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, forks_then_waits)->timeout = 60000;
+    QK_REGISTER(s, sleeps_20);
+}
+void stopped_run(t_qk *qk) {
+    QK_ADD_SUITE(qk, quick);
+    QK_ADD_SUITE(qk, waiting);
+    QK_ADD_SUITE(qk, quick);
+}
+
+TEST(Main, AnInterruptedParallelRunReportsWhatFinishedAndExitsWith128PlusTheSignal) {
+    int pids[2];
+    ASSERT_EQ(pipe(pids), 0);
+    int out = memfd_create("qk-stopped", 0);
+    std::string tap = temp_path(".tap");
+    std::fflush(nullptr);
+    pid_t runner = fork();
+    if (runner == 0) {
+        dup2(out, 1);
+        g_pid_fd = pids[1];
+        t_qk *qk = qk_create("stopped");
+        stopped_run(qk);
+        char *argv[] = {const_cast<char *>("prog"),
+                        const_cast<char *>("-j"),
+                        const_cast<char *>("2"),
+                        const_cast<char *>("--no-color"),
+                        const_cast<char *>("--tap"),
+                        const_cast<char *>(tap.c_str()),
+                        nullptr};
+        _exit(qk_main(qk, 6, argv));
+    }
+    close(pids[1]);
+    pid_t forked = 0;
+    ASSERT_EQ(read(pids[0], &forked, sizeof forked), static_cast<ssize_t>(sizeof forked));
+    close(pids[0]);
+    usleep(100 * 1000); // the last suite's quick tests finish meanwhile
+    kill(runner, SIGTERM);
+    int status = 0;
+    waitpid(runner, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = kill(forked, 0) != 0;
+        if (!gone) {
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(forked));
+            std::string stat = read_file(path);
+            gone = stat.find(") Z") != std::string::npos;
+        }
+        if (!gone) usleep(5000);
+    }
+    EXPECT_TRUE(gone) << "the waiting test's process survived";
+    if (!gone) kill(forked, SIGKILL);
+    std::string report = read_all(out);
+    close(out);
+    // Which tests finished before the signal depends on the machine's speed;
+    // the report, its footer and the TAP file must agree on them.
+    std::smatch totals;
+    ASSERT_TRUE(std::regex_search(report, totals,
+                                  std::regex(">>>> Result: ([0-9]+)/([0-9]+) test suites passed\\. "
+                                             "([0-9]+)/([0-9]+) tests passed")))
+        << report;
+    EXPECT_EQ(totals[1], totals[2]) << report;
+    EXPECT_EQ(totals[3], totals[4]) << report;
+    int finished = std::stoi(totals[4]);
+    EXPECT_GE(finished, 1);
+    EXPECT_LE(finished, 6) << "the stopped test is not counted";
+    EXPECT_NE(report.find(">>>> waiting.spec.c -------------- [Ok !] ."), std::string::npos)
+        << "the interrupted suite's line: " << report;
+    size_t marks = 0;
+    for (size_t at = report.find("[Ok !] "); at != std::string::npos;
+         at = report.find("[Ok !] ", at + 1))
+        for (size_t i = at + 7; i < report.size() && report[i] == '.'; ++i)
+            ++marks;
+    EXPECT_EQ(marks, static_cast<size_t>(finished)) << report;
+    std::string text = read_file(tap);
+    EXPECT_EQ(text.rfind("TAP version 13\n1.." + std::to_string(finished) + "\n", 0), 0u) << text;
+    unlink(tap.c_str());
+}
+
+TEST(Main, AnUnwritableReportFileFailsTheRun) {
+    Outcome o = run_main(passing, {"--tap", "/nonexistent-dir/x.tap"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write /nonexistent-dir/x.tap"), std::string::npos) << o.err;
+}
+
+} // namespace
