@@ -18,16 +18,89 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
+# Per workload: the printer zq is held against and the most zq may take as a
+# multiple of it.
+TARGETS = {
+    "int %d": ("fmt", 1.0),
+    "strings": ("fmt", 1.0),
+    "mixed line": ("fmt", 1.0),
+    "double %f": ("to_chars", 1.25),
+    "double %.17f": ("to_chars", 1.25),
+    "double %.60f": ("to_chars", 1.2),
+    "double %f near 1e300": ("to_chars", 1.2),
+    "subnormal %.1074f": ("to_chars", 1.2),
+    "1e-300 %.5000f": ("to_chars", 1.2),
+    "long double %Lf": ("to_chars", 0.5),
+    "long double %.30Lf": ("to_chars", 0.5),
+}
+NAMES = {"fmt": "{fmt}", "to_chars": "to_chars"}
+
+
+def alone_table(alone, order):
+    """The formatting-alone comparison: every printer into memory."""
+    if not alone:
+        return []
+    nan = float("nan")
+    have_fmt = any("fmt" in r for r in alone.values())
+    label = next((r["zq"].get("label") for r in alone.values() if r.get("zq", {}).get("label")), "zq")
+    out = ["## Formatting alone\n"]
+    out.append("Each printer formats the same inputs into memory, with no system call: the C")
+    out.append("library's `snprintf` into a buffer, {fmt}'s `format_to` with a format string")
+    out.append("read at run time (`fmt::runtime`), `std::to_chars(fixed, precision)` for the")
+    out.append(f"workloads of one floating-point argument, and zq ({label}).")
+    out.append("Times are the median of the repetitions; every ratio divides two medians of")
+    out.append("the same run, so a slow spell of the machine shifts both sides. Ratios below")
+    out.append("1.00 mean zq is faster. *target* is the most zq may take, as a multiple of")
+    out.append("the printer named there.\n")
+    if not have_fmt:
+        out.append("{fmt} was not found when the benchmarks were built (Debian: `libfmt-dev`),")
+        out.append("so its column is empty.\n")
+    out.append("| workload | snprintf | {fmt} format_to | to_chars | zq | zq / snprintf | zq / {fmt} | zq / to_chars | target | met |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---|---|")
+
+    def t(r, p):
+        return r[p]["real_time"] if p in r else nan
+
+    def ns(v):
+        return "–" if v != v else f"{v:.0f} ns"
+
+    def ratio(a, b):
+        return "–" if a != a or b != b else f"{a / b:.2f}"
+
+    for w in order:
+        r = alone.get(w)
+        if r is None:
+            continue
+        zq = t(r, "zq")
+        target, met = "–", ""
+        if w in TARGETS:
+            against, most = TARGETS[w]
+            target = f"≤ {most:.2f} × {NAMES[against]}"
+            v = zq / t(r, against)
+            if v == v:
+                met = "yes" if v <= most else f"no, {v / most:.2f} × over"
+        out.append(
+            f"| `{w}` | {ns(t(r, 'snprintf'))} | {ns(t(r, 'fmt'))} | {ns(t(r, 'to_chars'))} | "
+            f"{ns(zq)} | {ratio(zq, t(r, 'snprintf'))} | {ratio(zq, t(r, 'fmt'))} | "
+            f"{ratio(zq, t(r, 'to_chars'))} | {target} | {met} |")
+    out.append("")
+    return out
+
+
 def main(path):
     data = json.load(open(path))
     rows = {}
     order = []
+    alone = {}
     benches = sorted(data["benchmarks"], key=lambda b: b.get("family_index", 0))
     for b in benches:
         if b.get("aggregate_name", "mean") != "median":
             continue
         name = b["run_name"]
         workload, printer = name.rsplit("/", 1)
+        if printer.startswith("alone "):
+            alone.setdefault(workload, {})[printer[len("alone "):]] = b
+            continue
         if workload not in rows:
             rows[workload] = {}
             order.append(workload)
@@ -63,6 +136,7 @@ def main(path):
             f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
     out.append("")
+    out.extend(alone_table(alone, order))
     out.append("## Reading the figures\n")
     out.append("The short workloads (`%d`, strings, the mixed line, `%f`, `%.17f`, `%Lf`) are")
     out.append("bound by the one `write(2)` that both printers make per call, which costs over a")
