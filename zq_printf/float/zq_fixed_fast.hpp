@@ -1,0 +1,33 @@
+// The short road of the f conversion: the digits of a value whose integer
+// part fits 64 bits and whose fraction has at most 127 binary places, rounded
+// at a precision, with 128-bit integer products instead of the base-10^9
+// expansion. Exact: every digit and the rounding decision come from integer
+// arithmetic on the value's own bits, so the result is the one the full
+// engine gives. Values outside its reach are declined, never approximated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zq::fp {
+
+// Characters a caller lends fixed_fast: a spare one for a rounding carry,
+// the integer digits and the fraction digits it writes.
+inline constexpr size_t kFixedFastRoom = 176;
+
+// Digits rounded at the precision p. The fraction is p digits: the first
+// `frac_len` are written, the rest are zeros.
+struct fixed_digits {
+    const char *integer; // without leading zeros, "0" for none
+    size_t int_len;
+    const char *fraction;
+    size_t frac_len; // <= p
+};
+
+// The digits of mant * 2^(exp - 63) rounded at precision p: half up from
+// p >= 1 on, half to even at p == 0. False when the value is out of reach
+// (an integer part of 2^64 or more, or fraction digits needing more than 128
+// bits); `room` and `out` are then unspecified.
+bool fixed_fast(uint64_t mant, int32_t exp, uint64_t p, char *room, fixed_digits &out);
+
+} // namespace zq::fp
