@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <type_traits>
 
 using namespace zq::conv;
 
@@ -45,6 +46,12 @@ long long zq_length_d(t_data *list, va_list *arg) {
         return va_arg(*arg, long);
     case 4:
         return va_arg(*arg, long long);
+    case ZQ_LENGTH_Z:
+        return va_arg(*arg, std::make_signed_t<size_t>);
+    case ZQ_LENGTH_J:
+        return va_arg(*arg, intmax_t);
+    case ZQ_LENGTH_T:
+        return va_arg(*arg, ptrdiff_t);
     default:
         return va_arg(*arg, int);
     }

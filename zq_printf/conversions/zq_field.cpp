@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace zq::conv {
 
@@ -67,6 +68,12 @@ uint64_t fetch_unsigned(const t_data *list, va_list *arg) noexcept {
         return static_cast<uint16_t>(va_arg(*arg, int));
     case 5:
         return static_cast<uint8_t>(va_arg(*arg, int));
+    case ZQ_LENGTH_Z:
+        return va_arg(*arg, size_t);
+    case ZQ_LENGTH_J:
+        return va_arg(*arg, uintmax_t);
+    case ZQ_LENGTH_T:
+        return static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(*arg, ptrdiff_t));
     default:
         return va_arg(*arg, unsigned int);
     }

@@ -13,6 +13,15 @@ bool flush(t_data *list) noexcept {
     size_t left = list->used;
     list->used = 0;
     if (failed(list)) return false;
+    if (left == 0) return true;
+    if (list->drain != nullptr) {
+        int stop = list->drain(list, p, left);
+        if (stop != 0) {
+            fail(list, stop > 0 ? stop : ECANCELED);
+            return false;
+        }
+        return true;
+    }
     while (left > 0) {
         ssize_t n = ::write(list->fd, p, left);
         if (n < 0) {

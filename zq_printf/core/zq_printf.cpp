@@ -29,6 +29,41 @@ inline int32_t start_directive(const char *format, va_list *arg, t_data *list, i
 
 } // namespace
 
+namespace zq {
+
+// Runs one call on a record whose output state (fd, drain) the caller set.
+// The record's buffer lives on this frame. errno is left as it was when the
+// call succeeds.
+int run(t_data *list, const char *format, va_list ap) {
+    if (format == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    int saved_errno = errno;
+    char buf[ZQ_BUF_SIZE];
+    list->ret = 0;
+    list->error = 0;
+    list->used = 0;
+    list->buf = buf;
+    zq_clean_list(list);
+
+    va_list arg;
+    va_copy(arg, ap);
+    zq_check(format, &arg, list, 0);
+    va_end(arg);
+
+    flush(list);
+    list->buf = nullptr;
+    if (list->error != 0) {
+        errno = list->error;
+        return -1;
+    }
+    errno = saved_errno;
+    return static_cast<int>(list->ret);
+}
+
+} // namespace zq
+
 extern "C" {
 
 void zq_check(const char *format, va_list *arg, t_data *list, int32_t i) {
@@ -54,35 +89,7 @@ int32_t zq_precent(const char *format, va_list *arg, t_data *list, int32_t i) {
 }
 
 int zq_vprintf(const char *format, va_list ap) {
-    if (format == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
-    // The record and its output buffer live on this frame: a call makes no
-    // allocation of its own, which is a tenth of the cost of a short call.
-    t_data record;
-    char buf[ZQ_BUF_SIZE];
-    t_data *list = &record;
-    list->ret = 0;
-    list->fd = 1;
-    list->error = 0;
-    list->used = 0;
-    list->buf = buf;
-    zq_clean_list(list);
-
-    va_list arg;
-    va_copy(arg, ap);
-    zq_check(format, &arg, list, 0);
-    va_end(arg);
-
-    zq::flush(list);
-    int result = static_cast<int>(list->ret);
-    int err = list->error;
-    if (err != 0) {
-        errno = err;
-        return -1;
-    }
-    return result;
+    return zq_vdprintf(1, format, ap);
 }
 
 int zq_printf(const char *format, ...) {

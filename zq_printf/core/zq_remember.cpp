@@ -23,7 +23,7 @@ constexpr std::array<role, 256> make_roles() {
         r[c] = role::letter;
     for (unsigned char c = 'A'; c <= 'Z'; ++c)
         r[c] = role::letter;
-    for (unsigned char c : {'l', 'h', 'L'})
+    for (unsigned char c : {'l', 'h', 'L', 'z', 'j', 't'})
         r[c] = role::length;
     r['\0'] = role::end;
     r['%'] = role::end;
@@ -124,6 +124,13 @@ int32_t rem_width_accuracy(const char *format, va_list *arg, int32_t i, t_data *
 int32_t rem_length(const char *format, int32_t i, t_data *list) {
     if (format[i] == 'l') return zq_l(format, i, list);
     if (format[i] == 'h') return zq_h(format, i, list);
+    if (format[i] != 'L') { // z, j, t: only as the first modifier
+        if (list->length == ZQ_LENGTH_NONE)
+            list->length = format[i] == 'z'   ? ZQ_LENGTH_Z
+                           : format[i] == 'j' ? ZQ_LENGTH_J
+                                              : ZQ_LENGTH_T;
+        return i;
+    }
     if (list->length == 0)
         list->length = 3;
     else if (list->length == 3)
