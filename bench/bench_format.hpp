@@ -7,7 +7,7 @@
 //              (fmt::runtime), when the build found {fmt}
 //   to_chars   std::to_chars(fixed, precision), for workloads of one
 //              floating-point argument
-//   zq         zq_printf with write(2) replaced by the counting sink
+//   zq         zq_snprintf into a buffer
 //
 // Each registers as "<workload>/alone <printer>".
 #pragma once
@@ -43,8 +43,10 @@ void bm_alone_snprintf(benchmark::State &state, const char *fmt, const Inputs<A.
 // The label names the entry point measured, for the report.
 template <class... A>
 void bm_alone_zq(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
-    bm_zq_sink(state, fmt, in);
-    state.SetLabel("zq_printf, write stubbed");
+    static char buf[kAloneBuf];
+    run(state, fmt, *in,
+        [](const char *f, const A &...a) { return zq_snprintf(buf, sizeof buf, f, a...); });
+    state.SetLabel("zq_snprintf");
 }
 
 #if ZQ_HAVE_FMT
