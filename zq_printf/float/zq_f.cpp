@@ -5,6 +5,7 @@
 // heap text, and only a value with more digits than a double can have
 // allocates (its exact digits). Memory running out fails the call (ENOMEM).
 #include "float/zq_f_field.hpp"
+#include "float/zq_fixed_fast.hpp"
 #include "float/zq_fp.hpp"
 
 #include "core/zq_out.hpp"
@@ -15,6 +16,8 @@ void print_value(t_data *list, const zq::fp::decoded &v) {
     using zq::fp::kind;
     zq::fp::f_field f;
     zq::fp::expansion digits;
+    char room[zq::fp::kFixedFastRoom];
+    zq::fp::fixed_digits fast;
     switch (v.k) {
     case kind::nan:
         f.body = "nan";
@@ -30,6 +33,13 @@ void print_value(t_data *list, const zq::fp::decoded &v) {
         f.point = true;
         break;
     case kind::finite:
+        if (list->accuracy >= 0 &&
+            zq::fp::fixed_fast(v.mant, v.exp, static_cast<uint64_t>(list->accuracy), room, fast)) {
+            f.body = {fast.integer, fast.int_len};
+            f.frac = fast.frac_len != 0 ? std::string_view(fast.fraction, fast.frac_len) : "0";
+            f.point = true;
+            break;
+        }
         // digits past the precision's first dropped one are not shown
         if (!digits.expand(v.mant, v.exp, static_cast<size_t>(list->accuracy) + 1)) {
             zq::fail(list, ENOMEM);
@@ -55,8 +65,8 @@ extern "C" {
 
 void zq_f(t_data *list, va_list *arg) {
     if (list->accuracy == 0 && list->point != '.') list->accuracy = 6;
-    bool long_double = list->length == 3 && list->big_l_mark == 0 && list->h_mark != 1 &&
-                       list->small_l_mark != 1;
+    bool long_double =
+        list->length == 3 && list->big_l_mark == 0 && list->h_mark != 1 && list->small_l_mark != 1;
     if (!long_double) {
         zq_f_help(arg, list);
         return;
