@@ -40,7 +40,8 @@ template <uint64_t Step, size_t Count> constexpr auto make_table() {
     size_t at = 0;
     for (size_t a = 0; a < Count; ++a) {
         t.start[a] = static_cast<uint16_t>(at);
-        for (size_t i = 0; i < n; ++i) t.limbs[at + i] = cur[i];
+        for (size_t i = 0; i < n; ++i)
+            t.limbs[at + i] = cur[i];
         at += n;
         n = mul_small(cur, n, Step);
     }
@@ -67,22 +68,75 @@ constexpr std::array<uint32_t, kPow5Shift> kSmallPow5 = [] {
     return p;
 }();
 
-// out = a * b, with a short and b long; out has na + nb limbs of room.
-size_t mul_into(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
-    std::memset(out, 0, (na + nb) * sizeof(uint32_t));
-    for (size_t i = 0; i < na; ++i) {
-        uint64_t ai = a[i];
-        uint64_t carry = 0;
-        uint32_t *row = out + i;
-        for (size_t j = 0; j < nb; ++j) {
-            uint64_t cur = row[j] + ai * b[j] + carry;
-            row[j] = static_cast<uint32_t>(cur % kBase);
-            carry = cur / kBase;
-        }
-        row[nb] = static_cast<uint32_t>(carry); // the row above left this limb 0
+// One limb of a column-wise product: the column's sum plus the carry in,
+// reduced to a limb; returns the carry out.
+inline uint64_t settle(uint64_t sum, uint32_t *limb) {
+    *limb = static_cast<uint32_t>(sum % kBase);
+    return sum / kBase;
+}
+
+// The columns of a * b (na <= nb), each summing the products a[i] * b[c - i]
+// that exist. Na > 0 fixes the length of a so the full columns unroll.
+template <size_t Na>
+uint64_t columns(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
+    if constexpr (Na != 0) na = Na;
+    uint64_t carry = 0;
+    for (size_t c = 0; c + 1 < na; ++c) { // the first columns: fewer products
+        uint64_t sum = carry;
+        for (size_t i = 0; i <= c; ++i)
+            sum += uint64_t{a[i]} * b[c - i];
+        carry = settle(sum, out + c);
     }
-    size_t n = na + nb;
-    while (n > 0 && out[n - 1] == 0) --n;
+    for (size_t c = na - 1; c < nb; ++c) { // full columns: every limb of a takes part
+        uint64_t sum = carry;
+        for (size_t i = 0; i < na; ++i)
+            sum += uint64_t{a[i]} * b[c - i];
+        carry = settle(sum, out + c);
+    }
+    for (size_t t = 1; t < na; ++t) { // the last columns: a's top limbs only
+        uint64_t sum = carry;
+        for (size_t i = t; i < na; ++i)
+            sum += uint64_t{a[i]} * b[nb - 1 + t - i];
+        carry = settle(sum, out + nb - 1 + t);
+    }
+    return carry;
+}
+
+// out = a * b, with a short (na <= 18, so a column's na products, each below
+// 10^18, fit 64 bits) and b long; out has na + nb limbs of room. Column by
+// column, one division per output limb.
+size_t mul_into(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
+    if (na == 0 || nb == 0) return 0;
+    if (nb < na) { // the product is the same either way round
+        const uint32_t *t = a;
+        a = b;
+        b = t;
+        size_t tn = na;
+        na = nb;
+        nb = tn;
+    }
+    uint64_t carry;
+    switch (na) {
+    case 1:
+        carry = columns<1>(a, na, b, nb, out);
+        break;
+    case 2:
+        carry = columns<2>(a, na, b, nb, out);
+        break;
+    case 3:
+        carry = columns<3>(a, na, b, nb, out);
+        break;
+    case 4:
+        carry = columns<4>(a, na, b, nb, out);
+        break;
+    default:
+        carry = columns<0>(a, na, b, nb, out);
+        break;
+    }
+    size_t n = na + nb - 1;
+    out[n++] = static_cast<uint32_t>(carry);
+    while (n > 0 && out[n - 1] == 0)
+        --n;
     return n;
 }
 
@@ -97,7 +151,8 @@ size_t times_table(uint64_t m, uint64_t small_factor, uint32_t steps, const Tabl
     }
     size_t a = steps < last ? steps : last;
     n = mul_into(small, n, table.entry(a), table.size(a), out);
-    for (size_t more = steps - a; more > 0; --more) n = mul_small(out, n, step);
+    for (size_t more = steps - a; more > 0; --more)
+        n = mul_small(out, n, step);
     return n;
 }
 
@@ -111,19 +166,23 @@ constexpr std::array<char, 200> kPairs = [] {
 }();
 
 inline void put_pair(char *p, uint32_t v) {
-    p[0] = kPairs[2 * v];
-    p[1] = kPairs[2 * v + 1];
+    std::memcpy(p, kPairs.data() + 2 * v, 2);
 }
 
-// Nine digits of a limb, leading zeros included.
+// Nine digits of a limb, leading zeros included. v / 10^8 is taken as a
+// fixed-point number with 57 fraction bits, rounded up; its integer part is
+// the first digit, and each further pair is the integer part of what is left
+// times 100. The rounding error stays below 10^9 / 2^57 of a unit, too little
+// to reach the next pair even after four multiplications by 100.
 inline void put_nine(char *p, uint32_t v) {
-    uint32_t hi = v / 100000000;
-    uint32_t lo = v % 100000000;
-    p[0] = static_cast<char>('0' + hi);
-    put_pair(p + 1, lo / 1000000);
-    put_pair(p + 3, lo / 10000 % 100);
-    put_pair(p + 5, lo / 100 % 100);
-    put_pair(p + 7, lo % 100);
+    constexpr uint64_t kScale = (uint64_t{1} << 57) / 100000000 + 1;
+    constexpr uint64_t kFrac = (uint64_t{1} << 57) - 1;
+    uint64_t t = uint64_t{v} * kScale;
+    p[0] = static_cast<char>('0' + (t >> 57));
+    for (int k = 0; k < 4; ++k) {
+        t = (t & kFrac) * 100;
+        put_pair(p + 1 + 2 * k, static_cast<uint32_t>(t >> 57));
+    }
 }
 
 } // namespace
@@ -134,8 +193,8 @@ size_t u64_times_pow2(uint64_t m, uint32_t e, uint32_t *out) {
 }
 
 size_t u64_times_pow5(uint64_t m, uint32_t k, uint32_t *out) {
-    return times_table(m, kSmallPow5[k % kPow5Shift], k / kPow5Shift, kPow5,
-                       kPow5.start.size() - 2, kPow5Step, out);
+    return times_table(m, kSmallPow5[k % kPow5Shift], k / kPow5Shift, kPow5, kPow5.start.size() - 2,
+                       kPow5Step, out);
 }
 
 size_t u64_to_chars(uint64_t v, char *out) {
