@@ -69,6 +69,26 @@ bool fixed_fast(uint64_t mant, int32_t exp, uint64_t p, char *room, fixed_digits
         return true;
     }
     const uint64_t k = static_cast<uint64_t>(-e2);
+    if (k < 64 && p <= kMaxStep) {
+        // the usual case: one product, and a remainder below 2^k < 2^64;
+        // rounding up carries in the numbers before any digit is written
+        const uint64_t mask = (uint64_t{1} << k) - 1;
+        uint64_t whole = m >> k;
+        const u128 t = static_cast<u128>(m & mask) * kPow10[p];
+        uint64_t q = static_cast<uint64_t>(t >> k);
+        const uint64_t r = static_cast<uint64_t>(t) & mask;
+        const uint64_t half = uint64_t{1} << (k - 1);
+        if (r > half || (r == half && (p >= 1 || (whole & 1) != 0))) {
+            if (++q == kPow10[p]) { // 0.999.. -> 1.000..
+                q = 0;
+                ++whole; // whole < 2^63: no wrap
+            }
+        }
+        size_t n = u64_to_chars(whole, integer);
+        u64_to_fixed(q, integer + n, p);
+        out = {integer, n, integer + n, p};
+        return true;
+    }
     const uint64_t whole = k >= 64 ? 0 : m >> k;
     const uint64_t f = k >= 64 ? m : m & ((uint64_t{1} << k) - 1); // odd, so nonzero
     const size_t int_len = u64_to_chars(whole, integer);
