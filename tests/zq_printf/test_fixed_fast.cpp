@@ -34,7 +34,7 @@ std::string fast_text(uint64_t mant, int32_t exp, uint64_t p) {
     char room[zq::fp::kFixedFastRoom];
     std::memset(room, '#', sizeof room);
     zq::fp::fixed_digits d{};
-    if (!zq::fp::fixed_fast(mant, exp, p, room, d)) return {};
+    if (!zq::fp::fixed_fast(mant, exp - 63, p, room, d)) return {};
     EXPECT_LE(d.frac_len, p);
     std::string frac(d.fraction, d.frac_len);
     frac.resize(p, '0');
@@ -182,10 +182,10 @@ TEST(FixedFast, DeclinesWhatItCannotDoExactly) {
     zq::fp::fixed_digits d{};
     for (double v : {0x1p64, 1e300, DBL_MAX}) {
         auto x = decode(v);
-        EXPECT_FALSE(zq::fp::fixed_fast(x.mant, x.exp, 6, room, d)) << v;
+        EXPECT_FALSE(zq::fp::fixed_fast(x.mant, x.exp - 63, 6, room, d)) << v;
     }
     auto x = decode(1e-300);
-    EXPECT_FALSE(zq::fp::fixed_fast(x.mant, x.exp, 400, room, d));
+    EXPECT_FALSE(zq::fp::fixed_fast(x.mant, x.exp - 63, 400, room, d));
     // a tiny value at a small precision is all zeros, and taken
     EXPECT_EQ(fast_text(x.mant, x.exp, 6), "0.000000");
 }

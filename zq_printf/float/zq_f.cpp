@@ -34,7 +34,8 @@ void print_value(t_data *list, const zq::fp::decoded &v) {
         break;
     case kind::finite:
         if (list->accuracy >= 0 &&
-            zq::fp::fixed_fast(v.mant, v.exp, static_cast<uint64_t>(list->accuracy), room, fast)) {
+            zq::fp::fixed_fast(v.mant, v.exp - 63, static_cast<uint64_t>(list->accuracy), room,
+                               fast)) {
             f.body = {fast.integer, fast.int_len};
             f.frac = fast.frac_len != 0 ? std::string_view(fast.fraction, fast.frac_len) : "0";
             f.point = true;

@@ -49,18 +49,18 @@ bool add_one(char *digits, size_t n) {
 
 } // namespace
 
-bool fixed_fast(uint64_t mant, int32_t exp, uint64_t p, char *room, fixed_digits &out) {
+bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out) {
     using zq::arith::u64_to_chars;
     using zq::arith::u64_to_fixed;
     char *integer = room + 1;
-    if (mant == 0) {
+    if (sig == 0) {
         *integer = '0';
         out = {integer, 1, integer + 1, 0};
         return true;
     }
-    const int tz = std::countr_zero(mant);
-    const uint64_t m = mant >> tz;
-    const int64_t e2 = int64_t{exp} - 63 + tz;
+    const int tz = std::countr_zero(sig);
+    const uint64_t m = sig >> tz;
+    const int64_t e2 = int64_t{exp2} + tz;
     const unsigned bits = 64 - static_cast<unsigned>(std::countl_zero(m));
     if (e2 >= 0) { // an integer: no fraction digits, nothing to round
         if (bits + static_cast<uint64_t>(e2) > 64) return false;

@@ -24,10 +24,10 @@ struct fixed_digits {
     size_t frac_len; // <= p
 };
 
-// The digits of mant * 2^(exp - 63) rounded at precision p: half up from
+// The digits of sig * 2^exp2 rounded at precision p: half up from
 // p >= 1 on, half to even at p == 0. False when the value is out of reach
 // (an integer part of 2^64 or more, or fraction digits needing more than 128
 // bits); `room` and `out` are then unspecified.
-bool fixed_fast(uint64_t mant, int32_t exp, uint64_t p, char *room, fixed_digits &out);
+bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out);
 
 } // namespace zq::fp
