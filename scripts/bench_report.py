@@ -48,10 +48,15 @@ def alone_table(alone, order):
     out.append("library's `snprintf` into a buffer, {fmt}'s `format_to` with a format string")
     out.append("read at run time (`fmt::runtime`), `std::to_chars(fixed, precision)` for the")
     out.append(f"workloads of one floating-point argument, and zq ({label}).")
-    out.append("Times are the median of the repetitions; every ratio divides two medians of")
-    out.append("the same run, so a slow spell of the machine shifts both sides. Ratios below")
-    out.append("1.00 mean zq is faster. *target* is the most zq may take, as a multiple of")
-    out.append("the printer named there.\n")
+    out.append("Times are the median of the repetitions, each printer measured on its own.")
+    out.append("The ratios come from the same run but are measured in pairs: zq and the other")
+    out.append("printer run in alternating batches of 8 calls, each batch timed with the")
+    out.append("cycle counter, and the ratio divides the two printers' median batch times")
+    out.append("(the median of the repetitions is shown). Both printers meet the same moments")
+    out.append("of the machine, and a batch the scheduler interrupts falls in the tail, not")
+    out.append("in the median, so the ratios hold on a busy machine where the times alone")
+    out.append("drift. Ratios below 1.00 mean zq is faster. *target* is the most zq may")
+    out.append("take, as a multiple of the printer named there.\n")
     if not have_fmt:
         out.append("{fmt} was not found when the benchmarks were built (Debian: `libfmt-dev`),")
         out.append("so its column is empty.\n")
@@ -64,8 +69,15 @@ def alone_table(alone, order):
     def ns(v):
         return "–" if v != v else f"{v:.0f} ns"
 
-    def ratio(a, b):
-        return "–" if a != a or b != b else f"{a / b:.2f}"
+    def paired(r, p):
+        """zq's time over printer p's: the paired ratio, else the times'."""
+        b = r.get("paired " + p)
+        if b is not None and "paired_ratio" in b:
+            return b["paired_ratio"]
+        return t(r, "zq") / t(r, p) if p in r else nan
+
+    def ratio(v):
+        return "–" if v != v else f"{v:.2f}"
 
     for w in order:
         r = alone.get(w)
@@ -76,13 +88,13 @@ def alone_table(alone, order):
         if w in TARGETS:
             against, most = TARGETS[w]
             target = f"≤ {most:.2f} × {NAMES[against]}"
-            v = zq / t(r, against)
+            v = paired(r, against)
             if v == v:
-                met = "yes" if v <= most else f"no, {v / most:.2f} × over"
+                met = "yes" if v <= most else f"no ({v / most:.2f} × the target)"
         out.append(
             f"| `{w}` | {ns(t(r, 'snprintf'))} | {ns(t(r, 'fmt'))} | {ns(t(r, 'to_chars'))} | "
-            f"{ns(zq)} | {ratio(zq, t(r, 'snprintf'))} | {ratio(zq, t(r, 'fmt'))} | "
-            f"{ratio(zq, t(r, 'to_chars'))} | {target} | {met} |")
+            f"{ns(zq)} | {ratio(paired(r, 'snprintf'))} | {ratio(paired(r, 'fmt'))} | "
+            f"{ratio(paired(r, 'to_chars'))} | {target} | {met} |")
     out.append("")
     return out
 
@@ -92,6 +104,7 @@ def main(path):
     rows = {}
     order = []
     alone = {}
+    alone_order = []
     benches = sorted(data["benchmarks"], key=lambda b: b.get("family_index", 0))
     for b in benches:
         if b.get("aggregate_name", "mean") != "median":
@@ -99,7 +112,10 @@ def main(path):
         name = b["run_name"]
         workload, printer = name.rsplit("/", 1)
         if printer.startswith("alone "):
-            alone.setdefault(workload, {})[printer[len("alone "):]] = b
+            if workload not in alone:
+                alone[workload] = {}
+                alone_order.append(workload)
+            alone[workload][printer[len("alone "):]] = b
             continue
         if workload not in rows:
             rows[workload] = {}
@@ -136,7 +152,7 @@ def main(path):
             f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
     out.append("")
-    out.extend(alone_table(alone, order))
+    out.extend(alone_table(alone, alone_order))
     out.append("## Reading the figures\n")
     out.append("The short workloads (`%d`, strings, the mixed line, `%f`, `%.17f`, `%Lf`) are")
     out.append("bound by the one `write(2)` that both printers make per call, which costs over a")
