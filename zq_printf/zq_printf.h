@@ -53,9 +53,6 @@ typedef struct s_data {
     size_t used;     /* bytes waiting in buf */
     char *buf;       /* ZQ_BUF_SIZE bytes of output buffer, owned by the caller
                         of the call (zq_vprintf keeps it on its stack) */
-    /* Where full buffers go: null for descriptor fd, else this function. */
-    int (*drain)(struct s_data *list, const char *data, size_t len);
-    void *drain_ctx;
 } t_data;
 
 /* Codes of the record's `length`. */

@@ -17,8 +17,6 @@ inline t_data *new_record() {
     list->error = 0;
     list->used = 0;
     list->buf = reinterpret_cast<char *>(list + 1);
-    list->drain = nullptr;
-    list->drain_ctx = nullptr;
     zq_clean_list(list);
     return list;
 }

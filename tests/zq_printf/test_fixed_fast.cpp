@@ -1,10 +1,11 @@
-// The f conversion's short road against the full exact engine: the same
-// digits and the same rounding for every value it accepts, over millions of
-// random values and precisions, exact ties and their neighbours one unit in
-// the last place away, and carries that run into a new integer digit. It
-// must also accept the everyday values it exists for.
-#include "float/zq_fixed_fast.hpp"
-#include "float/zq_fp.hpp"
+// The f conversion's short road against the engine's limb expansion: the
+// same digits and the same rounding for every value it accepts, over
+// millions of random values and precisions, exact ties and their neighbours
+// one unit in the last place away, and carries that run into a new integer
+// digit. It must also accept the everyday values it exists for.
+#include "engine/float_decimal.hpp"
+#include "engine/float_fast.hpp"
+#include "engine/float_value.hpp"
 
 #include "float_reference.hpp"
 
@@ -15,43 +16,61 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
+using zq::engine::fkind;
+using zq::engine::fvalue;
+
 // "integer.fraction" with exactly p fraction digits ("integer" at p == 0),
-// from the full engine.
-std::string engine_text(uint64_t mant, int32_t exp, uint64_t p) {
-    zq::fp::expansion e;
-    EXPECT_TRUE(e.expand(mant, exp, p + 1));
-    e.round(static_cast<int64_t>(p));
-    std::string frac(e.fraction());
-    frac.resize(p, '0');
-    return std::string(e.integer()) + (p > 0 ? "." + frac : "");
+// from the limb expansion.
+std::string engine_text(const fvalue &v, uint64_t p) {
+    std::vector<uint32_t> storage(zq::engine::storage_for(v) + 2);
+    zq::engine::decimal x;
+    if (v.kind == fkind::zero) {
+        x.ip = storage.data();
+    } else {
+        EXPECT_TRUE(zq::engine::expand(v, storage.data(), storage.size(), x));
+    }
+    zq::engine::round_at(x, p);
+    zq::engine::decimal_body body{&x, p > 0, p < x.digits ? p : x.digits};
+    std::string text(static_cast<size_t>(body.size()), '\0');
+    EXPECT_EQ(body.write_to(text.data()), text.data() + text.size());
+    return text + std::string(static_cast<size_t>(p - body.shown), '0');
 }
 
 // The same from the short road; empty when it declines.
-std::string fast_text(uint64_t mant, int32_t exp, uint64_t p) {
-    char room[zq::fp::kFixedFastRoom];
+std::string fast_text(const fvalue &v, uint64_t p) {
+    char room[zq::engine::kFixedFastRoom];
     std::memset(room, '#', sizeof room);
-    zq::fp::fixed_digits d{};
-    if (!zq::fp::fixed_fast(mant, exp - 63, p, room, d)) return {};
+    zq::engine::fixed_digits d{};
+    if (!zq::engine::fixed_fast(v.lo, v.exp2, p, room, d)) return {};
     EXPECT_LE(d.frac_len, p);
-    std::string frac(d.fraction, d.frac_len);
-    frac.resize(p, '0');
-    return std::string(d.integer, d.int_len) + (p > 0 ? "." + frac : "");
+    return std::string(d.text(p > 0)) + std::string(static_cast<size_t>(p - d.frac_len), '0');
 }
 
-zq::fp::decoded decode(double v) {
-    return zq::fp::decode(static_cast<long double>(v));
+fvalue decode(double v) {
+    return zq::engine::decode_double(v);
 }
 
 // Checks one value at one precision; returns whether the short road took it.
 bool agrees(double v, uint64_t p) {
-    auto d = decode(v);
-    if (d.k != zq::fp::kind::finite) return false;
-    std::string fast = fast_text(d.mant, d.exp, p);
+    fvalue d = decode(v);
+    if (d.kind != fkind::finite) return false;
+    std::string fast = fast_text(d, p);
     if (fast.empty()) return false;
-    EXPECT_EQ(fast, engine_text(d.mant, d.exp, p)) << std::hexfloat << v << " at " << p;
+    EXPECT_EQ(fast, engine_text(d, p)) << std::hexfloat << v << " at " << p;
+    return true;
+}
+
+// The same for a long double, whose 64-bit significand the road also takes.
+bool agrees_long(long double v, uint64_t p) {
+    fvalue d = zq::engine::decode_long_double(v);
+    if (d.kind != fkind::finite || d.hi != 0) return false;
+    std::string fast = fast_text(d, p);
+    if (fast.empty()) return false;
+    EXPECT_EQ(fast, engine_text(d, p)) << std::hexfloat << v << " at " << p;
     return true;
 }
 
@@ -137,7 +156,7 @@ TEST(FixedFast, TiesMatchTheRoundingRule) {
     };
     for (const Row &row : rows) {
         auto d = decode(row.v);
-        EXPECT_EQ(fast_text(d.mant, d.exp, row.p), row.want) << row.v << " at " << row.p;
+        EXPECT_EQ(fast_text(d, row.p), row.want) << row.v << " at " << row.p;
     }
     std::mt19937_64 r(5);
     for (int i = 0; i < 20'000; ++i) {
@@ -146,7 +165,7 @@ TEST(FixedFast, TiesMatchTheRoundingRule) {
         double v = std::ldexp(static_cast<double>(odd), -(p + 1));
         auto d = decode(v);
         std::string want = zqtest::reference(zqtest::exact_text(v, false), p, "", 0);
-        EXPECT_EQ(fast_text(d.mant, d.exp, static_cast<uint64_t>(p)), want) << v << " at " << p;
+        EXPECT_EQ(fast_text(d, static_cast<uint64_t>(p)), want) << v << " at " << p;
     }
 }
 
@@ -157,9 +176,9 @@ TEST(FixedFast, CarryIntoANewIntegerDigit) {
             agrees(v, p);
     }
     auto d = decode(9.96);
-    EXPECT_EQ(fast_text(d.mant, d.exp, 1), "10.0");
+    EXPECT_EQ(fast_text(d, 1), "10.0");
     d = decode(0.96);
-    EXPECT_EQ(fast_text(d.mant, d.exp, 0), "1");
+    EXPECT_EQ(fast_text(d, 0), "1");
 }
 
 // The everyday values the short road exists for are all taken: magnitudes
@@ -176,18 +195,34 @@ TEST(FixedFast, TakesOrdinaryMagnitudes) {
     }
 }
 
+// Long doubles: a 64-bit significand, so fractions of up to 127 bits and
+// integer parts up to 2^64 - 1.
+TEST(FixedFast, LongDoubles) {
+    std::mt19937_64 r(13);
+    uint64_t taken = 0;
+    for (int i = 0; i < 300'000; ++i) {
+        long double v = std::ldexp(static_cast<long double>(r() | (uint64_t{1} << 63)),
+                                   -static_cast<int>(r() % 140));
+        taken += agrees_long(v, r() % 40);
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(taken, 200'000u);
+    EXPECT_TRUE(agrees_long(0x1p64L - 1, 3));
+    EXPECT_TRUE(agrees_long(0.5L + 0x1p-64L, 0)); // just above a tie
+}
+
 // Out of reach: integer parts of 2^64 and more, and many digits of tiny values.
 TEST(FixedFast, DeclinesWhatItCannotDoExactly) {
-    char room[zq::fp::kFixedFastRoom];
-    zq::fp::fixed_digits d{};
+    char room[zq::engine::kFixedFastRoom];
+    zq::engine::fixed_digits d{};
     for (double v : {0x1p64, 1e300, DBL_MAX}) {
         auto x = decode(v);
-        EXPECT_FALSE(zq::fp::fixed_fast(x.mant, x.exp - 63, 6, room, d)) << v;
+        EXPECT_FALSE(zq::engine::fixed_fast(x.lo, x.exp2, 6, room, d)) << v;
     }
     auto x = decode(1e-300);
-    EXPECT_FALSE(zq::fp::fixed_fast(x.mant, x.exp - 63, 400, room, d));
+    EXPECT_FALSE(zq::engine::fixed_fast(x.lo, x.exp2, 400, room, d));
     // a tiny value at a small precision is all zeros, and taken
-    EXPECT_EQ(fast_text(x.mant, x.exp, 6), "0.000000");
+    EXPECT_EQ(fast_text(x, 6), "0.000000");
 }
 
 } // namespace

@@ -125,10 +125,9 @@ int run_batch(std::vector<Case> &cases) {
     size_t at = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
-        std::string got =
-            results[i] >= 0 && at + results[i] <= captured.out.size()
-                ? captured.out.substr(at, static_cast<size_t>(results[i]))
-                : std::string("<result ") + std::to_string(results[i]) + ">";
+        std::string got = results[i] >= 0 && at + results[i] <= captured.out.size()
+                              ? captured.out.substr(at, static_cast<size_t>(results[i]))
+                              : std::string("<result ") + std::to_string(results[i]) + ">";
         if (results[i] > 0) at += static_cast<size_t>(results[i]);
         if (got != c.expected || results[i] != static_cast<int>(c.expected.size())) {
             if (++failures <= 10) {
@@ -171,8 +170,8 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
     // Long doubles near the double range, and from the whole range (up to
     // 4933 integer and 16445 fraction digits).
     for (int i = 0; i < longs_near + longs_far; ++i) {
-        long double v = i < longs_near ? gen.next_long(16383 - 1100, 16383 + 1100)
-                                       : gen.next_long(0, 32766);
+        long double v =
+            i < longs_near ? gen.next_long(16383 - 1100, 16383 + 1100) : gen.next_long(0, 32766);
         batch.push_back(make_case(v, true, gen.precision(-1), gen.flags(), gen.width()));
         if (batch.size() == kBatch) flush();
     }
@@ -180,9 +179,13 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
     EXPECT_EQ(failures, 0);
 }
 
-TEST(FloatDifferential, DoublesFromEveryBinade) { run_values(0x5eed0001, 100000, 0, 0); }
+TEST(FloatDifferential, DoublesFromEveryBinade) {
+    run_values(0x5eed0001, 100000, 0, 0);
+}
 
-TEST(FloatDifferential, LongDoubles) { run_values(0x5eed0002, 0, 20000, 1500); }
+TEST(FloatDifferential, LongDoubles) {
+    run_values(0x5eed0002, 0, 20000, 1500);
+}
 
 // Precisions at and past the exact digits of values with long expansions.
 TEST(FloatDifferential, FullExpansions) {

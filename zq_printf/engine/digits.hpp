@@ -1,0 +1,111 @@
+// Digits of integers: the one table of decimal digit pairs, and writers of
+// a 64-bit value's digits in base 10, 8 and 16 (and any base up to 16).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace zq::engine {
+
+inline constexpr char kLowerDigits[] = "0123456789abcdef";
+inline constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+// Room for the digits of any 64-bit value in any base from 2 up.
+inline constexpr size_t kMaxDigits = 64;
+
+// "00" to "99": decimal digits two at a time, one division by 100 (a
+// multiplication once compiled) per pair.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int v = 0; v < 100; ++v) {
+        t[2 * v] = static_cast<char>('0' + v / 10);
+        t[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}();
+
+inline void put_pair(char *p, uint32_t v) {
+    std::memcpy(p, kDigitPairs.data() + 2 * v, 2);
+}
+
+// Writes the decimal digits of value so that they end just before `end`;
+// returns their count (zero has one digit).
+inline size_t to_decimal(uint64_t value, char *end) {
+    char *p = end;
+    while (value >= 100) {
+        p -= 2;
+        put_pair(p, static_cast<uint32_t>(value % 100));
+        value /= 100;
+    }
+    if (value >= 10) {
+        p -= 2;
+        put_pair(p, static_cast<uint32_t>(value));
+    } else {
+        *--p = static_cast<char>('0' + value);
+    }
+    return static_cast<size_t>(end - p);
+}
+
+// Digits of a power-of-two base: shifts and masks, no division.
+inline size_t to_pow2_digits(uint64_t value, unsigned bits, const char *table, char *end) {
+    char *p = end;
+    const uint64_t mask = (uint64_t{1} << bits) - 1;
+    do {
+        *--p = table[value & mask];
+        value >>= bits;
+    } while (value != 0);
+    return static_cast<size_t>(end - p);
+}
+
+// The digits of value in base (2..16, from table) written backwards to end
+// just before `end`; returns their count. Constant bases fold the dispatch.
+inline size_t to_digits(uint64_t value, unsigned base, const char *table, char *end) {
+    switch (base) {
+    case 10:
+        if (table[0] == '0' && table[9] == '9') return to_decimal(value, end);
+        break;
+    case 8:
+        return to_pow2_digits(value, 3, table, end);
+    case 16:
+        return to_pow2_digits(value, 4, table, end);
+    default:
+        break;
+    }
+    char *p = end;
+    do {
+        *--p = table[value % base];
+        value /= base;
+    } while (value != 0);
+    return static_cast<size_t>(end - p);
+}
+
+// Nine digits of v < 10^9, leading zeros included. v / 10^8 is taken as a
+// fixed-point number with 57 fraction bits, rounded up; its integer part is
+// the first digit, and each further pair is the integer part of what is left
+// times 100. The rounding error stays below 10^9 / 2^57 of a unit, too little
+// to reach the next pair even after four multiplications by 100.
+inline void put_nine(char *p, uint32_t v) {
+    constexpr uint64_t kScale = (uint64_t{1} << 57) / 100000000 + 1;
+    constexpr uint64_t kFrac = (uint64_t{1} << 57) - 1;
+    uint64_t t = uint64_t{v} * kScale;
+    p[0] = static_cast<char>('0' + (t >> 57));
+    for (int k = 0; k < 4; ++k) {
+        t = (t & kFrac) * 100;
+        put_pair(p + 1 + 2 * k, static_cast<uint32_t>(t >> 57));
+    }
+}
+
+// Writes v as exactly `width` characters (width <= 20), leading zeros.
+inline void to_fixed(uint64_t v, char *out, size_t width) {
+    char *p = out + width;
+    while (p - out >= 2) {
+        p -= 2;
+        put_pair(p, static_cast<uint32_t>(v % 100));
+        v /= 100;
+    }
+    if (p != out) *out = static_cast<char>('0' + v % 10);
+}
+
+} // namespace zq::engine

@@ -1,0 +1,113 @@
+// The f and F conversions: the argument (a long double for L, else a
+// double) is decoded, expanded exactly into limbs kept on this frame,
+// rounded at the precision (default 6) on the limbs, and its digits stream
+// into the field writer: the text is never held whole.
+//
+// The field: [spaces][sign][zeros]digits[.fraction][zeros][spaces]. "#"
+// keeps the point at precision 0; "+" and " " sign every value without "-"
+// (nan and inf included); "0" fills with zeros after the sign (spaces for
+// inf and nan), with a precision or not; nan prints without a sign.
+#include "engine/convert.hpp"
+#include "engine/float_decimal.hpp"
+#include "engine/float_fast.hpp"
+
+namespace zq::engine {
+namespace {
+
+// Every value of each format fits these: about 400 bytes for a double and
+// 5 KiB for an x87 long double (5^16445 has 11495 digits).
+constexpr size_t kDoubleLimbs = storage_bound(kDblMinExp2, kDblMaxBits);
+constexpr size_t kLongDoubleLimbs = storage_bound(kLdMinExp2, kLdMaxBits);
+
+void put_special(sink &s, const directive &d, const fvalue &v) {
+    std::string_view body = v.kind == fkind::nan ? "nan" : "inf";
+    char sign = v.negative && v.kind != fkind::nan ? '-' : sign_char(d, false);
+    field f;
+    f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
+    uint64_t size = f.prefix.size() + body.size();
+    uint64_t fill = d.width > 0 && static_cast<uint64_t>(d.width) > size
+                        ? static_cast<uint64_t>(d.width) - size
+                        : 0;
+    (d.just == justify::left ? f.pad_after : f.pad_before) = fill;
+    write_text_field(s, f, body);
+}
+
+// The field around a number's digits: the sign, the digits (with the point
+// and the fraction digits shown), `frac_zeros` zeros, and the fill.
+template <class Body>
+void put_number(sink &s, const directive &d, bool negative, const Body &body, uint64_t frac_zeros) {
+    char sign = sign_char(d, negative);
+    field f;
+    f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
+    f.frac_zeros = frac_zeros;
+    uint64_t size = field_size(f, body.size());
+    if (d.width > 0 && static_cast<uint64_t>(d.width) > size) {
+        uint64_t fill = static_cast<uint64_t>(d.width) - size;
+        (d.just == justify::left    ? f.pad_after
+         : d.just == justify::zeros ? f.zeros
+                                    : f.pad_before) = fill;
+    }
+    write_field(s, f, body);
+}
+
+// A finite value (or zero) in limbs.
+void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, uint64_t p) {
+    decimal_body body{&x, p > 0 || d.hash, p < x.digits ? p : x.digits};
+    put_number(s, d, negative, body, p - body.shown);
+}
+
+// The precision of f: 6 unless the directive gives one.
+uint64_t precision_of(const directive &d) {
+    return d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
+}
+
+// The short road (float_fast.hpp) for a value it can take; false otherwise.
+bool put_fast(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite || v.hi != 0) return false;
+    uint64_t p = precision_of(d);
+    char room[kFixedFastRoom];
+    fixed_digits digits;
+    if (!fixed_fast(v.lo, v.exp2, p, room, digits)) return false;
+    put_number(s, d, v.negative, text_body{digits.text(p > 0 || d.hash)}, p - digits.frac_len);
+    return true;
+}
+
+// Prints v with Limbs of storage on this frame; kept out of line so that
+// only an f conversion pays for the frame, and only its own format's size.
+template <size_t Limbs>
+[[gnu::noinline]] void print_float(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind == fkind::nan || v.kind == fkind::inf) return put_special(s, d, v);
+    uint64_t p = precision_of(d);
+    uint32_t storage[Limbs];
+    decimal x;
+    if (v.kind == fkind::zero) {
+        x.ip = storage;
+    } else if (!expand(v, storage, Limbs, x)) {
+        ZQ_DEBUG_ASSERT(false); // the bound covers every value of the format
+        fail(s, EOVERFLOW);
+        return;
+    }
+    round_at(x, p);
+    put_decimal(s, d, v.negative, x, p);
+}
+
+} // namespace
+
+void put_double(sink &s, const directive &d, double value) {
+    fvalue v = decode_double(value);
+    if (!put_fast(s, d, v)) print_float<kDoubleLimbs>(s, d, v);
+}
+
+void put_long_double(sink &s, const directive &d, long double value) {
+    fvalue v = decode_long_double(value);
+    if (!put_fast(s, d, v)) print_float<kLongDoubleLimbs>(s, d, v);
+}
+
+void convert_float(sink &s, const directive &d, va_list *ap) {
+    if (d.len == length::L)
+        put_long_double(s, d, va_arg(*ap, long double));
+    else
+        put_double(s, d, va_arg(*ap, double));
+}
+
+} // namespace zq::engine
