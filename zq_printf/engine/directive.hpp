@@ -57,6 +57,11 @@ bool parse_length(parse_state &st, char c, char next);
 
 // The directive as printing sees it: an L spoilt by other modifiers reads as h.
 directive finish(const parse_state &st);
+// The same in place, without copying the record: the scanner's road.
+inline const directive &settle(parse_state &st) {
+    if (st.d.len == length::L && st.marks != 0) st.d.len = length::h;
+    return st.d;
+}
 
 // Parses the directive whose first character after "%" is format[i]. Stars
 // take their int arguments from ap. Returns the index of the character that

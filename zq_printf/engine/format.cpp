@@ -66,7 +66,7 @@ void format(sink &s, const char *format, va_list *ap) {
         }
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return; // cut off by the end of the string: prints nothing
-        convert(s, finish(st), ap);
+        convert(s, settle(st), ap);
         p = closer + 1;
     }
 }
