@@ -82,12 +82,13 @@ void bm_alone(benchmark::State &state, P print, const Inputs<A...> *in) {
     }
 }
 
-// zq and one other printer in alternating batches of kBatch calls, each batch
-// timed with the cycle counter: the ratio of the two printers' median batch
-// times. Both meet the same moments of a busy machine, and a batch that the
-// scheduler interrupts lands in the tail of its printer's times, not in the
-// median.
-inline constexpr size_t kBatch = 8;
+// zq and one other printer in alternating batches of kBatch calls, each
+// batch timed with the cycle counter: the ratio of the two printers' median
+// batch times. Both meet the same moments of a busy machine, and a batch that
+// the scheduler interrupts lands in the tail of its printer's times, not in
+// the median. The counter may tick in steps of some tens of cycles (21 on the
+// machine of BENCHMARKS.md); 32 calls a batch keep that below a per cent.
+inline constexpr size_t kBatch = 32;
 
 inline double median(std::vector<uint64_t> &v) {
     std::sort(v.begin(), v.end());

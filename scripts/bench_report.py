@@ -50,7 +50,7 @@ def alone_table(alone, order):
     out.append(f"workloads of one floating-point argument, and zq ({label}).")
     out.append("Times are the median of the repetitions, each printer measured on its own.")
     out.append("The ratios come from the same run but are measured in pairs: zq and the other")
-    out.append("printer run in alternating batches of 8 calls, each batch timed with the")
+    out.append("printer run in alternating batches of 32 calls, each batch timed with the")
     out.append("cycle counter, and the ratio divides the two printers' median batch times")
     out.append("(the median of the repetitions is shown). Both printers meet the same moments")
     out.append("of the machine, and a batch the scheduler interrupts falls in the tail, not")

@@ -30,6 +30,17 @@ inline void put_pair(char *p, uint32_t v) {
     std::memcpy(p, kDigitPairs.data() + 2 * v, 2);
 }
 
+// 10^0 .. 10^19: every power of ten below 2^64.
+inline constexpr std::array<uint64_t, 20> kPow10x64 = [] {
+    std::array<uint64_t, 20> p{};
+    uint64_t v = 1;
+    for (auto &x : p) {
+        x = v;
+        v *= 10;
+    }
+    return p;
+}();
+
 // Writes the decimal digits of value so that they end just before `end`;
 // returns their count (zero has one digit).
 inline size_t to_decimal(uint64_t value, char *end) {

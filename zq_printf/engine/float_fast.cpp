@@ -9,7 +9,6 @@
 
 #include "engine/digits.hpp"
 
-#include <array>
 #include <bit>
 
 namespace zq::engine {
@@ -18,17 +17,6 @@ namespace {
 __extension__ typedef unsigned __int128 u128;
 
 constexpr unsigned kMaxStep = 19;
-
-// 10^0 .. 10^19, every power of ten below 2^64.
-constexpr std::array<uint64_t, kMaxStep + 1> kPow10x64 = [] {
-    std::array<uint64_t, kMaxStep + 1> p{};
-    uint64_t v = 1;
-    for (auto &x : p) {
-        x = v;
-        v *= 10;
-    }
-    return p;
-}();
 
 // The integer digits end here in `room`; the point follows, then the
 // fraction. 20 places hold any 64-bit value and leave one for a carry.
