@@ -119,4 +119,36 @@ inline void to_fixed(uint64_t v, char *out, size_t width) {
     if (p != out) *out = static_cast<char>('0' + v % 10);
 }
 
+// Writes v < 10^width (width <= 9) as exactly `width` characters, leading
+// zeros: v over the power of ten of its leading digit (odd width) or pair
+// (even width), in 57-bit fixed point rounded up, then one multiplication
+// per further pair, none of them waiting on a division (the error stays
+// below 10^17 / 2^57 of a unit, too little to reach the next pair).
+inline void to_fixed_small(uint32_t v, char *out, size_t width) {
+    constexpr uint64_t kFrac = (uint64_t{1} << 57) - 1;
+    static constexpr std::array<uint64_t, 10> kScale = [] {
+        std::array<uint64_t, 10> t{};
+        for (size_t n = 1; n < t.size(); ++n) {
+            uint64_t d = 1;
+            for (size_t i = 0; i < (n % 2 != 0 ? n - 1 : n - 2); ++i)
+                d *= 10;
+            t[n] = (uint64_t{1} << 57) / d + ((uint64_t{1} << 57) % d != 0);
+        }
+        return t;
+    }();
+    if (width == 0) return;
+    uint64_t t = uint64_t{v} * kScale[width];
+    if (width % 2 != 0) {
+        *out++ = static_cast<char>('0' + (t >> 57));
+    } else {
+        put_pair(out, static_cast<uint32_t>(t >> 57));
+        out += 2;
+    }
+    for (size_t k = (width - 1) / 2; k > 0; --k) {
+        t = (t & kFrac) * 100;
+        put_pair(out, static_cast<uint32_t>(t >> 57));
+        out += 2;
+    }
+}
+
 } // namespace zq::engine

@@ -21,17 +21,18 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
         errno = EINVAL;
         return -1;
     }
-    int saved_errno = errno;
+    int *err = &errno; // one look-up of the thread's errno for the whole call
+    int saved_errno = *err;
     va_list arg;
     va_copy(arg, ap);
     format(s, fmt, &arg);
     va_end(arg);
     if (drain_at_end) flush(s);
     if (s.error != 0) {
-        errno = s.error;
+        *err = s.error;
         return -1;
     }
-    errno = saved_errno;
+    *err = saved_errno;
     return static_cast<int>(s.count);
 }
 

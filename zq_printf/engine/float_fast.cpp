@@ -84,7 +84,10 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
             }
         }
         put_integer(room, whole, out);
-        to_fixed(q, frac, p);
+        if (p <= 9)
+            to_fixed_small(static_cast<uint32_t>(q), frac, p);
+        else
+            to_fixed(q, frac, p);
         out.frac_len = p;
         return true;
     }

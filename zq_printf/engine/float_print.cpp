@@ -11,6 +11,8 @@
 #include "engine/float_decimal.hpp"
 #include "engine/float_fast.hpp"
 
+#include <cstring>
+
 namespace zq::engine {
 namespace {
 
@@ -41,7 +43,18 @@ void put_number(sink &s, const directive &d, bool negative, const Body &body, ui
     f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
     f.frac_zeros = frac_zeros;
     uint64_t size = field_size(f, body.size());
-    if (d.width > 0 && static_cast<uint64_t>(d.width) > size) {
+    bool fill_needed = d.width > 0 && static_cast<uint64_t>(d.width) > size;
+    if (!fill_needed && fits_now(s, size)) { // the usual field: no fill, room in the buffer
+        char *p = s.buf + s.used;
+        *p = sign;
+        p = body.write_to(p + (sign != '\0'));
+        std::memset(p, '0', static_cast<size_t>(frac_zeros));
+        s.used += static_cast<size_t>(size);
+        s.count += static_cast<int64_t>(size);
+        ZQ_DEBUG_ASSERT(p + frac_zeros == s.buf + s.used && s.used <= s.cap);
+        return;
+    }
+    if (fill_needed) {
         uint64_t fill = static_cast<uint64_t>(d.width) - size;
         (d.just == justify::left    ? f.pad_after
          : d.just == justify::zeros ? f.zeros
