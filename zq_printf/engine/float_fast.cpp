@@ -84,10 +84,14 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
             }
         }
         put_integer(room, whole, out);
-        if (p <= 9)
+        if (p <= 9) {
             to_fixed_small(static_cast<uint32_t>(q), frac, p);
-        else
+        } else if (p <= 18) { // two fixed-point runs that do not wait on each other
+            to_fixed_small(static_cast<uint32_t>(q / 1000000000), frac, p - 9);
+            to_fixed_small(static_cast<uint32_t>(q % 1000000000), frac + p - 9, 9);
+        } else {
             to_fixed(q, frac, p);
+        }
         out.frac_len = p;
         return true;
     }
