@@ -41,7 +41,7 @@ def alone_table(alone, order):
     if not alone:
         return []
     nan = float("nan")
-    have_fmt = any("fmt" in r for r in alone.values())
+    have_fmt = any(p.endswith("fmt") for r in alone.values() for p in r)
     label = next((r["zq"].get("label") for r in alone.values() if r.get("zq", {}).get("label")), "zq")
     out = ["## Formatting alone\n"]
     out.append("Each printer formats the same inputs into memory, with no system call: the C")
@@ -96,7 +96,44 @@ def alone_table(alone, order):
             f"{ns(zq)} | {ratio(paired(r, 'snprintf'))} | {ratio(paired(r, 'fmt'))} | "
             f"{ratio(paired(r, 'to_chars'))} | {target} | {met} |")
     out.append("")
+    out.extend(TARGET_NOTES)
     return out
+
+
+# What the profile showed where a target was not met when these notes were
+# written (callgrind, instructions per call, zq_snprintf through a small
+# driver); the table above says how far off each workload is in this run.
+TARGET_NOTES = """### Where a target is not met
+
+`%d` (target: {fmt}'s time at most): zq_snprintf takes 1.8 to 2.1 times
+{fmt}'s `format_to` from run to run on this machine. callgrind counts about
+350 library instructions per call: the digits 79 (two per division by 100;
+a fixed-point writer for 32-bit values was measured slower here and
+dropped), the entry point with its variadic prologue 54 and the call's
+setup (errno, va_copy, sink) 41, the scanner and the dispatch on the
+letter 88, the field (sign, copy into the caller's buffer) 73, and
+fetching the argument 17. No one step holds the gap: it is spread over
+the layers every conversion shares, each a call across a translation unit
+boundary. Closing it would take a road where the entry point, the scanner
+and the integer field are one inlined function for the plain directives,
+which the engine's layering (one sink, one field writer for every
+destination and conversion) does not have today.
+
+`%f` and `%.17f` met their targets when these notes were written, with
+little to spare (1.12 to 1.25 times `std::to_chars` from run to run); what
+is left is the same shared per-call cost as
+`%d` (about 250 of the 650 instructions of a `%f` call), the digits
+themselves taking about 100.
+
+### Tables
+
+The speed work adds 240 bytes of tables to the library: the powers of ten
+up to 10^19 (160 B) and the fixed-point scales of the short digit writer
+(80 B). For reference, the library's other tables: the digit pairs (200 B),
+the small powers of five (224 B) and of ten (40 B), and the base-10^9 powers
+2^(32a) (about 2.2 KiB) and 5^(13a) (about 13.8 KiB) that the limb
+expansion multiplies by.
+""".splitlines() + [""]
 
 
 def main(path):
