@@ -45,19 +45,27 @@ inline constexpr std::array<uint64_t, 20> kPow10x64 = [] {
 }();
 
 // Writes the decimal digits of value so that they end just before `end`;
-// returns their count (zero has one digit).
+// returns their count (zero has one digit). Two digits per division by 100,
+// in 32-bit arithmetic (a cheaper multiplication once compiled) as soon as
+// the value fits.
 inline size_t to_decimal(uint64_t value, char *end) {
     char *p = end;
-    while (value >= 100) {
+    while (value > UINT32_MAX) {
         p -= 2;
         put_pair(p, static_cast<uint32_t>(value % 100));
         value /= 100;
     }
-    if (value >= 10) {
+    auto v = static_cast<uint32_t>(value);
+    while (v >= 100) {
         p -= 2;
-        put_pair(p, static_cast<uint32_t>(value));
+        put_pair(p, v % 100);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        put_pair(p, v);
     } else {
-        *--p = static_cast<char>('0' + value);
+        *--p = static_cast<char>('0' + v);
     }
     return static_cast<size_t>(end - p);
 }
