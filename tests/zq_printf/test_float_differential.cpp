@@ -10,7 +10,7 @@
 // and exact ties at the precision drawn on purpose. The seed is fixed, so a
 // failure repeats.
 #include "capture.hpp"
-#include "float_reference.hpp"
+#include "float_cases.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -25,89 +25,10 @@
 
 namespace {
 
-struct Case {
-    long double value; // a double's value when !is_long
-    bool is_long;
-    int precision;
-    std::string flags;
-    int width;
-    std::string format;   // built from the above
-    std::string expected; // from the reference
-};
-
+using Case = zqtest::FloatCase;
 using zqtest::exact_fraction_digits;
-using zqtest::exact_text;
-using zqtest::reference;
-
-class Generator {
-  public:
-    explicit Generator(uint64_t seed) : rng_(seed) {}
-
-    uint64_t bits() { return rng_(); }
-    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool coin(int percent) { return uniform(0, 99) < percent; }
-
-    // A double from a random binade (subnormals included) or a special class.
-    double next_double(int &tie_precision) {
-        tie_precision = -1;
-        int kind = uniform(0, 9);
-        if (kind == 0) // an integer
-            return std::ldexp(static_cast<double>(bits() >> 11), -uniform(0, 40));
-        if (kind == 1) { // an exact tie: m / 2^j ends in a 5 at digit j
-            int j = uniform(1, 60);
-            uint64_t m = (bits() >> uniform(11, 63)) | 1;
-            tie_precision = j - 1;
-            return std::ldexp(static_cast<double>(m), -j);
-        }
-        if (kind == 2) // a half
-            return static_cast<double>(bits() >> uniform(12, 63)) + 0.5;
-        uint64_t field = static_cast<uint64_t>(uniform(0, 2046)); // 0: subnormal
-        uint64_t b = (field << 52) | (bits() >> 12) | (bits() & (uint64_t{1} << 63));
-        if (coin(10)) b &= ~((uint64_t{1} << uniform(0, 52)) - 1); // few set bits
-        double d;
-        std::memcpy(&d, &b, sizeof d);
-        return d;
-    }
-
-    // A long double, its exponent drawn from `lo`..`hi` (field values).
-    long double next_long(int lo, int hi) {
-        unsigned field = static_cast<unsigned>(uniform(lo, hi));
-        uint64_t mant = bits();
-        if (field == 0)
-            mant &= ~(uint64_t{1} << 63); // a true subnormal
-        else
-            mant |= uint64_t{1} << 63;
-        if (coin(20)) mant &= ~((uint64_t{1} << uniform(0, 62)) - 1);
-        if (mant == 0) mant = 1;
-        unsigned char bytes[sizeof(long double)] = {};
-        std::memcpy(bytes, &mant, 8);
-        unsigned se = field | (coin(50) ? 0x8000u : 0u);
-        bytes[8] = static_cast<unsigned char>(se & 0xff);
-        bytes[9] = static_cast<unsigned char>(se >> 8);
-        long double v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-
-    int precision(int tie) {
-        if (tie >= 0 && coin(70)) return tie;
-        int r = uniform(0, 9);
-        if (r < 5) return uniform(0, 20);
-        return uniform(0, 1100);
-    }
-
-    std::string flags() {
-        std::string f;
-        for (char c : {'-', '+', ' ', '0', '#'})
-            if (coin(20)) f += c;
-        return f;
-    }
-
-    int width() { return coin(60) ? 0 : coin(90) ? uniform(1, 40) : uniform(40, 1300); }
-
-  private:
-    std::mt19937_64 rng_;
-};
+using Generator = zqtest::FloatGenerator;
+using zqtest::make_case;
 
 // Prints every case with zq_printf under one capture and compares each
 // piece of the output with its expected text. Returns the failures found.
@@ -142,12 +63,15 @@ int run_batch(std::vector<Case> &cases) {
     return failures;
 }
 
-Case make_case(long double v, bool is_long, int precision, const std::string &flags, int width) {
-    Case c{v, is_long, precision, flags, width, "", ""};
-    c.format = "%" + flags + (width > 0 ? std::to_string(width) : "") + "." +
-               std::to_string(precision) + (is_long ? "Lf" : "f");
-    c.expected = reference(exact_text(v, is_long), precision, flags, width);
-    return c;
+// An 80-bit value from its exponent field and significand.
+long double long_from_bits(unsigned field, uint64_t mant) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &mant, 8);
+    bytes[8] = static_cast<unsigned char>(field & 0xff);
+    bytes[9] = static_cast<unsigned char>(field >> 8);
+    long double v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
 }
 
 constexpr size_t kBatch = 2000;
@@ -185,6 +109,29 @@ TEST(FloatDifferential, DoublesFromEveryBinade) {
 
 TEST(FloatDifferential, LongDoubles) {
     run_values(0x5eed0002, 0, 20000, 1500);
+}
+
+// Significands with long runs of ones, whose bits spread over 128 once the
+// fraction is aligned to whole base-10^9 limbs: every exponent from the
+// integers down through the first fraction limbs, and the subnormal end,
+// printed to their last digit.
+TEST(FloatDifferential, SignificandsOfOnesAtEveryAlignment) {
+    const uint64_t mants[] = {~uint64_t{0}, 0xFFFFFFFFFFFFFF01, 0xFFFFFFFF00000001,
+                              0xC000000000000001};
+    std::vector<int> fields;
+    for (int field = 16383 - 40; field <= 16383 + 70; ++field)
+        fields.push_back(field);
+    for (int field : {1, 2, 3, 100, 1000, 16383 - 1100})
+        fields.push_back(field);
+    std::vector<Case> batch;
+    for (uint64_t m : mants)
+        for (int field : fields) {
+            long double v = long_from_bits(static_cast<unsigned>(field), m);
+            int k = exact_fraction_digits(v); // to the last digit, and one short of it
+            batch.push_back(make_case(v, true, k, "", 0));
+            if (k > 0) batch.push_back(make_case(v, true, k - 1, "+", 0));
+        }
+    EXPECT_EQ(run_batch(batch), 0);
 }
 
 // Precisions at and past the exact digits of values with long expansions.
