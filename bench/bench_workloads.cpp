@@ -1,4 +1,6 @@
-// The workloads: fixed, seeded inputs, each run through the four printers.
+// The workloads: fixed, seeded inputs, each run through the four printers end
+// to end and through the formatting-alone comparison of bench_format.hpp.
+#include "bench_format.hpp"
 #include "bench_support.hpp"
 
 #include <cfloat>
@@ -27,11 +29,18 @@ double log_uniform(std::mt19937_64 &r, double lo, double hi) {
     return (r() & 1) ? -v : v;
 }
 
+// One workload, end to end and formatting alone.
+template <class... A>
+void workload(const char *name, const char *fmt, const Inputs<A...> *in, Alone alt) {
+    add_workload(name, fmt, in);
+    add_alone(name, fmt, in, alt);
+}
+
 const char *const kWords[] = {"", "a", "zq", "abc", "hello", "printf", "exactness", "x"};
 
 void register_workloads() {
     static const auto ints = make<int>(1, [](auto &r) { return static_cast<int>(r()); });
-    add_workload("int %d", "%d", &ints);
+    workload("int %d", "%d", &ints, {"{}"});
 
     static const auto strings = [] {
         auto r = rng(2);
@@ -40,7 +49,7 @@ void register_workloads() {
             in.emplace_back(kWords[r() % 8], kWords[r() % 8], kWords[r() % 8]);
         return in;
     }();
-    add_workload("strings", "%s|%5s|%-10.3s", &strings);
+    workload("strings", "%s|%5s|%-10.3s", &strings, {"{}|{:>5}|{:<10.3}"});
 
     static const auto mixed = [] {
         auto r = rng(3);
@@ -52,18 +61,18 @@ void register_workloads() {
                 reinterpret_cast<void *>(static_cast<uintptr_t>(r() >> 16)), kWords[r() % 8]);
         return in;
     }();
-    add_workload("mixed line", "%d %x %o %u %c %p %s\n", &mixed);
+    workload("mixed line", "%d %x %o %u %c %p %s\n", &mixed, {"{} {:x} {:o} {} {:c} {} {}\n"});
 
     static const auto doubles =
         make<double>(4, [](auto &r) { return log_uniform(r, 1e-10, 1e10); });
-    add_workload("double %f", "%f", &doubles);
+    workload("double %f", "%f", &doubles, {"{:f}", 6});
 
     static const auto unit = make<double>(5, [](auto &r) { return uniform(r, 0.0, 1.0); });
-    add_workload("double %.17f", "%.17f", &unit);
-    add_workload("double %.60f", "%.60f", &unit);
+    workload("double %.17f", "%.17f", &unit, {"{:.17f}", 17});
+    workload("double %.60f", "%.60f", &unit, {"{:.60f}", 60});
 
     static const auto huge = make<double>(6, [](auto &r) { return log_uniform(r, 1e299, 1e301); });
-    add_workload("double %f near 1e300", "%f", &huge);
+    workload("double %f near 1e300", "%f", &huge, {"{:f}", 6});
 
     static const auto subnormals = make<double>(7, [](auto &r) {
         uint64_t bits = (r() & 0x000FFFFFFFFFFFFFull) | 1;
@@ -71,20 +80,20 @@ void register_workloads() {
         std::memcpy(&d, &bits, sizeof d);
         return d;
     });
-    add_workload("subnormal %.1074f", "%.1074f", &subnormals);
+    workload("subnormal %.1074f", "%.1074f", &subnormals, {"{:.1074f}", 1074});
 
     static const auto longs = make<long double>(8, [](auto &r) {
         return static_cast<long double>(log_uniform(r, 1e-10, 1e10)) *
                (1.0L + static_cast<long double>(r() >> 11) * 0x1p-53L * 0x1p-11L);
     });
-    add_workload("long double %Lf", "%Lf", &longs);
-    add_workload("long double %.30Lf", "%.30Lf", &longs);
+    workload("long double %Lf", "%Lf", &longs, {"{:f}", 6});
+    workload("long double %.30Lf", "%.30Lf", &longs, {"{:.30f}", 30});
 
     static const Inputs<double> tiny(kInputs, std::tuple<double>(1e-300));
-    add_workload("1e-300 %.5000f", "%.5000f", &tiny);
+    workload("1e-300 %.5000f", "%.5000f", &tiny, {"{:.5000f}", 5000});
 
     static const auto padded = make<int>(9, [](auto &r) { return static_cast<int>(r() % 1000); });
-    add_workload("wide %20000d", "%20000d", &padded);
+    workload("wide %20000d", "%20000d", &padded, {"{:20000}"});
 }
 
 const Registrar registrar(register_workloads);

@@ -2,7 +2,9 @@
 # Runs the benchmark suite in an optimised build and writes BENCHMARKS.md:
 # per workload, the time per call of each printer, its ratio to
 # snprintf + write measured in the same run, and zq_printf's write calls,
-# bytes and peak heap per call.
+# bytes and peak heap per call; then the formatting-alone table, where each
+# printer (snprintf, {fmt} when installed, std::to_chars, zq) formats into
+# memory, with its ratios and the speed targets.
 #
 #   scripts/bench.sh [extra Google Benchmark flags]
 set -euo pipefail

@@ -18,16 +18,142 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
+# Per workload: the printer zq is held against and the most zq may take as a
+# multiple of it.
+TARGETS = {
+    "int %d": ("fmt", 1.0),
+    "strings": ("fmt", 1.0),
+    "mixed line": ("fmt", 1.0),
+    "double %f": ("to_chars", 1.25),
+    "double %.17f": ("to_chars", 1.25),
+    "double %.60f": ("to_chars", 1.2),
+    "double %f near 1e300": ("to_chars", 1.2),
+    "subnormal %.1074f": ("to_chars", 1.2),
+    "1e-300 %.5000f": ("to_chars", 1.2),
+    "long double %Lf": ("to_chars", 0.5),
+    "long double %.30Lf": ("to_chars", 0.5),
+}
+NAMES = {"fmt": "{fmt}", "to_chars": "to_chars"}
+
+
+def alone_table(alone, order):
+    """The formatting-alone comparison: every printer into memory."""
+    if not alone:
+        return []
+    nan = float("nan")
+    have_fmt = any(p.endswith("fmt") for r in alone.values() for p in r)
+    label = next((r["zq"].get("label") for r in alone.values() if r.get("zq", {}).get("label")), "zq")
+    out = ["## Formatting alone\n"]
+    out.append("Each printer formats the same inputs into memory, with no system call: the C")
+    out.append("library's `snprintf` into a buffer, {fmt}'s `format_to` with a format string")
+    out.append("read at run time (`fmt::runtime`), `std::to_chars(fixed, precision)` for the")
+    out.append(f"workloads of one floating-point argument, and zq ({label}).")
+    out.append("Times are the median of the repetitions, each printer measured on its own.")
+    out.append("The ratios come from the same run but are measured in pairs: zq and the other")
+    out.append("printer run in alternating batches of 32 calls, each batch timed with the")
+    out.append("cycle counter, and the ratio divides the two printers' median batch times")
+    out.append("(the median of the repetitions is shown). Both printers meet the same moments")
+    out.append("of the machine, and a batch the scheduler interrupts falls in the tail, not")
+    out.append("in the median, so the ratios hold on a busy machine where the times alone")
+    out.append("drift. Ratios below 1.00 mean zq is faster. *target* is the most zq may")
+    out.append("take, as a multiple of the printer named there.\n")
+    if not have_fmt:
+        out.append("{fmt} was not found when the benchmarks were built (Debian: `libfmt-dev`),")
+        out.append("so its column is empty.\n")
+    out.append("| workload | snprintf | {fmt} format_to | to_chars | zq | zq / snprintf | zq / {fmt} | zq / to_chars | target | met |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|---:|---|---|")
+
+    def t(r, p):
+        return r[p]["real_time"] if p in r else nan
+
+    def ns(v):
+        return "–" if v != v else f"{v:.0f} ns"
+
+    def paired(r, p):
+        """zq's time over printer p's: the paired ratio, else the times'."""
+        b = r.get("paired " + p)
+        if b is not None and "paired_ratio" in b:
+            return b["paired_ratio"]
+        return t(r, "zq") / t(r, p) if p in r else nan
+
+    def ratio(v):
+        return "–" if v != v else f"{v:.2f}"
+
+    for w in order:
+        r = alone.get(w)
+        if r is None:
+            continue
+        zq = t(r, "zq")
+        target, met = "–", ""
+        if w in TARGETS:
+            against, most = TARGETS[w]
+            target = f"≤ {most:.2f} × {NAMES[against]}"
+            v = paired(r, against)
+            if v == v:
+                met = "yes" if v <= most else f"no ({v / most:.2f} × the target)"
+        out.append(
+            f"| `{w}` | {ns(t(r, 'snprintf'))} | {ns(t(r, 'fmt'))} | {ns(t(r, 'to_chars'))} | "
+            f"{ns(zq)} | {ratio(paired(r, 'snprintf'))} | {ratio(paired(r, 'fmt'))} | "
+            f"{ratio(paired(r, 'to_chars'))} | {target} | {met} |")
+    out.append("")
+    out.extend(TARGET_NOTES)
+    return out
+
+
+# What the profile showed where a target was not met when these notes were
+# written (callgrind, instructions per call, zq_snprintf through a small
+# driver); the table above says how far off each workload is in this run.
+TARGET_NOTES = """### Where a target is not met
+
+`%d` (target: {fmt}'s time at most): zq_snprintf takes 1.8 to 2.1 times
+{fmt}'s `format_to` from run to run on this machine. callgrind counts about
+350 library instructions per call: the digits 79 (two per division by 100;
+a fixed-point writer for 32-bit values was measured slower here and
+dropped), the entry point with its variadic prologue 54 and the call's
+setup (errno, va_copy, sink) 41, the scanner and the dispatch on the
+letter 88, the field (sign, copy into the caller's buffer) 73, and
+fetching the argument 17. No one step holds the gap: it is spread over
+the layers every conversion shares, each a call across a translation unit
+boundary. Closing it would take a road where the entry point, the scanner
+and the integer field are one inlined function for the plain directives,
+which the engine's layering (one sink, one field writer for every
+destination and conversion) does not have today.
+
+`%f` and `%.17f` met their targets when these notes were written, with
+little to spare (1.12 to 1.25 times `std::to_chars` from run to run); what
+is left is the same shared per-call cost as
+`%d` (about 250 of the 650 instructions of a `%f` call), the digits
+themselves taking about 100.
+
+### Tables
+
+The speed work adds 240 bytes of tables to the library: the powers of ten
+up to 10^19 (160 B) and the fixed-point scales of the short digit writer
+(80 B). For reference, the library's other tables: the digit pairs (200 B),
+the small powers of five (224 B) and of ten (40 B), and the base-10^9 powers
+2^(32a) (about 2.2 KiB) and 5^(13a) (about 13.8 KiB) that the limb
+expansion multiplies by.
+""".splitlines() + [""]
+
+
 def main(path):
     data = json.load(open(path))
     rows = {}
     order = []
+    alone = {}
+    alone_order = []
     benches = sorted(data["benchmarks"], key=lambda b: b.get("family_index", 0))
     for b in benches:
         if b.get("aggregate_name", "mean") != "median":
             continue
         name = b["run_name"]
         workload, printer = name.rsplit("/", 1)
+        if printer.startswith("alone "):
+            if workload not in alone:
+                alone[workload] = {}
+                alone_order.append(workload)
+            alone[workload][printer[len("alone "):]] = b
+            continue
         if workload not in rows:
             rows[workload] = {}
             order.append(workload)
@@ -63,6 +189,7 @@ def main(path):
             f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
     out.append("")
+    out.extend(alone_table(alone, alone_order))
     out.append("## Reading the figures\n")
     out.append("The short workloads (`%d`, strings, the mixed line, `%f`, `%.17f`, `%Lf`) are")
     out.append("bound by the one `write(2)` that both printers make per call, which costs over a")

@@ -79,6 +79,15 @@ constexpr size_t prefix_length(std::string_view text) {
 // `zeros` zeros and body.
 inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix, int64_t zeros,
                        std::string_view body) {
+    size_t size = prefix.size() + body.size();
+    if (fill <= 0 && zeros <= 0 && fits_now(s, size)) { // no fill: the usual field
+        char *p = s.buf + s.used;
+        copy_bytes(p, prefix.data(), prefix.size());
+        copy_bytes(p + prefix.size(), body.data(), body.size());
+        s.used += size;
+        s.count += static_cast<int64_t>(size);
+        return;
+    }
     field f;
     uint64_t n = fill > 0 ? static_cast<uint64_t>(fill) : 0;
     f.prefix = prefix;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zq::engine {
 
@@ -29,24 +30,42 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 inline void put_pair(char *p, uint32_t v) {
-    p[0] = kDigitPairs[2 * v];
-    p[1] = kDigitPairs[2 * v + 1];
+    std::memcpy(p, kDigitPairs.data() + 2 * v, 2);
 }
 
+// 10^0 .. 10^19: every power of ten below 2^64.
+inline constexpr std::array<uint64_t, 20> kPow10x64 = [] {
+    std::array<uint64_t, 20> p{};
+    uint64_t v = 1;
+    for (auto &x : p) {
+        x = v;
+        v *= 10;
+    }
+    return p;
+}();
+
 // Writes the decimal digits of value so that they end just before `end`;
-// returns their count (zero has one digit).
+// returns their count (zero has one digit). Two digits per division by 100,
+// in 32-bit arithmetic (a cheaper multiplication once compiled) as soon as
+// the value fits.
 inline size_t to_decimal(uint64_t value, char *end) {
     char *p = end;
-    while (value >= 100) {
+    while (value > UINT32_MAX) {
         p -= 2;
         put_pair(p, static_cast<uint32_t>(value % 100));
         value /= 100;
     }
-    if (value >= 10) {
+    auto v = static_cast<uint32_t>(value);
+    while (v >= 100) {
         p -= 2;
-        put_pair(p, static_cast<uint32_t>(value));
+        put_pair(p, v % 100);
+        v /= 100;
+    }
+    if (v >= 10) {
+        p -= 2;
+        put_pair(p, v);
     } else {
-        *--p = static_cast<char>('0' + value);
+        *--p = static_cast<char>('0' + v);
     }
     return static_cast<size_t>(end - p);
 }
@@ -84,15 +103,20 @@ inline size_t to_digits(uint64_t value, unsigned base, const char *table, char *
     return static_cast<size_t>(end - p);
 }
 
-// Nine digits of v < 10^9, leading zeros included.
+// Nine digits of v < 10^9, leading zeros included. v / 10^8 is taken as a
+// fixed-point number with 57 fraction bits, rounded up; its integer part is
+// the first digit, and each further pair is the integer part of what is left
+// times 100. The rounding error stays below 10^9 / 2^57 of a unit, too little
+// to reach the next pair even after four multiplications by 100.
 inline void put_nine(char *p, uint32_t v) {
-    uint32_t hi = v / 100000000;
-    uint32_t lo = v % 100000000;
-    p[0] = static_cast<char>('0' + hi);
-    put_pair(p + 1, lo / 1000000);
-    put_pair(p + 3, lo / 10000 % 100);
-    put_pair(p + 5, lo / 100 % 100);
-    put_pair(p + 7, lo % 100);
+    constexpr uint64_t kScale = (uint64_t{1} << 57) / 100000000 + 1;
+    constexpr uint64_t kFrac = (uint64_t{1} << 57) - 1;
+    uint64_t t = uint64_t{v} * kScale;
+    p[0] = static_cast<char>('0' + (t >> 57));
+    for (int k = 0; k < 4; ++k) {
+        t = (t & kFrac) * 100;
+        put_pair(p + 1 + 2 * k, static_cast<uint32_t>(t >> 57));
+    }
 }
 
 // Writes v as exactly `width` characters (width <= 20), leading zeros.
@@ -104,6 +128,38 @@ inline void to_fixed(uint64_t v, char *out, size_t width) {
         v /= 100;
     }
     if (p != out) *out = static_cast<char>('0' + v % 10);
+}
+
+// Writes v < 10^width (width <= 9) as exactly `width` characters, leading
+// zeros: v over the power of ten of its leading digit (odd width) or pair
+// (even width), in 57-bit fixed point rounded up, then one multiplication
+// per further pair, none of them waiting on a division (the error stays
+// below 10^17 / 2^57 of a unit, too little to reach the next pair).
+inline void to_fixed_small(uint32_t v, char *out, size_t width) {
+    constexpr uint64_t kFrac = (uint64_t{1} << 57) - 1;
+    static constexpr std::array<uint64_t, 10> kScale = [] {
+        std::array<uint64_t, 10> t{};
+        for (size_t n = 1; n < t.size(); ++n) {
+            uint64_t d = 1;
+            for (size_t i = 0; i < (n % 2 != 0 ? n - 1 : n - 2); ++i)
+                d *= 10;
+            t[n] = (uint64_t{1} << 57) / d + ((uint64_t{1} << 57) % d != 0);
+        }
+        return t;
+    }();
+    if (width == 0) return;
+    uint64_t t = uint64_t{v} * kScale[width];
+    if (width % 2 != 0) {
+        *out++ = static_cast<char>('0' + (t >> 57));
+    } else {
+        put_pair(out, static_cast<uint32_t>(t >> 57));
+        out += 2;
+    }
+    for (size_t k = (width - 1) / 2; k > 0; --k) {
+        t = (t & kFrac) * 100;
+        put_pair(out, static_cast<uint32_t>(t >> 57));
+        out += 2;
+    }
 }
 
 } // namespace zq::engine

@@ -133,9 +133,8 @@ bool parse_length(parse_state &st, char c, char next) {
 }
 
 directive finish(const parse_state &st) {
-    directive d = st.d;
-    if (d.len == length::L && st.marks != 0) d.len = length::h;
-    return d;
+    parse_state copy = st;
+    return settle(copy);
 }
 
 size_t parse_directive(parse_state &st, const char *format, size_t i, va_list *ap) {

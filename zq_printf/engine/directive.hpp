@@ -57,6 +57,19 @@ bool parse_length(parse_state &st, char c, char next);
 
 // The directive as printing sees it: an L spoilt by other modifiers reads as h.
 directive finish(const parse_state &st);
+// Whether c right after "%" closes the directive by itself: a letter that
+// is not a length modifier (upper-case H, Z, J, T are letters too, but take
+// the parser's road like everything else not listed here).
+constexpr bool is_bare_conversion(char c) {
+    char l = static_cast<char>(c | 0x20);
+    return l >= 'a' && l <= 'z' && l != 'l' && l != 'h' && l != 'z' && l != 'j' && l != 't';
+}
+
+// The same in place, without copying the record: the scanner's road.
+inline const directive &settle(parse_state &st) {
+    if (st.d.len == length::L && st.marks != 0) st.d.len = length::h;
+    return st.d;
+}
 
 // Parses the directive whose first character after "%" is format[i]. Stars
 // take their int arguments from ap. Returns the index of the character that

@@ -21,7 +21,8 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
         errno = EINVAL;
         return -1;
     }
-    int saved_errno = errno;
+    int *err = &errno; // one look-up of the thread's errno for the whole call
+    int saved_errno = *err;
     va_list arg;
     va_copy(arg, ap);
     format(s, fmt, &arg);
@@ -35,10 +36,10 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
         if (err != 0) s.error = err;
     }
     if (s.error != 0) {
-        errno = s.error;
+        *err = s.error;
         return -1;
     }
-    errno = saved_errno;
+    *err = saved_errno;
     return static_cast<int>(s.count);
 }
 

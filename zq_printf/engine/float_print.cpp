@@ -9,6 +9,9 @@
 // inf and nan), with a precision or not; nan prints without a sign.
 #include "engine/convert.hpp"
 #include "engine/float_decimal.hpp"
+#include "engine/float_fast.hpp"
+
+#include <cstring>
 
 namespace zq::engine {
 namespace {
@@ -31,15 +34,27 @@ void put_special(sink &s, const directive &d, const fvalue &v) {
     write_text_field(s, f, body);
 }
 
-// A finite value (or zero) in limbs: the field around its digits.
-void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, uint64_t p) {
-    decimal_body body{&x, p > 0 || d.hash, p < x.digits ? p : x.digits};
+// The field around a number's digits: the sign, the digits (with the point
+// and the fraction digits shown), `frac_zeros` zeros, and the fill.
+template <class Body>
+void put_number(sink &s, const directive &d, bool negative, const Body &body, uint64_t frac_zeros) {
     char sign = sign_char(d, negative);
     field f;
     f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
-    f.frac_zeros = p - body.shown;
+    f.frac_zeros = frac_zeros;
     uint64_t size = field_size(f, body.size());
-    if (d.width > 0 && static_cast<uint64_t>(d.width) > size) {
+    bool fill_needed = d.width > 0 && static_cast<uint64_t>(d.width) > size;
+    if (!fill_needed && fits_now(s, size)) { // the usual field: no fill, room in the buffer
+        char *p = s.buf + s.used;
+        *p = sign;
+        p = body.write_to(p + (sign != '\0'));
+        std::memset(p, '0', static_cast<size_t>(frac_zeros));
+        s.used += static_cast<size_t>(size);
+        s.count += static_cast<int64_t>(size);
+        ZQ_DEBUG_ASSERT(p + frac_zeros == s.buf + s.used && s.used <= s.cap);
+        return;
+    }
+    if (fill_needed) {
         uint64_t fill = static_cast<uint64_t>(d.width) - size;
         (d.just == justify::left    ? f.pad_after
          : d.just == justify::zeros ? f.zeros
@@ -48,12 +63,34 @@ void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, u
     write_field(s, f, body);
 }
 
+// A finite value (or zero) in limbs.
+void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, uint64_t p) {
+    decimal_body body{&x, p > 0 || d.hash, p < x.digits ? p : x.digits};
+    put_number(s, d, negative, body, p - body.shown);
+}
+
+// The precision of f: 6 unless the directive gives one.
+uint64_t precision_of(const directive &d) {
+    return d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
+}
+
+// The short road (float_fast.hpp) for a value it can take; false otherwise.
+bool put_fast(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite || v.hi != 0) return false;
+    uint64_t p = precision_of(d);
+    char room[kFixedFastRoom];
+    fixed_digits digits;
+    if (!fixed_fast(v.lo, v.exp2, p, room, digits)) return false;
+    put_number(s, d, v.negative, text_body{digits.text(p > 0 || d.hash)}, p - digits.frac_len);
+    return true;
+}
+
 // Prints v with Limbs of storage on this frame; kept out of line so that
 // only an f conversion pays for the frame, and only its own format's size.
 template <size_t Limbs>
 [[gnu::noinline]] void print_float(sink &s, const directive &d, const fvalue &v) {
     if (v.kind == fkind::nan || v.kind == fkind::inf) return put_special(s, d, v);
-    uint64_t p = d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
+    uint64_t p = precision_of(d);
     uint32_t storage[Limbs];
     decimal x;
     if (v.kind == fkind::zero) {
@@ -70,11 +107,13 @@ template <size_t Limbs>
 } // namespace
 
 void put_double(sink &s, const directive &d, double value) {
-    print_float<kDoubleLimbs>(s, d, decode_double(value));
+    fvalue v = decode_double(value);
+    if (!put_fast(s, d, v)) print_float<kDoubleLimbs>(s, d, v);
 }
 
 void put_long_double(sink &s, const directive &d, long double value) {
-    print_float<kLongDoubleLimbs>(s, d, decode_long_double(value));
+    fvalue v = decode_long_double(value);
+    if (!put_fast(s, d, v)) print_float<kLongDoubleLimbs>(s, d, v);
 }
 
 void convert_float(sink &s, const directive &d, va_list *ap) {

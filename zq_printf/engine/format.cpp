@@ -58,6 +58,13 @@ void format(sink &s, const char *format, va_list *ap) {
             p = stop + 2;
             continue;
         }
+        if (is_bare_conversion(stop[1])) { // "%d", "%s"...: nothing to parse
+            directive d;
+            d.conv = stop[1];
+            convert(s, d, ap);
+            p = stop + 2;
+            continue;
+        }
         parse_state st;
         size_t end = parse_directive(st, stop + 1, 0, ap);
         if (end == SIZE_MAX) {
@@ -66,7 +73,7 @@ void format(sink &s, const char *format, va_list *ap) {
         }
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return; // cut off by the end of the string: prints nothing
-        convert(s, finish(st), ap);
+        convert(s, settle(st), ap);
         p = closer + 1;
     }
 }

@@ -60,21 +60,73 @@ constexpr uint64_t kPow5Step = kPow5[kPow5Shift];
 constexpr auto kPow2Table = make_table<kPow2Step, 32>();
 constexpr auto kPow5Table = make_table<kPow5Step, 83>();
 
-// out = a * b, with a short and b long; out has na + nb limbs of room.
-size_t mul_into(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
-    std::memset(out, 0, (na + nb) * sizeof(uint32_t));
-    for (size_t i = 0; i < na; ++i) {
-        uint64_t ai = a[i];
-        uint64_t carry = 0;
-        uint32_t *row = out + i;
-        for (size_t j = 0; j < nb; ++j) {
-            uint64_t cur = row[j] + ai * b[j] + carry;
-            row[j] = static_cast<uint32_t>(cur % kBase);
-            carry = cur / kBase;
-        }
-        row[nb] = static_cast<uint32_t>(carry); // the row above left this limb 0
+// One limb of a column-wise product: the column's sum plus the carry in,
+// reduced to a limb; returns the carry out.
+inline uint64_t settle(uint64_t sum, uint32_t *limb) {
+    *limb = static_cast<uint32_t>(sum % kBase);
+    return sum / kBase;
+}
+
+// The columns of a * b (na <= nb), each summing the products a[i] * b[c - i]
+// that exist. Na > 0 fixes the length of a so the full columns unroll.
+template <size_t Na>
+uint64_t columns(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
+    if constexpr (Na != 0) na = Na;
+    uint64_t carry = 0;
+    for (size_t c = 0; c + 1 < na; ++c) { // the first columns: fewer products
+        uint64_t sum = carry;
+        for (size_t i = 0; i <= c; ++i)
+            sum += uint64_t{a[i]} * b[c - i];
+        carry = settle(sum, out + c);
     }
-    size_t n = na + nb;
+    for (size_t c = na - 1; c < nb; ++c) { // full columns: every limb of a takes part
+        uint64_t sum = carry;
+        for (size_t i = 0; i < na; ++i)
+            sum += uint64_t{a[i]} * b[c - i];
+        carry = settle(sum, out + c);
+    }
+    for (size_t t = 1; t < na; ++t) { // the last columns: a's top limbs only
+        uint64_t sum = carry;
+        for (size_t i = t; i < na; ++i)
+            sum += uint64_t{a[i]} * b[nb - 1 + t - i];
+        carry = settle(sum, out + nb - 1 + t);
+    }
+    return carry;
+}
+
+// out = a * b, with a short (na <= 18, so a column's na products, each below
+// 10^18, fit 64 bits) and b long; out has na + nb limbs of room. Column by
+// column, one division per output limb.
+size_t mul_into(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
+    if (na == 0 || nb == 0) return 0;
+    if (nb < na) { // the product is the same either way round
+        const uint32_t *t = a;
+        a = b;
+        b = t;
+        size_t tn = na;
+        na = nb;
+        nb = tn;
+    }
+    uint64_t carry;
+    switch (na) {
+    case 1:
+        carry = columns<1>(a, na, b, nb, out);
+        break;
+    case 2:
+        carry = columns<2>(a, na, b, nb, out);
+        break;
+    case 3:
+        carry = columns<3>(a, na, b, nb, out);
+        break;
+    case 4:
+        carry = columns<4>(a, na, b, nb, out);
+        break;
+    default:
+        carry = columns<0>(a, na, b, nb, out);
+        break;
+    }
+    size_t n = na + nb - 1;
+    out[n++] = static_cast<uint32_t>(carry);
     while (n > 0 && out[n - 1] == 0)
         --n;
     return n;

@@ -1,0 +1,138 @@
+// With the trailing zero bits dropped, |value| = m * 2^-k for k > 0. The
+// integer part is m >> k and the fraction f / 2^k with f < 2^k. Each step
+// multiplies what is left of the fraction by 10^j, in 128 bits: the bits from
+// k up are the next j digits, the low k bits what is left. After p digits the
+// remainder, compared with 2^(k-1), decides the rounding with no error: above
+// it rounds up, below down, equal is the exact tie. j is as large as keeps
+// the product within 128 bits, and at most 19 (10^19 < 2^64).
+#include "engine/float_fast.hpp"
+
+#include "engine/digits.hpp"
+
+#include <bit>
+
+namespace zq::engine {
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+constexpr unsigned kMaxStep = 19;
+
+// The integer digits end here in `room`; the point follows, then the
+// fraction. 20 places hold any 64-bit value and leave one for a carry.
+constexpr size_t kPoint = 21;
+
+// Decimal digits that surely fit beside a number of `bits` bits in 128 bits:
+// floor((128 - bits) * log10(2)), from below (1233 / 4096 < log10(2)).
+constexpr unsigned room_digits(unsigned bits) {
+    return ((128 - bits) * 1233) >> 12;
+}
+
+// Adds one at the last of digits[0, n); true when the carry leaves the first.
+bool add_one(char *digits, size_t n) {
+    for (size_t i = n; i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return false;
+        }
+        digits[i] = '0';
+    }
+    return true;
+}
+
+// Writes the integer part so that it ends at the point; the point itself.
+size_t put_integer(char *room, uint64_t whole, fixed_digits &out) {
+    size_t n = to_decimal(whole, room + kPoint);
+    room[kPoint] = '.';
+    out.integer = room + kPoint - n;
+    out.int_len = n;
+    out.frac_len = 0;
+    return n;
+}
+
+} // namespace
+
+bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out) {
+    char *frac = room + kPoint + 1;
+    if (sig == 0) {
+        put_integer(room, 0, out);
+        return true;
+    }
+    const int tz = std::countr_zero(sig);
+    const uint64_t m = sig >> tz;
+    const int64_t e2 = int64_t{exp2} + tz;
+    const unsigned bits = 64 - static_cast<unsigned>(std::countl_zero(m));
+    if (e2 >= 0) { // an integer: no fraction digits, nothing to round
+        if (bits + static_cast<uint64_t>(e2) > 64) return false;
+        put_integer(room, m << e2, out);
+        return true;
+    }
+    const uint64_t k = static_cast<uint64_t>(-e2);
+    if (k < 64 && p <= kMaxStep) {
+        // the usual case: one product, and a remainder below 2^k < 2^64;
+        // rounding up carries in the numbers before any digit is written
+        const uint64_t mask = (uint64_t{1} << k) - 1;
+        uint64_t whole = m >> k;
+        const u128 t = static_cast<u128>(m & mask) * kPow10x64[p];
+        uint64_t q = static_cast<uint64_t>(t >> k);
+        const uint64_t r = static_cast<uint64_t>(t) & mask;
+        const uint64_t half = uint64_t{1} << (k - 1);
+        if (r > half || (r == half && (p >= 1 || (whole & 1) != 0))) {
+            if (++q == kPow10x64[p]) { // 0.999.. -> 1.000..
+                q = 0;
+                ++whole; // whole < 2^63: no wrap
+            }
+        }
+        put_integer(room, whole, out);
+        if (p <= 9) {
+            to_fixed_small(static_cast<uint32_t>(q), frac, p);
+        } else if (p <= 18) { // two fixed-point runs that do not wait on each other
+            to_fixed_small(static_cast<uint32_t>(q / 1000000000), frac, p - 9);
+            to_fixed_small(static_cast<uint32_t>(q % 1000000000), frac + p - 9, 9);
+        } else {
+            to_fixed(q, frac, p);
+        }
+        out.frac_len = p;
+        return true;
+    }
+    const uint64_t whole = k >= 64 ? 0 : m >> k;
+    const uint64_t f = k >= 64 ? m : m & ((uint64_t{1} << k) - 1); // odd, so nonzero
+    put_integer(room, whole, out);
+
+    const unsigned fbits = 64 - static_cast<unsigned>(std::countl_zero(f));
+    if (k >= 128) {
+        // f * 10^p < 2^(fbits + 4p) <= 2^(k-1): every digit is zero and the
+        // rest lies below the half, so nothing rounds up
+        return p < (k - fbits) / 4;
+    }
+    const u128 mask = (u128{1} << k) - 1;
+    u128 r = f;
+    unsigned rbits = fbits;
+    uint64_t made = 0;
+    while (made < p && r != 0) {
+        uint64_t j = p - made;
+        unsigned fit = room_digits(rbits);
+        if (fit > kMaxStep) fit = kMaxStep;
+        if (j > fit) j = fit;
+        if (j == 0) return false;
+        u128 t = r * kPow10x64[j];
+        to_fixed(static_cast<uint64_t>(t >> k), frac + made, j);
+        r = t & mask;
+        rbits = static_cast<unsigned>(k);
+        made += j;
+    }
+    out.frac_len = made;
+    if (made < p || r == 0) return true; // exact: the digits end before p
+    const u128 half = u128{1} << (k - 1);
+    bool up = r > half || (r == half && (p >= 1 || (whole & 1) != 0));
+    if (!up) return true;
+    if (p >= 1 && !add_one(frac, p)) return true;
+    if (add_one(room + kPoint - out.int_len, out.int_len)) { // 9.96 -> 10.0
+        *(room + kPoint - out.int_len - 1) = '1';
+        --out.integer;
+        ++out.int_len;
+    }
+    return true;
+}
+
+} // namespace zq::engine

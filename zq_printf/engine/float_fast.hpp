@@ -1,0 +1,39 @@
+// The short road of the f conversion: the digits of a value whose integer
+// part fits 64 bits and whose fraction has at most 127 binary places, rounded
+// at a precision, with 128-bit integer products instead of the limb
+// expansion. Exact: every digit and the rounding decision come from integer
+// arithmetic on the value's own bits, so the result is the one the limb
+// expansion gives. Values out of its reach are declined, never approximated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zq::engine {
+
+// Characters a caller lends fixed_fast: the integer digits (with a spare
+// place for a rounding carry), the point and the fraction digits it writes.
+inline constexpr size_t kFixedFastRoom = 176;
+
+// Digits rounded at the precision p, as one text: the integer digits
+// (without leading zeros, "0" for none), ".", and the first `frac_len` of the
+// p fraction digits; the rest of the p are zeros.
+struct fixed_digits {
+    const char *integer;
+    size_t int_len;
+    size_t frac_len; // <= p
+
+    // The integer digits alone, or with the point and the fraction digits.
+    std::string_view text(bool point) const {
+        return {integer, int_len + (point ? 1 + frac_len : 0)};
+    }
+};
+
+// The digits of sig * 2^exp2 rounded at precision p: half up from p >= 1 on,
+// half to even at p == 0. False when the value is out of reach (an integer
+// part of 2^64 or more, or fraction digits needing more than 128 bits);
+// `room` and `out` are then unspecified.
+bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out);
+
+} // namespace zq::engine
