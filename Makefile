@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test release-build clang-test asan-test valgrind-test fuzz fuzz-build bench clean
+.PHONY: demo test release-build clang-test asan-test cross-test valgrind-test fuzz fuzz-build bench clean
 
 demo:
 	cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF
@@ -41,6 +41,11 @@ clang-test:
 	CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON
 	cmake --build build/clang -j $(JOBS)
 	ctest --test-dir build/clang -j $(JOBS) --output-on-failure --no-tests=error
+
+# The libraries' suites cross-built for other Linux platforms (CROSS lists
+# triples; default all) and run under qemu-user against their C libraries.
+cross-test:
+	JOBS=$(JOBS) scripts/cross-test.sh $(CROSS)
 
 valgrind-test:
 	$(VALGRIND) ./build/release/examples/demo >/dev/null

@@ -264,6 +264,7 @@ TEST(Limits, HugeFieldsNeedNoMemory) {
 #ifdef ZQ_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space; the cap would not hold";
 #else
+    if (!zqtest::address_space_cap_enforced()) GTEST_SKIP() << zqtest::kCapIgnored;
     int status = zqtest::in_capped_child([] {
         const int n = 300000000;
         int got = zq_printf("%*d|%.*u|%*s|%-*c|%0*x", n, -1, n, 7u, n, "s", n, 0, n, 255u);

@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,24 +72,25 @@ class Generator {
         return d;
     }
 
-    // A long double, its exponent drawn from `lo`..`hi` (field values).
+    // A long double of this platform's format: LDBL_MANT_DIG random
+    // significand bits (sometimes only the top few), the leading bit's
+    // binary exponent drawn from lo..hi, rounded into the subnormals below
+    // LDBL_MIN_EXP, either sign.
     long double next_long(int lo, int hi) {
-        unsigned field = static_cast<unsigned>(uniform(lo, hi));
-        uint64_t mant = bits();
-        if (field == 0)
-            mant &= ~(uint64_t{1} << 63); // a true subnormal
-        else
-            mant |= uint64_t{1} << 63;
-        if (coin(20)) mant &= ~((uint64_t{1} << uniform(0, 62)) - 1);
-        if (mant == 0) mant = 1;
-        unsigned char bytes[sizeof(long double)] = {};
-        std::memcpy(bytes, &mant, 8);
-        unsigned se = field | (coin(50) ? 0x8000u : 0u);
-        bytes[8] = static_cast<unsigned char>(se & 0xff);
-        bytes[9] = static_cast<unsigned char>(se >> 8);
-        long double v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
+        int trailing_zeros = coin(20) ? uniform(0, LDBL_MANT_DIG - 1) : 0;
+        long double m = 0; // an integer below 2^LDBL_MANT_DIG
+        for (int have = 0; have < LDBL_MANT_DIG;) {
+            int take = std::min(32, LDBL_MANT_DIG - have);
+            uint64_t chunk = bits() >> (64 - take);
+            if (have == 0) chunk |= uint64_t{1} << (take - 1); // the leading bit
+            int zeros = trailing_zeros - (LDBL_MANT_DIG - have - take); // in this chunk
+            if (zeros > 0) chunk &= ~((uint64_t{1} << std::min(zeros, take)) - 1);
+            m = std::ldexp(m, take) + static_cast<long double>(chunk);
+            have += take;
+        }
+        long double v = std::ldexp(m, uniform(lo, hi) - (LDBL_MANT_DIG - 1));
+        if (v == 0) v = std::numeric_limits<long double>::denorm_min();
+        return coin(50) ? -v : v;
     }
 
     int precision(int tie) {
@@ -168,11 +172,13 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
         batch.push_back(make_case(d, false, gen.precision(tie), gen.flags(), gen.width()));
         if (batch.size() == kBatch) flush();
     }
-    // Long doubles near the double range, and from the whole range (up to
-    // 4933 integer and 16445 fraction digits).
+    // Long doubles near the double range, and from the whole range of the
+    // platform's format (x87 and binary128: up to 4933 integer digits and
+    // 16445 or 16494 fraction digits).
+    constexpr int kLowest = LDBL_MIN_EXP - LDBL_MANT_DIG; // of the smallest subnormal
     for (int i = 0; i < longs_near + longs_far; ++i) {
-        long double v = i < longs_near ? gen.next_long(16383 - 1100, 16383 + 1100)
-                                       : gen.next_long(0, 32766);
+        long double v = i < longs_near ? gen.next_long(std::max(-1100, kLowest), 1100)
+                                       : gen.next_long(kLowest, LDBL_MAX_EXP - 1);
         batch.push_back(make_case(v, true, gen.precision(-1), gen.flags(), gen.width()));
         if (batch.size() == kBatch) flush();
     }
@@ -180,15 +186,22 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
     EXPECT_EQ(failures, 0);
 }
 
-TEST(FloatDifferential, DoublesFromEveryBinade) { run_values(0x5eed0001, 100000, 0, 0); }
+// Case counts in percent of the full run: a cross build, whose tests run
+// emulated, draws fewer cases from the same generators.
+#ifndef ZQ_DIFFERENTIAL_PERCENT
+#define ZQ_DIFFERENTIAL_PERCENT 100
+#endif
+constexpr int scaled(int count) { return std::max(1, count * ZQ_DIFFERENTIAL_PERCENT / 100); }
 
-TEST(FloatDifferential, LongDoubles) { run_values(0x5eed0002, 0, 20000, 1500); }
+TEST(FloatDifferential, DoublesFromEveryBinade) { run_values(0x5eed0001, scaled(100000), 0, 0); }
+
+TEST(FloatDifferential, LongDoubles) { run_values(0x5eed0002, 0, scaled(20000), scaled(1500)); }
 
 // Precisions at and past the exact digits of values with long expansions.
 TEST(FloatDifferential, FullExpansions) {
     Generator gen(0x5eed0003);
     std::vector<Case> batch;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < scaled(500); ++i) {
         int tie = -1;
         double d = gen.next_double(tie);
         int k = exact_fraction_digits(d);
