@@ -35,8 +35,8 @@ inline bool address_space_cap_enforced() {
         const size_t cap = size_t{256} << 20;
         lim.rlim_cur = cap;
         if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(1);
-        void *p = mmap(nullptr, 2 * cap, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
+        void *p =
+            mmap(nullptr, 2 * cap, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         _exit(p == MAP_FAILED ? 0 : 1);
     }
     int status = 0;

@@ -82,7 +82,7 @@ class Generator {
         for (int have = 0; have < LDBL_MANT_DIG;) {
             int take = std::min(32, LDBL_MANT_DIG - have);
             uint64_t chunk = bits() >> (64 - take);
-            if (have == 0) chunk |= uint64_t{1} << (take - 1); // the leading bit
+            if (have == 0) chunk |= uint64_t{1} << (take - 1);          // the leading bit
             int zeros = trailing_zeros - (LDBL_MANT_DIG - have - take); // in this chunk
             if (zeros > 0) chunk &= ~((uint64_t{1} << std::min(zeros, take)) - 1);
             m = std::ldexp(m, take) + static_cast<long double>(chunk);
@@ -129,10 +129,9 @@ int run_batch(std::vector<Case> &cases) {
     size_t at = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
-        std::string got =
-            results[i] >= 0 && at + results[i] <= captured.out.size()
-                ? captured.out.substr(at, static_cast<size_t>(results[i]))
-                : std::string("<result ") + std::to_string(results[i]) + ">";
+        std::string got = results[i] >= 0 && at + results[i] <= captured.out.size()
+                              ? captured.out.substr(at, static_cast<size_t>(results[i]))
+                              : std::string("<result ") + std::to_string(results[i]) + ">";
         if (results[i] > 0) at += static_cast<size_t>(results[i]);
         if (got != c.expected || results[i] != static_cast<int>(c.expected.size())) {
             if (++failures <= 10) {
@@ -191,11 +190,17 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
 #ifndef ZQ_DIFFERENTIAL_PERCENT
 #define ZQ_DIFFERENTIAL_PERCENT 100
 #endif
-constexpr int scaled(int count) { return std::max(1, count * ZQ_DIFFERENTIAL_PERCENT / 100); }
+constexpr int scaled(int count) {
+    return std::max(1, count * ZQ_DIFFERENTIAL_PERCENT / 100);
+}
 
-TEST(FloatDifferential, DoublesFromEveryBinade) { run_values(0x5eed0001, scaled(100000), 0, 0); }
+TEST(FloatDifferential, DoublesFromEveryBinade) {
+    run_values(0x5eed0001, scaled(100000), 0, 0);
+}
 
-TEST(FloatDifferential, LongDoubles) { run_values(0x5eed0002, 0, scaled(20000), scaled(1500)); }
+TEST(FloatDifferential, LongDoubles) {
+    run_values(0x5eed0002, 0, scaled(20000), scaled(1500));
+}
 
 // Precisions at and past the exact digits of values with long expansions.
 TEST(FloatDifferential, FullExpansions) {
