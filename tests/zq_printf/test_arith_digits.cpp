@@ -144,9 +144,12 @@ TEST(Addition, WholeNumbers) {
     Digits ten(zq_addition_long_arithmetic(same.get(), same.get(), N));
     EXPECT_EQ(whole_text(ten.get()), "10");
     // the carry out of element 0 is dropped
-    Digits top = whole("9" + std::string(N - 1, '0'));
+    std::string nine_then_zeros(N, '0'), eight_then_zeros(N, '0');
+    nine_then_zeros[0] = '9'; // not "9" + std::string: GCC 12 warns falsely (-Wrestrict)
+    eight_then_zeros[0] = '8';
+    Digits top = whole(nine_then_zeros);
     Digits wrapped(zq_addition_long_arithmetic(top.get(), top.get(), N));
-    EXPECT_EQ(whole_text(wrapped.get()), "8" + std::string(N - 1, '0'));
+    EXPECT_EQ(whole_text(wrapped.get()), eight_then_zeros);
     EXPECT_EQ(zq_addition_long_arithmetic(nullptr, ones.get(), N), nullptr);
     EXPECT_EQ(zq_addition_long_arithmetic(ones.get(), ones.get(), 0), nullptr);
 }
