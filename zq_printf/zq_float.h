@@ -86,8 +86,8 @@ void zq_round_fract(int *fractional_part, long long j);
 void zq_f(struct s_data *list, va_list *arg);
 void zq_f_help(va_list *arg, struct s_data *list);
 char *zq_accuracy_f(struct s_data *list, char *text);
-char *zq_accuracy_f_help(struct s_data *list, char *text); /* extends; keeps text */
-char *zq_accuracy_f2(struct s_data *list, char *text);     /* cuts; keeps text */
+char *zq_accuracy_f_help(struct s_data *list, char *text); /* only extends; keeps text */
+char *zq_accuracy_f2(struct s_data *list, char *text);     /* only cuts; keeps text */
 char *zq_oktotorp_f(struct s_data *list, char *text);
 char *zq_plus_space_f(struct s_data *list, char *text);
 char *zq_width_f(struct s_data *list, char *text);

@@ -1,5 +1,6 @@
 /*
- * zq_printf: printf to standard output with exact %f and %Lf.
+ * zq_printf: the printf family with exact %f and %Lf, to a descriptor, a
+ * string, a new heap string or a callback.
  *
  * A plain C header: C11 and C++ programs include it and link libzqprintf.a
  * with no C++ runtime. Everything the library names is declared here or in
@@ -16,8 +17,10 @@
 extern "C" {
 #endif
 
-/* Size of the per-call output buffer; longer output streams through it. */
-#define ZQ_BUF_SIZE 8192
+/* Size of the per-call output buffer of the descriptor and callback
+ * destinations: a line of up to this many bytes (PIPE_BUF on Linux) reaches
+ * a descriptor in one write; longer output streams through it. */
+#define ZQ_BUF_SIZE 4096
 
 /*
  * The directive record of one zq_printf call. Flag fields hold their flag
@@ -33,7 +36,7 @@ typedef struct s_data {
     char type;       /* conversion letter, '.' while the directive is open */
     int64_t width;
     int64_t accuracy;
-    int32_t length; /* 0 none, 2 l, 3 h or L, 4 ll, 5 hh */
+    int32_t length; /* a ZQ_LENGTH_ code */
     int64_t ret;    /* characters produced so far in this call */
     int64_t len;    /* scratch */
     int64_t i;      /* scratch */
@@ -52,15 +55,97 @@ typedef struct s_data {
                         of the call (zq_vprintf keeps it on its stack) */
 } t_data;
 
-/* Entry points. Both return the number of characters written, or -1 with
- * errno set when a write fails, memory runs out or the count would pass
- * INT_MAX. */
-int zq_printf(const char *format, ...)
+/* Codes of the record's `length`. */
+enum {
+    ZQ_LENGTH_NONE = 0,
+    ZQ_LENGTH_L = 2,  /* l */
+    ZQ_LENGTH_H = 3,  /* h, or L */
+    ZQ_LENGTH_LL = 4, /* ll */
+    ZQ_LENGTH_HH = 5, /* hh */
+    ZQ_LENGTH_Z = 6,  /* z */
+    ZQ_LENGTH_J = 7,  /* j */
+    ZQ_LENGTH_T = 8   /* t */
+};
+
 #if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
+#define ZQ_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define ZQ_PRINTF_FORMAT(fmt, args)
 #endif
-    ;
-int zq_vprintf(const char *format, va_list ap);
+
+/*
+ * ---- Entry points ----
+ *
+ * One engine serves every destination: the same format language, the same
+ * exact digits and rounding. Each function returns the number of characters
+ * the whole output has (for zq_snprintf also what did not fit), or -1 with
+ * errno set:
+ *   EINVAL     a null format (or a null buffer or result pointer, below);
+ *   EOVERFLOW  the count would pass INT_MAX (nothing of the field that
+ *              would pass it is produced);
+ *   the errno of a failed write (zq_printf, zq_dprintf);
+ *   ENOMEM     zq_asprintf could not allocate its result;
+ *   ECANCELED  a callback sink stopped the call with a negative result (a
+ *              positive result is taken as the errno to report).
+ * errno is left unchanged when a call succeeds.
+ *
+ * zq_printf, zq_dprintf, zq_snprintf and zq_cbprintf (and their v-forms) make
+ * no heap allocation, take no lock, call no function but write(2) and use a
+ * bounded stack: they are async-signal-safe and thread-safe. zq_asprintf is
+ * thread-safe and allocates its result only.
+ *
+ * The format attribute lets the compiler check calls; it and the library do
+ * not agree on everything. The attribute accepts, and the library does NOT
+ * do: the e, E, g, G, a, A and n conversions (they print nothing and take no
+ * argument), positional arguments ("%1$d"), wide characters and strings (the
+ * l modifier on c and s is ignored: %lc takes an int's low byte, %ls a char
+ * string), the q and L modifiers on integers (L acts as h). The attribute
+ * warns about, and the library accepts: flags and a width on "%%" ("%5%"
+ * prints a padded percent sign), the upper-case aliases D, I, O, U, C, S and
+ * P of d, i, o, u, c, s and p, the "0" flag on s, c and p, and the "#" flag
+ * on d, i, u, c, s and p (no effect).
+ *
+ * Length modifiers of d, i (signed) and o, u, x, X (unsigned): hh, h, l, ll,
+ * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f selects long
+ * double.
+ */
+
+/* To descriptor 1. */
+int zq_printf(const char *format, ...) ZQ_PRINTF_FORMAT(1, 2);
+int zq_vprintf(const char *format, va_list ap) ZQ_PRINTF_FORMAT(1, 0);
+
+/* To descriptor fd. Output reaches fd before the call returns, in writes of
+ * up to ZQ_BUF_SIZE bytes (a shorter output goes in one write); partial
+ * writes and EINTR are retried. */
+int zq_dprintf(int fd, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3);
+int zq_vdprintf(int fd, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0);
+
+/* Into buf: at most size - 1 characters and a terminating NUL are stored
+ * (nothing when size is 0, and buf may then be null: the call measures).
+ * The result is the length of the whole output, which may be size or more:
+ * the output was cut. A null buf with a size above 0 is EINVAL. On failure
+ * buf holds the output up to where it stopped, terminated (size > 0). */
+int zq_snprintf(char *buf, size_t size, const char *format, ...) ZQ_PRINTF_FORMAT(3, 4);
+int zq_vsnprintf(char *buf, size_t size, const char *format, va_list ap)
+    ZQ_PRINTF_FORMAT(3, 0);
+
+/* Into a new NUL-terminated string that the caller releases with free():
+ * *out is set to it and the result is its length. On failure *out is null
+ * and the result -1 with errno (ENOMEM, EOVERFLOW, EINVAL; a null out is
+ * EINVAL). */
+int zq_asprintf(char **out, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3);
+int zq_vasprintf(char **out, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0);
+
+/* The callback destination: the output is handed to sink in order, in chunks
+ * of 1 to ZQ_BUF_SIZE bytes (never of length 0; the data may hold NUL bytes
+ * and is not terminated), each before the call returns. A sink returns 0 to
+ * go on; any other result stops the call at once (no further chunk is
+ * handed over) and the call returns -1 with errno set to the result when it
+ * is positive, to ECANCELED when it is negative. A null sink is EINVAL. */
+typedef int (*zq_sink_fn)(void *ctx, const char *data, size_t len);
+int zq_cbprintf(zq_sink_fn sink, void *ctx, const char *format, ...) ZQ_PRINTF_FORMAT(3, 4);
+int zq_vcbprintf(zq_sink_fn sink, void *ctx, const char *format, va_list ap)
+    ZQ_PRINTF_FORMAT(3, 0);
 
 /* Output primitives. */
 void zq_clean_counts(t_data *list);

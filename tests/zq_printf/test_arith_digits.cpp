@@ -26,42 +26,47 @@ using Digits = std::unique_ptr<int, Free>;
 // A whole number from its decimal text, right-aligned.
 Digits whole(const std::string &s) {
     Digits a(zq_make_zero_str(N));
-    for (size_t k = 0; k < s.size(); ++k) a.get()[N - s.size() + k] = s[k] - '0';
+    for (size_t k = 0; k < s.size(); ++k)
+        a.get()[N - s.size() + k] = s[k] - '0';
     return a;
 }
 
 // A fraction from the digits after the point, left-aligned.
 Digits fraction(const std::string &s) {
     Digits a(zq_make_zero_str(N));
-    for (size_t k = 0; k < s.size(); ++k) a.get()[k] = s[k] - '0';
+    for (size_t k = 0; k < s.size(); ++k)
+        a.get()[k] = s[k] - '0';
     return a;
 }
 
 std::string whole_text(const int *a) {
     int k = 0;
-    while (k < N && a[k] == 0) ++k;
+    while (k < N && a[k] == 0)
+        ++k;
     if (k == N) return "0";
     std::string s;
-    for (; k < N; ++k) s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
+    for (; k < N; ++k)
+        s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
     return s;
 }
 
 std::string fraction_text(const int *a) {
     int last = N - 1;
-    while (last >= 0 && a[last] == 0) --last;
+    while (last >= 0 && a[last] == 0)
+        --last;
     std::string s;
-    for (int k = 0; k <= last; ++k) s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
+    for (int k = 0; k <= last; ++k)
+        s += static_cast<char>(a[k] < 0 || a[k] > 9 ? '?' : '0' + a[k]);
     return s;
 }
-
-
 
 TEST(DigitArrays, MakeZeroStr) {
     EXPECT_EQ(zq_make_zero_str(0), nullptr);
     EXPECT_EQ(zq_make_zero_str(-3), nullptr);
     Digits a(zq_make_zero_str(8));
     ASSERT_NE(a, nullptr);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(a.get()[k], 0);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(a.get()[k], 0);
 }
 
 TEST(DigitArrays, LengthAndShifts) {
@@ -144,12 +149,9 @@ TEST(Addition, WholeNumbers) {
     Digits ten(zq_addition_long_arithmetic(same.get(), same.get(), N));
     EXPECT_EQ(whole_text(ten.get()), "10");
     // the carry out of element 0 is dropped
-    std::string nine_then_zeros(N, '0'), eight_then_zeros(N, '0');
-    nine_then_zeros[0] = '9'; // not "9" + std::string: GCC 12 warns falsely (-Wrestrict)
-    eight_then_zeros[0] = '8';
-    Digits top = whole(nine_then_zeros);
+    Digits top = whole(std::string("9").append(N - 1, '0'));
     Digits wrapped(zq_addition_long_arithmetic(top.get(), top.get(), N));
-    EXPECT_EQ(whole_text(wrapped.get()), eight_then_zeros);
+    EXPECT_EQ(whole_text(wrapped.get()), std::string("8").append(N - 1, '0'));
     EXPECT_EQ(zq_addition_long_arithmetic(nullptr, ones.get(), N), nullptr);
     EXPECT_EQ(zq_addition_long_arithmetic(ones.get(), ones.get(), 0), nullptr);
 }
@@ -241,7 +243,8 @@ TEST(Division, Reciprocals) {
     Digits q(zq_division_long_arithmetic(one.get(), seven.get(), N));
     std::string s = fraction_text(q.get());
     ASSERT_EQ(s.size(), static_cast<size_t>(N));
-    for (size_t k = 0; k < s.size(); ++k) EXPECT_EQ(s[k], "142857"[k % 6]) << k;
+    for (size_t k = 0; k < s.size(); ++k)
+        EXPECT_EQ(s[k], "142857"[k % 6]) << k;
 }
 
 TEST(Division, PowersOfTwo) {
@@ -255,13 +258,41 @@ TEST(Division, PowersOfTwo) {
     Digits y(zq_exp_long_arithmetic(1074));
     Digits q(zq_division_long_arithmetic(one.get(), y.get(), N));
     int first = 0;
-    while (q.get()[first] == 0) ++first;
+    while (q.get()[first] == 0)
+        ++first;
     EXPECT_EQ(first, 323);
     // 2^1101: the 1101st digit, a 5, is cut off
     Digits one2 = whole("1");
     Digits y2 = whole(pow2_text(1101));
     Digits q2(zq_division_long_arithmetic(one2.get(), y2.get(), N));
     EXPECT_EQ(fraction_text(q2.get()), inverse_pow2_text(1101).substr(0, N));
+}
+
+// The count is the length of the quotient only: the divisor is a whole array
+// of ZQ_DIGITS elements however many quotient digits are asked for.
+TEST(Division, CountIsTheQuotientLengthOnly) {
+    struct Row {
+        int count;
+        std::string divisor, quotient;
+    };
+    const Row rows[] = {
+        {20, "3", std::string(20, '3')},
+        {6, "7", "142857"},
+        {1, "2", "5"},
+        {3, "16", "062"},
+        {2, "1000", "00"},
+        {1200, "0", std::string(1200, '0')}, // longer than the divisor's array
+        {1200, "8", std::string("125").append(1197, '0')},
+    };
+    for (const Row &r : rows) {
+        Digits one = whole("1"), y = whole(r.divisor);
+        Digits q(zq_division_long_arithmetic(one.get(), y.get(), r.count));
+        ASSERT_NE(q, nullptr) << r.divisor;
+        std::string got;
+        for (int k = 0; k < r.count; ++k)
+            got += static_cast<char>('0' + q.get()[k]);
+        EXPECT_EQ(got, r.quotient) << "1 / " << r.divisor << " to " << r.count << " places";
+    }
 }
 
 TEST(Division, DivisorsWithoutAFraction) {

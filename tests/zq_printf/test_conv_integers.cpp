@@ -3,7 +3,10 @@
 #include "conv_table.hpp"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <type_traits>
 
 using namespace zqtest;
 
@@ -202,6 +205,38 @@ TEST(Pointer, Table) {
         {"%p", {P(UINTPTR_MAX)}, "0xffffffff"},
 #endif
     });
+}
+
+// z, j and t read size_t, intmax_t and ptrdiff_t (and their partners): the
+// argument after them is read from its own place.
+TEST(Integers, SizeMaxAndPointerDifferenceLengths) {
+    auto c = capture_stdout([] { return zq_printf("%zu items: %s", size_t{3}, "ok"); });
+    EXPECT_EQ(c.out, "3 items: ok");
+    struct Case {
+        std::string got;
+        std::string want;
+    };
+    auto both = [](const char *fmt, auto v) {
+        char want[128];
+        std::snprintf(want, sizeof want, fmt, v, "|");
+        return Case{capture_stdout([&] { return zq_printf(fmt, v, "|"); }).out, want};
+    };
+    const Case cases[] = {
+        both("%zu%s", SIZE_MAX),
+        both("%zx%s", SIZE_MAX),
+        both("%#zo%s", SIZE_MAX),
+        both("%zd%s", static_cast<std::make_signed_t<size_t>>(-5)),
+        both("%+zi%s", static_cast<std::make_signed_t<size_t>>(PTRDIFF_MAX)),
+        both("%jd%s", INTMAX_MIN),
+        both("%ju%s", UINTMAX_MAX),
+        both("%#jX%s", UINTMAX_MAX),
+        both("%td%s", PTRDIFF_MIN),
+        both("%-25td%s", ptrdiff_t{-1}),
+        both("%.30tx%s", static_cast<std::make_unsigned_t<ptrdiff_t>>(-1)),
+        both("%tu%s", static_cast<std::make_unsigned_t<ptrdiff_t>>(PTRDIFF_MAX) + 1),
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(k.got, k.want);
 }
 
 TEST(Integers, MixedLineCountsEveryCharacter) {

@@ -4,8 +4,8 @@
 // any of it is written, and huge widths and precisions need no memory.
 #include "capped_child.hpp"
 #include "capture.hpp"
+#include "compat/core/zq_out.hpp"
 #include "record.hpp"
-#include "core/zq_out.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>

@@ -131,9 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Row{"%-05%", "%    "}, Row{"%0-5%", "%    "}, Row{"%1%", "%"},
                       Row{"%0%", "%"}, Row{"%-%", "%"}, Row{"%+5%", "    %"}, Row{"% 5%", "    %"},
                       Row{"%#5%", "    %"}, Row{"%5.3%", "    %"}, Row{"%5%d", "    %d"},
-                      Row{"% %", "%"}, Row{"x%ky", "xy"}, Row{"%q%z%n%e|", "|"},
-                      Row{"a%!?%b", "a%b"}, Row{"%2147483647k|", "|"},
-                      Row{"%99999999999999999999k|", "|"}));
+                      Row{"% %", "%"}, Row{"x%ky", "xy"}, Row{"%q%k%n%e|", "|"},
+                      Row{"%z%|%5j%|%-3t%", "%|    %|%  "}, Row{"a%!?%b", "a%b"},
+                      Row{"%2147483647k|", "|"}, Row{"%99999999999999999999k|", "|"}));
 
 TEST(Scanner, StarWidthOfPercent) {
     auto c = capture_stdout([] { return zq_printf("[%*%][%*%]", 3, -3); });

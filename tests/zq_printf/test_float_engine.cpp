@@ -1,6 +1,7 @@
 // The float engine below the conversion: decomposition into the record,
 // the exact texts of zq_floats and zq_lf_floats, the bit-by-bit steps, the
 // rounding of digit arrays, and the conversion's string steps.
+#include "capture.hpp"
 #include "decimal_reference.hpp"
 #include "zq_printf.h"
 
@@ -29,8 +30,6 @@ std::string take(char *s) {
     Owned<char> owned(s);
     return s == nullptr ? std::string("<null>") : std::string(s);
 }
-
-
 
 // A long double from its sign-and-exponent word and its significand.
 long double from_bits(unsigned se, uint64_t mant) {
@@ -73,9 +72,12 @@ TEST(Decomposition, RecordFields) {
         std::memcpy(bytes, &w, sizeof w);
         char bits[80];
         for (int b = 9, at = 0; b >= 0; --b)
-            for (int pos = 7; pos >= 0; --pos) bits[at++] = (bytes[b] >> pos) & 1;
-        for (int k = 0; k < 64; ++k) p->mantissa[k] = bits[16 + k];
-        for (int k = 0; k < 15; ++k) p->order[k] = bits[1 + k];
+            for (int pos = 7; pos >= 0; --pos)
+                bits[at++] = (bytes[b] >> pos) & 1;
+        for (int k = 0; k < 64; ++k)
+            p->mantissa[k] = bits[16 + k];
+        for (int k = 0; k < 15; ++k)
+            p->order[k] = bits[1 + k];
         EXPECT_EQ(check_inf_order(&p), 0);
         make_order(&p);
         int expected_order = std::ilogb(v);
@@ -103,7 +105,8 @@ TEST(Decomposition, ZeroAndInfinity) {
     EXPECT_EQ(ninf.text, "inf");
     EXPECT_EQ(ninf.sign, 1);
     Owned<char> zeros(zq_make_zero_char(5));
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(zeros.get()[k], 0);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(zeros.get()[k], 0);
     EXPECT_EQ(zq_make_zero_char(0), nullptr);
 }
 
@@ -119,7 +122,8 @@ TEST(Decomposition, BadArguments) {
     EXPECT_EQ(my_number(nullptr), nullptr);
     // NaN bits handed straight to the breakdown are not called infinite
     char bits[80] = {};
-    for (int k = 1; k <= 17; ++k) bits[k] = 1;
+    for (int k = 1; k <= 17; ++k)
+        bits[k] = 1;
     EXPECT_EQ(std::string(number_breakdown(bits, &p)), "nan");
     std::free(p->stroka);
 }
@@ -161,9 +165,8 @@ TEST(Expansion, LongDoubleTexts) {
     EXPECT_EQ(take(zq_lf_floats(100, 0.1L)),
               "0.1000000000000000000013552527156068805425093160010874271392822265625");
     // rounded at the 30th digit, the digits behind it kept
-    EXPECT_EQ(take(zq_lf_floats(30, 0.1L)),
-              "0.100000000000000000001355252716"
-              "6068805425093160010874271392822265625");
+    EXPECT_EQ(take(zq_lf_floats(30, 0.1L)), "0.100000000000000000001355252716"
+                                            "6068805425093160010874271392822265625");
     EXPECT_EQ(take(zq_lf_floats(6, std::ldexp(1.0L, 2000))), pow2_text(2000) + ".0");
     // a long double holding a double's value has the double's text
     for (double d : {0.1, 1e300, 0x1p-1074, 123.456})
@@ -188,6 +191,30 @@ TEST(Expansion, ExtendedEncodings) {
     EXPECT_EQ(take(zq_lf_floats(-1, pseudo)), take(zq_lf_floats(-1, normal)));
     // an extended subnormal: significand times 2^-16445
     EXPECT_EQ(take(zq_lf_floats(-1, from_bits(0x8000, 2))), "-0." + inverse_pow2_text(16444));
+}
+
+// Every road classifies an 80-bit encoding the same way: the conversion, the
+// text entry and the record's own decomposition all print "nan" for bits
+// the x87 unit does not take as a number, an unnormal among them.
+TEST(Expansion, EveryRoadAgreesOnNonNumbers) {
+    const long double encodings[] = {
+        from_bits(0x3fff, 0x4000000000000000), // unnormal: no integer bit
+        from_bits(0x0001, 0x7fffffffffffffff), // unnormal at the lowest exponent
+        from_bits(0xbffe, 0),                  // negative unnormal of zero significand
+        from_bits(0x7fff, 0),                  // pseudo-infinity
+        from_bits(0x7fff, 0x4000000000000000), // pseudo-NaN
+    };
+    for (long double v : encodings) {
+        EXPECT_EQ(ZQ_CAPTURE("%Lf|%.0Lf", v, v).out, "nan|nan");
+        char *text = nullptr;
+        EXPECT_EQ(zq_asprintf(&text, "%+10Lf", v), 10);
+        EXPECT_EQ(take(text), "      +nan");
+        EXPECT_EQ(take(zq_lf_floats(6, v)), "nan");
+        Owned<f_floats> r = new_record(6);
+        f_floats *p = r.get();
+        EXPECT_STREQ(write_lf_number(v, &p), "nan");
+        std::free(p->stroka);
+    }
 }
 
 TEST(Expansion, BitByBitSteps) {
@@ -222,7 +249,8 @@ TEST(Expansion, BitByBitSteps) {
     Owned<int> x(zq_make_zero_str(N));
     Owned<int> f(make_fractional(&p, zq_make_zero_str(N), 5));
     std::string digits;
-    for (int k = 0; k < N; ++k) digits += static_cast<char>('0' + f.get()[k]);
+    for (int k = 0; k < N; ++k)
+        digits += static_cast<char>('0' + f.get()[k]);
     EXPECT_EQ(digits, inverse_pow2_text(1101).substr(0, N));
     EXPECT_EQ(make_integer(&p, x.get(), 64), nullptr);
 }
@@ -234,17 +262,22 @@ struct Pair {
         : integer(zq_make_zero_str(N)), fraction(zq_make_zero_str(N)) {
         for (size_t k = 0; k < whole.size(); ++k)
             integer.get()[N - whole.size() + k] = whole[k] - '0';
-        for (size_t k = 0; k < frac.size(); ++k) fraction.get()[k] = frac[k] - '0';
+        for (size_t k = 0; k < frac.size(); ++k)
+            fraction.get()[k] = frac[k] - '0';
     }
     std::string text() {
         int first = 0;
-        while (first < N - 1 && integer.get()[first] == 0) ++first;
+        while (first < N - 1 && integer.get()[first] == 0)
+            ++first;
         int last = N - 1;
-        while (last > 0 && fraction.get()[last] == 0) --last;
+        while (last > 0 && fraction.get()[last] == 0)
+            --last;
         std::string s;
-        for (int k = first; k < N; ++k) s += static_cast<char>('0' + integer.get()[k]);
+        for (int k = first; k < N; ++k)
+            s += static_cast<char>('0' + integer.get()[k]);
         s += '.';
-        for (int k = 0; k <= last; ++k) s += static_cast<char>('0' + fraction.get()[k]);
+        for (int k = 0; k <= last; ++k)
+            s += static_cast<char>('0' + fraction.get()[k]);
         return s;
     }
 };
@@ -256,22 +289,14 @@ TEST(Rounding, DigitArrays) {
         std::string after;
     };
     const Row rows[] = {
-        {"0", "125", 2, "0.135"},
-        {"0", "25", 1, "0.35"},
-        {"0", "5", 0, "0.5"},
-        {"1", "5", 0, "2.5"},
-        {"2", "5", 0, "2.5"},
-        {"3", "5", 0, "4.5"},
-        {"2", "51", 0, "3.51"},
-        {"9", "5", 0, "10.5"},
-        {"999", "5", 0, "1000.5"},
-        {"9", "9999996", 6, "10.0000006"},
-        {"0", "0005", 3, "0.0015"},
-        {"0", "94", 1, "0.94"},
-        {"0", "96", 1, "1.06"},
-        {"7", "123", 1100, "7.123"},
-        {"7", "123", 5000, "7.123"},
-        {"7", "999", -1, "7.999"},
+        {"0", "125", 2, "0.135"},    {"0", "25", 1, "0.35"},
+        {"0", "5", 0, "0.5"},        {"1", "5", 0, "2.5"},
+        {"2", "5", 0, "2.5"},        {"3", "5", 0, "4.5"},
+        {"2", "51", 0, "3.51"},      {"9", "5", 0, "10.5"},
+        {"999", "5", 0, "1000.5"},   {"9", "9999996", 6, "10.0000006"},
+        {"0", "0005", 3, "0.0015"},  {"0", "94", 1, "0.94"},
+        {"0", "96", 1, "1.06"},      {"7", "123", 1100, "7.123"},
+        {"7", "123", 5000, "7.123"}, {"7", "999", -1, "7.999"},
     };
     for (const Row &r : rows) {
         Pair p(r.whole, r.frac);
@@ -317,8 +342,8 @@ TEST(Steps, Table) {
         {"inf", '.', '#', '+', '0', 3, 6, "inf", "inf", "+inf", "  +inf"},
         {"-inf", '0', '.', '.', '0', 6, 6, "-inf", "-inf", "-inf", "  -inf"},
         {"nan", '0', '.', '+', '.', 6, 5, "nan", "nan", "+nan", " +nan"},
-        {"0.1000000000000000055511151231257827021181583404541015625", '.', '.', '.', '.', 60,
-         0, "0.100000000000000005551115123125782702118158340454101562500000",
+        {"0.1000000000000000055511151231257827021181583404541015625", '.', '.', '.', '.', 60, 0,
+         "0.100000000000000005551115123125782702118158340454101562500000",
          "0.100000000000000005551115123125782702118158340454101562500000",
          "0.100000000000000005551115123125782702118158340454101562500000",
          "0.100000000000000005551115123125782702118158340454101562500000"},
@@ -360,6 +385,15 @@ TEST(Steps, FillsAndHelpers) {
     list.accuracy = 1;
     EXPECT_EQ(take(zq_accuracy_f2(&list, kept)), "1.2");
     EXPECT_STREQ(kept, "1.25");
+    // each half does its own part only: no cut by the one, no zeros by the other
+    list.accuracy = 1;
+    EXPECT_EQ(take(zq_accuracy_f_help(&list, kept)), "1.25");
+    list.accuracy = 4;
+    EXPECT_EQ(take(zq_accuracy_f2(&list, kept)), "1.25");
+    list.accuracy = 0;
+    EXPECT_EQ(take(zq_accuracy_f2(&list, kept)), "1");
+    list.accuracy = 0;
+    EXPECT_EQ(take(zq_accuracy_f_help(&list, kept)), "1.25");
     EXPECT_EQ(zq_accuracy_f(&list, nullptr), nullptr);
     EXPECT_EQ(zq_width_f(&list, nullptr), nullptr);
 }

@@ -46,77 +46,48 @@ TEST_P(DoubleFormats, PrintsAndCounts) {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(Conversion, DoubleFormats, ::testing::Values(
-    Row{"%-8.3f|\n", -2.5, "-2.500  |\n"},
-    Row{"%f", 42.5, "42.500000"},
-    Row{"%.0f", 42.5, "42"},
-    Row{"%#.0f", 42.5, "42."},
-    Row{"%F", 42.5, "42.500000"},
-    Row{"%+f", 1.0, "+1.000000"},
-    Row{"% f", 1.0, " 1.000000"},
-    Row{"%+f", -1.0, "-1.000000"},
-    Row{"%+ f", 1.0, "+1.000000"},
-    Row{"%10.2f", 3.14159, "      3.14"},
-    Row{"%-10.2f", 3.14159, "3.14      "},
-    Row{"%010.2f", -3.14159, "-000003.14"},
-    Row{"%+010.2f", 3.14159, "+000003.14"},
-    Row{"% 010.2f", 3.14159, " 000003.14"},
-    Row{"%-010.2f", 3.14159, "3.14      "},
-    Row{"%.20f", 0.1, "0.10000000000000000555"},
-    Row{"%.60f", 0.1, "0.100000000000000005551115123125782702118158340454101562500000"},
-    Row{"%5.1f", 99.96, "100.0"},
-    Row{"%f", -0.0, "-0.000000"},
-    Row{"%.0f", -0.0, "-0"},
-    Row{"%#.0f", 0.0, "0."},
-    Row{"%+05.0f", 7.0, "+0007"},
-    Row{"%2f", 1.0, "1.000000"},
-    Row{"%.f", 2.5, "2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Conversion, DoubleFormats,
+    ::testing::Values(
+        Row{"%-8.3f|\n", -2.5, "-2.500  |\n"}, Row{"%f", 42.5, "42.500000"},
+        Row{"%.0f", 42.5, "42"}, Row{"%#.0f", 42.5, "42."}, Row{"%F", 42.5, "42.500000"},
+        Row{"%+f", 1.0, "+1.000000"}, Row{"% f", 1.0, " 1.000000"}, Row{"%+f", -1.0, "-1.000000"},
+        Row{"%+ f", 1.0, "+1.000000"}, Row{"%10.2f", 3.14159, "      3.14"},
+        Row{"%-10.2f", 3.14159, "3.14      "}, Row{"%010.2f", -3.14159, "-000003.14"},
+        Row{"%+010.2f", 3.14159, "+000003.14"}, Row{"% 010.2f", 3.14159, " 000003.14"},
+        Row{"%-010.2f", 3.14159, "3.14      "}, Row{"%.20f", 0.1, "0.10000000000000000555"},
+        Row{"%.60f", 0.1, "0.100000000000000005551115123125782702118158340454101562500000"},
+        Row{"%5.1f", 99.96, "100.0"}, Row{"%f", -0.0, "-0.000000"}, Row{"%.0f", -0.0, "-0"},
+        Row{"%#.0f", 0.0, "0."}, Row{"%+05.0f", 7.0, "+0007"}, Row{"%2f", 1.0, "1.000000"},
+        Row{"%.f", 2.5, "2"}));
 
-INSTANTIATE_TEST_SUITE_P(Rounding, DoubleFormats, ::testing::Values(
-    Row{"%.2f", 0.125, "0.13"},
-    Row{"%.1f", 0.25, "0.3"},
-    Row{"%.0f", 0.5, "0"},
-    Row{"%.0f", 1.5, "2"},
-    Row{"%.0f", 2.5, "2"},
-    Row{"%.0f", 3.5, "4"},
-    Row{"%.0f", 2.51, "3"},
-    Row{"%.0f", 9.5, "10"},
-    Row{"%.0f", 999.5, "1000"},
-    Row{"%.6f", 9.9999996, "10.000000"},
-    Row{"%.3f", 0.0005, "0.001"},
-    Row{"%.1f", 0.95, "0.9"},
-    Row{"%.0f", -1.5, "-2"},
-    Row{"%.0f", -0.5, "-0"},
-    Row{"%f", 0.999999999, "1.000000"},
-    Row{"%.1100f", 0.5, "0.5" + std::string(1099, '0')},
-    Row{"%.1200f", 0.75, "0.75" + std::string(1198, '0')}));
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, DoubleFormats,
+    ::testing::Values(Row{"%.2f", 0.125, "0.13"}, Row{"%.1f", 0.25, "0.3"}, Row{"%.0f", 0.5, "0"},
+                      Row{"%.0f", 1.5, "2"}, Row{"%.0f", 2.5, "2"}, Row{"%.0f", 3.5, "4"},
+                      Row{"%.0f", 2.51, "3"}, Row{"%.0f", 9.5, "10"}, Row{"%.0f", 999.5, "1000"},
+                      Row{"%.6f", 9.9999996, "10.000000"}, Row{"%.3f", 0.0005, "0.001"},
+                      Row{"%.1f", 0.95, "0.9"}, Row{"%.0f", -1.5, "-2"}, Row{"%.0f", -0.5, "-0"},
+                      Row{"%f", 0.999999999, "1.000000"},
+                      Row{"%.1100f", 0.5, "0.5" + std::string(1099, '0')},
+                      Row{"%.1200f", 0.75, "0.75" + std::string(1198, '0')}));
 
-INSTANTIATE_TEST_SUITE_P(InfNan, DoubleFormats, ::testing::Values(
-    Row{"%f", kInf, "inf"},
-    Row{"%f", -kInf, "-inf"},
-    Row{"%+f", kInf, "+inf"},
-    Row{"%+f", kNan, "+nan"},
-    Row{"%f", -kNan, "nan"},
-    Row{"%5f", kNan, "  nan"},
-    Row{"%-6f", -kInf, "-inf  "},
-    Row{"%05f", kInf, "  inf"},
-    Row{"%06f", -kInf, "  -inf"},
-    Row{"%#f", kInf, "inf"},
-    Row{"%.3f", kInf, "inf"},
-    Row{"%F", kInf, "inf"},
-    Row{"%F", kNan, "nan"},
-    Row{"% f", kInf, " inf"}));
+INSTANTIATE_TEST_SUITE_P(InfNan, DoubleFormats,
+                         ::testing::Values(Row{"%f", kInf, "inf"}, Row{"%f", -kInf, "-inf"},
+                                           Row{"%+f", kInf, "+inf"}, Row{"%+f", kNan, "+nan"},
+                                           Row{"%f", -kNan, "nan"}, Row{"%5f", kNan, "  nan"},
+                                           Row{"%-6f", -kInf, "-inf  "}, Row{"%05f", kInf, "  inf"},
+                                           Row{"%06f", -kInf, "  -inf"}, Row{"%#f", kInf, "inf"},
+                                           Row{"%.3f", kInf, "inf"}, Row{"%F", kInf, "inf"},
+                                           Row{"%F", kNan, "nan"}, Row{"% f", kInf, " inf"}));
 
 // "h", "hh", "l", "ll", "LL" and "Ll" take a double and print it normally.
-INSTANTIATE_TEST_SUITE_P(LengthModifiers, DoubleFormats, ::testing::Values(
-    Row{"%lf", 42.5, "42.500000"},
-    Row{"%hf", 42.5, "42.500000"},
-    Row{"%llf", 42.5, "42.500000"},
-    Row{"%hhf", 42.5, "42.500000"},
-    Row{"%LLf", 42.5, "42.500000"},
-    Row{"%Llf", 42.5, "42.500000"},
-    Row{"%5.1LLf", 42.5, " 42.5"}));
-
+INSTANTIATE_TEST_SUITE_P(
+    LengthModifiers, DoubleFormats,
+    ::testing::Values(Row{"%lf", 42.5, "42.500000"}, Row{"%hf", 42.5, "42.500000"},
+                      Row{"%llf", 42.5, "42.500000"}, Row{"%hhf", 42.5, "42.500000"},
+                      Row{"%LLf", 42.5, "42.500000"}, Row{"%Llf", 42.5, "42.500000"},
+                      Row{"%5.1LLf", 42.5, " 42.5"}));
 
 TEST(ExactValues, PowersOfTwo) {
     auto big = ZQ_CAPTURE("%f", 0x1p1023);

@@ -1,0 +1,105 @@
+// The record's output, over the engine's sink.
+//
+// A record (t_data) carries a buffer, a count, the first error and a
+// descriptor: the state of an engine sink that drains to the descriptor.
+// The named steps write through record_sink, which lends that state to an
+// engine sink for the span of one step and hands it back after, so every
+// byte a step writes goes through the engine's one field writer.
+#pragma once
+
+#include "zq_printf.h"
+
+#include "engine/convert.hpp"
+#include "engine/directive.hpp"
+#include "engine/sink.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace zq {
+
+class record_sink {
+  public:
+    explicit record_sink(t_data *list) : list_(list) {
+        s_.buf = list->buf;
+        s_.cap = ZQ_BUF_SIZE;
+        s_.used = list->used;
+        s_.count = list->ret;
+        s_.error = list->error;
+        s_.drain = engine::drain_fd;
+        s_.ctx = &list->fd;
+    }
+    record_sink(const record_sink &) = delete;
+    record_sink &operator=(const record_sink &) = delete;
+    ~record_sink() {
+        list_->used = s_.used;
+        list_->ret = s_.count;
+        list_->error = s_.error;
+    }
+    engine::sink &get() { return s_; }
+    operator engine::sink &() { return s_; }
+
+  private:
+    t_data *list_;
+    engine::sink s_;
+};
+
+// The record's directive fields as the engine's parse state, and back.
+engine::parse_state state_of(const t_data *list);
+void store_state(const engine::parse_state &st, t_data *list);
+// The directive a conversion of this record prints with.
+inline engine::directive directive_of(const t_data *list) {
+    return engine::finish(state_of(list));
+}
+
+// Records the first failure of the call; later ones do not replace it.
+inline void fail(t_data *list, int err) {
+    if (list->error == 0) list->error = err;
+}
+
+inline bool failed(const t_data *list) {
+    return list->error != 0;
+}
+
+// Checks, before anything of a field is written, that n more characters keep
+// the call's count within INT_MAX; a field that cannot fit fails the call
+// with EOVERFLOW and writes nothing.
+inline bool will_fit(t_data *list, uint64_t n) {
+    if (failed(list)) return false;
+    if (n > static_cast<uint64_t>(INT_MAX - list->ret)) {
+        fail(list, EOVERFLOW);
+        return false;
+    }
+    return true;
+}
+
+// Writes the waiting bytes to the descriptor, retrying partial writes and
+// EINTR. Returns false (and records the failure) when a write fails.
+inline bool flush(t_data *list) {
+    record_sink s(list);
+    return engine::flush(s);
+}
+
+// Appends n bytes and counts them into `ret`.
+inline bool out_bytes(t_data *list, const char *p, size_t n) {
+    record_sink s(list);
+    engine::put_bytes(s, p, n);
+    return !engine::failed(s);
+}
+
+// Appends n copies of c without holding them all in memory at once.
+inline bool out_fill(t_data *list, char c, int64_t n) {
+    record_sink s(list);
+    if (n > 0) engine::put_fill(s, c, static_cast<uint64_t>(n));
+    return !engine::failed(s);
+}
+
+inline bool out_char(t_data *list, char c) {
+    return out_bytes(list, &c, 1);
+}
+
+} // namespace zq

@@ -1,0 +1,137 @@
+// The conversions and the rules they share. Every conversion reads its
+// directive (never writes it), takes its argument and hands one field to
+// the field writer; nothing is allocated.
+#pragma once
+
+#include "engine/directive.hpp"
+#include "engine/field.hpp"
+#include "engine/sink.hpp"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zq::engine {
+
+// ---- Rules ----
+
+// Where a field's fill goes.
+enum class pad : unsigned char {
+    before, // spaces before the field (right-justified)
+    after,  // spaces after the field ("-")
+    zeros,  // zeros between the sign or prefix and the body ("0")
+};
+
+// The fill rule of the integer and character conversions: "-" left-justifies;
+// "0" fills with zeros unless the directive has a precision; otherwise the
+// field is right-justified with spaces.
+constexpr pad number_pad(const directive &d) {
+    if (d.just == justify::left) return pad::after;
+    if (d.just == justify::zeros && !d.has_precision) return pad::zeros;
+    return pad::before;
+}
+
+// The precision rule of the integers: the value zero with an explicit
+// precision of 0 prints no digit; otherwise zeros make up the digit count to
+// the precision.
+struct precision_result {
+    size_t ndigits; // digits kept (0 or all)
+    int64_t zeros;  // zeros in front of them
+};
+constexpr precision_result integer_precision(const directive &d, size_t ndigits,
+                                             bool value_is_zero) {
+    if (!d.has_precision) return {ndigits, 0};
+    if (d.precision == 0 && value_is_zero) return {0, 0};
+    int64_t n = static_cast<int64_t>(ndigits);
+    return {ndigits, d.precision > n ? d.precision - n : 0};
+}
+
+// The sign of a signed number: "-" for a negative value, else the "+" or
+// space flag; 0 for none.
+constexpr char sign_char(const directive &d, bool negative) {
+    if (negative) return '-';
+    if (d.sign == sign_flag::plus) return '+';
+    return d.sign == sign_flag::space ? ' ' : '\0';
+}
+
+// The "#" rule of o: one zero in front unless the digits already start with
+// one (which covers the zeros of a precision).
+constexpr bool octal_needs_zero(const directive &d, std::string_view digits, int64_t zeros) {
+    return d.hash && zeros == 0 && (digits.empty() || digits[0] != '0');
+}
+
+// The "#" rule of x and X: "0x"/"0X" in front of a value that is not zero.
+constexpr std::string_view hex_prefix(const directive &d, bool value_is_zero) {
+    if (!d.hash || value_is_zero) return {};
+    return d.conv == 'X' ? std::string_view("0X") : std::string_view("0x");
+}
+
+// Length of the part of a finished text that stays in front of zero fill: a
+// leading "-", "+" or space, or a leading "0x"/"0X".
+constexpr size_t prefix_length(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == ' ')) return 1;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return 2;
+    return 0;
+}
+
+// The field of `fill` fill characters placed by `where` around prefix,
+// `zeros` zeros and body.
+inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix, int64_t zeros,
+                       std::string_view body) {
+    field f;
+    uint64_t n = fill > 0 ? static_cast<uint64_t>(fill) : 0;
+    f.prefix = prefix;
+    f.zeros = zeros > 0 ? static_cast<uint64_t>(zeros) : 0;
+    if (where == pad::before) f.pad_before = n;
+    if (where == pad::after) f.pad_after = n;
+    if (where == pad::zeros) f.zeros = sat_add(f.zeros, n);
+    write_text_field(s, f, body);
+}
+
+// The same field padded to the width (a width at or below its length adds
+// nothing).
+inline void put_to_width(sink &s, int64_t width, pad where, std::string_view prefix, int64_t zeros,
+                         std::string_view body) {
+    int64_t length = static_cast<int64_t>(prefix.size() + body.size()) + (zeros > 0 ? zeros : 0);
+    put_padded(s, width > length ? width - length : 0, where, prefix, zeros, body);
+}
+
+// A one-character text through the integer rule: a "-", "+" or space stays in
+// front of zero fill.
+inline void put_text_to_width(sink &s, const directive &d, std::string_view text) {
+    size_t p = prefix_length(text);
+    put_to_width(s, d.width, number_pad(d), text.substr(0, p), 0, text.substr(p));
+}
+
+// ---- Arguments ----
+
+// The next signed argument as the length says: l, ll, z, j, t their types;
+// h (and L) keep the low 16 bits of an int, hh the low 8.
+long long fetch_signed(const directive &d, va_list *ap);
+// The next unsigned argument likewise.
+uint64_t fetch_unsigned(const directive &d, va_list *ap);
+
+// ---- Conversions ----
+
+void put_signed(sink &s, const directive &d, long long value);   // d, i
+void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X by d.conv
+void put_pointer(sink &s, const directive &d, uint64_t address); // p
+void put_character(sink &s, const directive &d, char c);         // c
+void put_string(sink &s, const directive &d, const char *str);   // s (null: "(null)")
+void put_percent(sink &s, const directive &d);                   // "%5%"
+
+// The f conversion: double unless the length is L. Defined in float_print.cpp.
+void convert_float(sink &s, const directive &d, va_list *ap);
+void put_double(sink &s, const directive &d, double value);
+void put_long_double(sink &s, const directive &d, long double value);
+
+// Runs the conversion of d.conv (upper case selects the same conversion as
+// lower case; X keeps its upper-case digits). Unknown letters print nothing
+// and take nothing.
+void convert(sink &s, const directive &d, va_list *ap);
+
+// Formats the whole format string into s; stops at the first failure.
+void format(sink &s, const char *format, va_list *ap);
+
+} // namespace zq::engine

@@ -1,0 +1,172 @@
+// The directive parser.
+#include "engine/directive.hpp"
+
+#include <array>
+#include <climits>
+
+namespace zq::engine {
+namespace {
+
+// What a character does inside a directive.
+enum class role : unsigned char { skip, flag, dot, star, digits, length, letter, end };
+
+constexpr std::array<role, 256> make_roles() {
+    std::array<role, 256> r{};
+    for (unsigned char c : {'+', '-', ' ', '0', '#'})
+        r[c] = role::flag;
+    for (unsigned char c = '1'; c <= '9'; ++c)
+        r[c] = role::digits;
+    r['*'] = role::star;
+    r['.'] = role::dot;
+    for (unsigned char c = 'a'; c <= 'z'; ++c)
+        r[c] = role::letter;
+    for (unsigned char c = 'A'; c <= 'Z'; ++c)
+        r[c] = role::letter;
+    for (unsigned char c : {'l', 'h', 'L', 'z', 'j', 't'})
+        r[c] = role::length;
+    r['\0'] = role::end;
+    r['%'] = role::end;
+    return r;
+}
+
+constexpr std::array<role, 256> kRoles = make_roles();
+
+// A directive this long cannot end in output whose count fits an int.
+constexpr size_t kLongestDirective = INT32_MAX - 8;
+
+} // namespace
+
+void parse_flag(parse_state &st, char c) {
+    directive &d = st.d;
+    switch (c) {
+    case '+':
+        d.sign = sign_flag::plus;
+        break;
+    case ' ':
+        if (d.sign == sign_flag::none) d.sign = sign_flag::space;
+        break;
+    case '-':
+        d.just = justify::left;
+        break;
+    case '0':
+        // "%.0d": the zero is the digit of an explicit precision of zero
+        if (d.has_precision && d.precision == 0) return;
+        if (d.just == justify::right) d.just = justify::zeros;
+        break;
+    case '#':
+        d.hash = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void parse_dot(parse_state &st) {
+    st.d.has_precision = true; // a second "." changes nothing
+}
+
+void parse_star(parse_state &st, int value) {
+    directive &d = st.d;
+    int64_t v = value;
+    if (!d.has_precision) {
+        if (v < 0) {
+            d.just = justify::left;
+            v = -v;
+        }
+        d.width = v;
+    } else if (v < 0) {
+        d.has_precision = false; // a negative precision counts as none
+        d.precision = 0;
+    } else {
+        d.precision = v;
+    }
+}
+
+size_t parse_digits(parse_state &st, const char *format, size_t i) {
+    int64_t value = 0;
+    while (format[i] >= '0' && format[i] <= '9') {
+        value = value * 10 + (format[i] - '0');
+        if (value > INT_MAX) value = INT_MAX;
+        ++i;
+    }
+    (st.d.has_precision ? st.d.precision : st.d.width) = value;
+    return i - 1;
+}
+
+bool parse_length(parse_state &st, char c, char next) {
+    length &len = st.d.len;
+    switch (c) {
+    case 'l':
+        if (len == length::none) {
+            if (next == 'l') {
+                len = length::ll;
+                return true;
+            }
+            len = length::l;
+        } else if (len == length::h || len == length::L) {
+            st.marks |= kMarkSmallL;
+        }
+        break;
+    case 'h':
+        if (len == length::none) {
+            if (next == 'h') {
+                len = length::hh;
+                return true;
+            }
+            len = length::h;
+            st.marks |= kMarkH;
+        } else if (len == length::l) {
+            len = length::hh;
+        }
+        break;
+    case 'L':
+        if (len == length::none)
+            len = length::L;
+        else if (len == length::h || len == length::L)
+            st.marks |= kMarkBigL;
+        break;
+    default: // z, j, t: only as the first modifier
+        if (len == length::none) len = c == 'z' ? length::z : c == 'j' ? length::j : length::t;
+        break;
+    }
+    return false;
+}
+
+directive finish(const parse_state &st) {
+    directive d = st.d;
+    if (d.len == length::L && st.marks != 0) d.len = length::h;
+    return d;
+}
+
+size_t parse_directive(parse_state &st, const char *format, size_t i, va_list *ap) {
+    const size_t start = i;
+    for (;; ++i) {
+        char c = format[i];
+        switch (kRoles[static_cast<unsigned char>(c)]) {
+        case role::letter:
+        case role::end:
+            st.d.conv = c;
+            return i;
+        case role::flag:
+            parse_flag(st, c);
+            break;
+        case role::dot:
+            parse_dot(st);
+            break;
+        case role::star:
+            parse_star(st, va_arg(*ap, int));
+            break;
+        case role::digits:
+            i = parse_digits(st, format, i);
+            break;
+        case role::length:
+            if (parse_length(st, c, format[i + 1])) ++i;
+            break;
+        case role::skip:
+            break; // anything else inside a directive is skipped
+        }
+        if (i - start >= kLongestDirective) return SIZE_MAX;
+    }
+}
+
+} // namespace zq::engine

@@ -1,0 +1,221 @@
+// The entry points: each sets up a sink for its destination and runs the
+// one formatting road. Only the descriptor and callback destinations keep a
+// buffer (ZQ_BUF_SIZE bytes on the call's stack); a string destination is
+// written in place. Nothing but zq_asprintf's result is allocated.
+#include "zq_printf.h"
+
+#include "engine/convert.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace zq::engine {
+namespace {
+
+// Runs the format into s and reports as the entry points do: the count, or
+// -1 with errno; errno is left as it was when the call succeeds.
+int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
+    if (fmt == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    int saved_errno = errno;
+    va_list arg;
+    va_copy(arg, ap);
+    format(s, fmt, &arg);
+    va_end(arg);
+    if (drain_at_end) flush(s);
+    if (s.error != 0) {
+        errno = s.error;
+        return -1;
+    }
+    errno = saved_errno;
+    return static_cast<int>(s.count);
+}
+
+// ---- A caller's string: stored in place; once it is full the rest is
+// counted and dropped through a small scratch area.
+struct string_dest {
+    char *user;    // null while only measuring
+    size_t stored; // characters kept in user
+    char scratch[64];
+};
+
+int drain_string(sink &s) {
+    auto *dest = static_cast<string_dest *>(s.ctx);
+    if (s.buf != dest->scratch) { // the caller's buffer is full
+        dest->stored = s.used;
+        s.buf = dest->scratch;
+        s.cap = sizeof dest->scratch;
+    }
+    s.used = 0;
+    return 0;
+}
+
+// ---- A new heap text: the call buffer drains into a block that grows.
+struct heap_dest {
+    char *text;
+    size_t size;
+    size_t cap;
+};
+
+int drain_heap(sink &s) {
+    auto *dest = static_cast<heap_dest *>(s.ctx);
+    size_t need = dest->size + s.used + 1; // and the terminator
+    if (need > dest->cap) {
+        // a buffer drained before it is full is the call's last: exact size
+        size_t cap = need;
+        if (s.used == s.cap) cap = need < SIZE_MAX / 2 ? 2 * need : need;
+        auto *grown = static_cast<char *>(std::realloc(dest->text, cap));
+        if (grown == nullptr) return ENOMEM;
+        dest->text = grown;
+        dest->cap = cap;
+    }
+    std::memcpy(dest->text + dest->size, s.buf, s.used);
+    dest->size += s.used;
+    s.used = 0;
+    return 0;
+}
+
+// ---- A callback.
+struct callback_dest {
+    zq_sink_fn fn;
+    void *ctx;
+};
+
+int drain_callback(sink &s) {
+    auto *dest = static_cast<callback_dest *>(s.ctx);
+    int r = dest->fn(dest->ctx, s.buf, s.used);
+    if (r != 0) return r > 0 ? r : ECANCELED;
+    s.used = 0;
+    return 0;
+}
+
+} // namespace
+} // namespace zq::engine
+
+using namespace zq::engine;
+
+extern "C" {
+
+int zq_vdprintf(int fd, const char *format, va_list ap) {
+    char buf[ZQ_BUF_SIZE];
+    sink s;
+    s.buf = buf;
+    s.cap = sizeof buf;
+    s.drain = drain_fd;
+    s.ctx = &fd;
+    return run(s, format, ap, true);
+}
+
+int zq_dprintf(int fd, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int result = zq_vdprintf(fd, format, ap);
+    va_end(ap);
+    return result;
+}
+
+int zq_vprintf(const char *format, va_list ap) {
+    return zq_vdprintf(1, format, ap);
+}
+
+int zq_printf(const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int result = zq_vdprintf(1, format, ap);
+    va_end(ap);
+    return result;
+}
+
+int zq_vsnprintf(char *buf, size_t size, const char *format, va_list ap) {
+    if (buf == nullptr && size != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    string_dest dest;
+    dest.user = size > 1 ? buf : nullptr;
+    dest.stored = 0;
+    sink s;
+    s.buf = dest.user != nullptr ? buf : dest.scratch;
+    s.cap = dest.user != nullptr ? size - 1 : sizeof dest.scratch;
+    s.drain = drain_string;
+    s.ctx = &dest;
+    int result = run(s, format, ap, false);
+    if (s.buf == buf && buf != nullptr) dest.stored = s.used;
+    if (size != 0) buf[dest.stored] = '\0';
+    return result;
+}
+
+int zq_snprintf(char *buf, size_t size, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int result = zq_vsnprintf(buf, size, format, ap);
+    va_end(ap);
+    return result;
+}
+
+int zq_vasprintf(char **out, const char *format, va_list ap) {
+    if (out == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    *out = nullptr;
+    char buf[ZQ_BUF_SIZE];
+    heap_dest dest{nullptr, 0, 0};
+    sink s;
+    s.buf = buf;
+    s.cap = sizeof buf;
+    s.drain = drain_heap;
+    s.ctx = &dest;
+    int result = run(s, format, ap, true);
+    if (result >= 0 && dest.text == nullptr) { // the empty text
+        dest.text = static_cast<char *>(std::malloc(1));
+        if (dest.text == nullptr) {
+            errno = ENOMEM;
+            result = -1;
+        }
+    }
+    if (result < 0) {
+        std::free(dest.text);
+        return -1;
+    }
+    dest.text[dest.size] = '\0';
+    *out = dest.text;
+    return result;
+}
+
+int zq_asprintf(char **out, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int result = zq_vasprintf(out, format, ap);
+    va_end(ap);
+    return result;
+}
+
+int zq_vcbprintf(zq_sink_fn fn, void *ctx, const char *format, va_list ap) {
+    if (fn == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    char buf[ZQ_BUF_SIZE];
+    callback_dest dest{fn, ctx};
+    sink s;
+    s.buf = buf;
+    s.cap = sizeof buf;
+    s.drain = drain_callback;
+    s.ctx = &dest;
+    return run(s, format, ap, true);
+}
+
+int zq_cbprintf(zq_sink_fn fn, void *ctx, const char *format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    int result = zq_vcbprintf(fn, ctx, format, ap);
+    va_end(ap);
+    return result;
+}
+
+} // extern "C"

@@ -1,0 +1,210 @@
+// Expansion, rounding and the digits' writer.
+#include "engine/float_decimal.hpp"
+
+#include "engine/debug.hpp"
+#include "engine/digits.hpp"
+#include "engine/sink.hpp"
+
+#include <bit>
+#include <cstring>
+
+namespace zq::engine {
+namespace {
+
+struct u128 {
+    uint64_t hi, lo;
+};
+
+unsigned bit_length(u128 m) {
+    return m.hi != 0 ? 128 - static_cast<unsigned>(std::countl_zero(m.hi))
+                     : 64 - static_cast<unsigned>(std::countl_zero(m.lo));
+}
+
+u128 shift_right(u128 m, unsigned n) {
+    if (n == 0) return m;
+    if (n >= 128) return {0, 0};
+    if (n >= 64) return {0, m.hi >> (n - 64)};
+    return {m.hi >> n, (m.lo >> n) | (m.hi << (64 - n))};
+}
+
+u128 low_bits(u128 m, unsigned n) {
+    if (n >= 128) return m;
+    if (n >= 64) return {n == 64 ? 0 : m.hi & ((uint64_t{1} << (n - 64)) - 1), m.lo};
+    return {0, n == 0 ? 0 : m.lo & ((uint64_t{1} << n) - 1)};
+}
+
+// m odd and its exponent.
+struct odd_form {
+    u128 m;
+    int64_t e2;
+};
+
+odd_form normalise(const fvalue &v) {
+    u128 m{v.hi, v.lo};
+    unsigned tz = m.lo != 0 ? static_cast<unsigned>(std::countr_zero(m.lo))
+                            : 64 + static_cast<unsigned>(std::countr_zero(m.hi));
+    return {shift_right(m, tz), int64_t{v.exp2} + tz};
+}
+
+// Adds one to the little-endian limbs a[0, n) (room for n + 1); returns the
+// new length.
+size_t add_one(uint32_t *a, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (++a[i] < kBase) return n;
+        a[i] = 0;
+    }
+    a[n] = 1;
+    return n + 1;
+}
+
+} // namespace
+
+size_t storage_for(const fvalue &v) {
+    odd_form f = normalise(v);
+    if (f.e2 >= 0) return pow2_room(static_cast<uint32_t>(f.e2)) + 2;
+    return pow5_room(static_cast<uint32_t>(-f.e2)) + 2;
+}
+
+bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out) {
+    out = decimal{};
+    out.cap = cap;
+    odd_form f = normalise(v);
+    if (f.e2 >= 0) {
+        auto e = static_cast<uint32_t>(f.e2);
+        if (bit_length(f.m) + e <= 64) {
+            if (cap < 3) return false;
+            out.in = from_u64(storage, f.m.lo << e);
+        } else {
+            if (cap < pow2_room(e)) return false;
+            out.in = u128_times_pow2(f.m.hi, f.m.lo, e, storage);
+        }
+        out.ip = storage;
+        ZQ_DEBUG_ASSERT(out.in <= cap);
+        return true;
+    }
+    auto k = static_cast<uint32_t>(-f.e2);
+    if (cap < pow5_room(k) + 2) return false;
+    u128 whole = shift_right(f.m, k);
+    u128 frac = low_bits(f.m, k);
+    out.ip = out.small;
+    out.in = from_u128(out.small, whole.hi, whole.lo);
+    out.digits = k;
+    out.fk = (k + kLimbDigits - 1) / kLimbDigits;
+    unsigned s = static_cast<unsigned>(out.fk * kLimbDigits - k);
+    out.fp = storage;
+    if (frac.hi == 0 && k <= 19) { // f * 5^k < 10^19: one 64-bit product
+        out.fn = from_u64(storage, frac.lo * kPow5[k]);
+    } else {
+        out.fn = u128_times_pow5(frac.hi, frac.lo, k, storage);
+    }
+    out.fn = mul_small(storage, out.fn, kPow10[s]);
+    ZQ_DEBUG_ASSERT(out.fn <= out.fk && out.fn + 1 < cap);
+    return true;
+}
+
+void round_at(decimal &x, uint64_t p) {
+    if (p >= x.digits) return; // every digit is shown
+    uint32_t limb = x.frac_limb(static_cast<size_t>(p / kLimbDigits));
+    unsigned digit = limb / kPow10[kLimbDigits - 1 - p % kLimbDigits] % 10;
+    bool rest = p + 1 < x.digits; // the last digit, a 5, lies behind
+    bool odd = x.in != 0 && (x.ip[0] & 1) != 0;
+    if (!rounds_up(digit, rest, odd, p)) return;
+    if (p > 0) {
+        uint64_t q = p - 1; // the last digit kept
+        size_t i = static_cast<size_t>(q / kLimbDigits);
+        uint32_t add = kPow10[kLimbDigits - 1 - q % kLimbDigits];
+        for (;;) {
+            size_t j = x.fk - 1 - i;
+            while (x.fn <= j) { // a leading zero limb becomes a stored one
+                ZQ_DEBUG_ASSERT(x.fn < x.cap);
+                x.fp[x.fn++] = 0;
+            }
+            x.fp[j] += add;
+            if (x.fp[j] < kBase) return;
+            x.fp[j] -= kBase;
+            if (i == 0) break; // the carry reaches the integer part
+            --i;
+            add = 1;
+        }
+    }
+    ZQ_DEBUG_ASSERT(x.in < sizeof x.small / sizeof x.small[0] || x.ip != x.small);
+    x.in = add_one(x.ip, x.in);
+}
+
+uint64_t integer_digits(const decimal &x) {
+    if (x.in == 0) return 1;
+    return limb_digits(x.ip[x.in - 1]) + uint64_t{kLimbDigits} * (x.in - 1);
+}
+
+uint64_t decimal_body::size() const {
+    return integer_digits(*x) + (point ? 1 : 0) + shown;
+}
+
+char *decimal_body::write_to(char *p) const {
+    if (x->in == 0) {
+        *p++ = '0';
+    } else {
+        char top[kMaxDigits];
+        size_t n = to_decimal(x->ip[x->in - 1], top + kMaxDigits);
+        copy_bytes(p, top + kMaxDigits - n, n);
+        p += n;
+        for (size_t i = x->in - 1; i-- > 0;) {
+            put_nine(p, x->ip[i]);
+            p += kLimbDigits;
+        }
+    }
+    if (point) *p++ = '.';
+    uint64_t left = shown;
+    for (size_t i = 0; left > 0; ++i) {
+        if (left >= kLimbDigits) {
+            put_nine(p, x->frac_limb(i));
+            p += kLimbDigits;
+            left -= kLimbDigits;
+        } else {
+            char nine[kLimbDigits];
+            put_nine(nine, x->frac_limb(i));
+            copy_bytes(p, nine, static_cast<size_t>(left));
+            p += left;
+            left = 0;
+        }
+    }
+    return p;
+}
+
+void decimal_body::stream(sink &s) const {
+    // Digits go out through a small chunk, so the text is never held whole.
+    constexpr size_t kChunk = 32 * kLimbDigits;
+    char chunk[kChunk + kMaxDigits];
+    size_t used = 0;
+    auto spill = [&](bool force) {
+        if (force || used >= kChunk) {
+            store_bytes(s, chunk, used);
+            used = 0;
+        }
+    };
+    if (x->in == 0) {
+        chunk[used++] = '0';
+    } else {
+        char top[kMaxDigits];
+        size_t n = to_decimal(x->ip[x->in - 1], top + kMaxDigits);
+        std::memcpy(chunk, top + kMaxDigits - n, n);
+        used = n;
+        for (size_t i = x->in - 1; i-- > 0;) {
+            spill(false);
+            put_nine(chunk + used, x->ip[i]);
+            used += kLimbDigits;
+        }
+    }
+    if (point) chunk[used++] = '.';
+    uint64_t left = shown;
+    for (size_t i = 0; left > 0; ++i) {
+        spill(false);
+        put_nine(chunk + used, x->frac_limb(i));
+        size_t take = left >= kLimbDigits ? kLimbDigits : static_cast<size_t>(left);
+        used += take;
+        left -= take;
+    }
+    spill(true);
+}
+
+} // namespace zq::engine

@@ -1,0 +1,83 @@
+// The exact decimal expansion of a float, in base-10^9 limbs, and its
+// rounding.
+//
+// With the trailing zero bits dropped, |value| = m * 2^e2 with m odd. For
+// e2 >= 0 the value is the integer m * 2^e2. For e2 < 0 it has exactly
+// k = -e2 fraction digits, the last of them a 5: the fraction bits f give
+// f / 2^k = f * 5^k / 10^k. The fraction is kept as the number f * 5^k * 10^s
+// (s making k + s a multiple of nine) over K = (k + s) / 9 limbs counted from
+// the point: limb i after the point is frac[K - 1 - i], and the limbs past
+// the stored ones are leading zeros never stored. Integer and fraction are
+// thus both aligned at the point, so two expansions can be added or
+// subtracted limb by limb.
+//
+// The storage is the caller's: expand() needs storage_for(value) limbs. The
+// printer keeps them on its stack frame, sized for the format's extremes.
+#pragma once
+
+#include "engine/float_value.hpp"
+#include "engine/limbs.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zq::engine {
+
+struct decimal {
+    uint32_t *ip = nullptr; // integer limbs, little-endian
+    size_t in = 0;          // their count; 0 for an integer part of 0
+    uint32_t *fp = nullptr; // fraction limbs, little-endian (see above)
+    size_t fn = 0;          // stored fraction limbs
+    size_t fk = 0;          // fraction limbs from the point (K)
+    size_t digits = 0;      // exact fraction digits (k); 0 for an integer
+    size_t cap = 0;         // room at fp (or at ip for an integer)
+    uint32_t small[8];      // the integer part when the value has a fraction
+
+    uint32_t frac_limb(size_t i) const {
+        size_t j = fk - 1 - i;
+        return j < fn ? fp[j] : 0;
+    }
+};
+
+// Limbs of storage that expand() needs for this finite value; the bound for
+// a whole format is storage_bound(min_exp2, max_bits).
+size_t storage_for(const fvalue &v);
+constexpr size_t storage_bound(int min_exp2, int max_bits) {
+    size_t a = pow2_room(static_cast<uint32_t>(max_bits));
+    size_t b = pow5_room(static_cast<uint32_t>(-min_exp2));
+    return (a > b ? a : b) + 2;
+}
+
+// Expands a finite nonzero value into storage of `cap` limbs (at least
+// storage_for(v)). False, with nothing expanded, when cap is too small.
+bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out);
+
+// The rounding rule at precision p, given the first dropped digit, whether
+// any nonzero digit follows it, and whether the units digit is odd: half up
+// from p >= 1 on; at p == 0 above a half, or at an exact half when the units
+// digit is odd (half to even).
+constexpr bool rounds_up(unsigned digit, bool rest_nonzero, bool units_odd, uint64_t p) {
+    if (p >= 1) return digit >= 5;
+    return digit > 5 || (digit == 5 && (rest_nonzero || units_odd));
+}
+
+// Rounds at precision p: half up from p >= 1 on, half to even at p == 0
+// (exact: the expansion knows every digit), carries running into the
+// integer part. Digits behind p are left as they were.
+void round_at(decimal &x, uint64_t p);
+
+// Integer digits (1 for an integer part of 0).
+uint64_t integer_digits(const decimal &x);
+
+// Writes the integer digits, then (when `point`) ".", then the first
+// `shown` fraction digits (shown <= x.digits). A Body for write_field.
+struct decimal_body {
+    const decimal *x;
+    bool point;
+    uint64_t shown;
+    uint64_t size() const;
+    char *write_to(char *p) const;
+    void stream(struct sink &s) const;
+};
+
+} // namespace zq::engine

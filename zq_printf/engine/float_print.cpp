@@ -1,0 +1,87 @@
+// The f and F conversions: the argument (a long double for L, else a
+// double) is decoded, expanded exactly into limbs kept on this frame,
+// rounded at the precision (default 6) on the limbs, and its digits stream
+// into the field writer: the text is never held whole.
+//
+// The field: [spaces][sign][zeros]digits[.fraction][zeros][spaces]. "#"
+// keeps the point at precision 0; "+" and " " sign every value without "-"
+// (nan and inf included); "0" fills with zeros after the sign (spaces for
+// inf and nan), with a precision or not; nan prints without a sign.
+#include "engine/convert.hpp"
+#include "engine/float_decimal.hpp"
+
+namespace zq::engine {
+namespace {
+
+// Every value of each format fits these: about 400 bytes for a double and
+// 5 KiB for an x87 long double (5^16445 has 11495 digits).
+constexpr size_t kDoubleLimbs = storage_bound(kDblMinExp2, kDblMaxBits);
+constexpr size_t kLongDoubleLimbs = storage_bound(kLdMinExp2, kLdMaxBits);
+
+void put_special(sink &s, const directive &d, const fvalue &v) {
+    std::string_view body = v.kind == fkind::nan ? "nan" : "inf";
+    char sign = v.negative && v.kind != fkind::nan ? '-' : sign_char(d, false);
+    field f;
+    f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
+    uint64_t size = f.prefix.size() + body.size();
+    uint64_t fill = d.width > 0 && static_cast<uint64_t>(d.width) > size
+                        ? static_cast<uint64_t>(d.width) - size
+                        : 0;
+    (d.just == justify::left ? f.pad_after : f.pad_before) = fill;
+    write_text_field(s, f, body);
+}
+
+// A finite value (or zero) in limbs: the field around its digits.
+void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, uint64_t p) {
+    decimal_body body{&x, p > 0 || d.hash, p < x.digits ? p : x.digits};
+    char sign = sign_char(d, negative);
+    field f;
+    f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
+    f.frac_zeros = p - body.shown;
+    uint64_t size = field_size(f, body.size());
+    if (d.width > 0 && static_cast<uint64_t>(d.width) > size) {
+        uint64_t fill = static_cast<uint64_t>(d.width) - size;
+        (d.just == justify::left    ? f.pad_after
+         : d.just == justify::zeros ? f.zeros
+                                    : f.pad_before) = fill;
+    }
+    write_field(s, f, body);
+}
+
+// Prints v with Limbs of storage on this frame; kept out of line so that
+// only an f conversion pays for the frame, and only its own format's size.
+template <size_t Limbs>
+[[gnu::noinline]] void print_float(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind == fkind::nan || v.kind == fkind::inf) return put_special(s, d, v);
+    uint64_t p = d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
+    uint32_t storage[Limbs];
+    decimal x;
+    if (v.kind == fkind::zero) {
+        x.ip = storage;
+    } else if (!expand(v, storage, Limbs, x)) {
+        ZQ_DEBUG_ASSERT(false); // the bound covers every value of the format
+        fail(s, EOVERFLOW);
+        return;
+    }
+    round_at(x, p);
+    put_decimal(s, d, v.negative, x, p);
+}
+
+} // namespace
+
+void put_double(sink &s, const directive &d, double value) {
+    print_float<kDoubleLimbs>(s, d, decode_double(value));
+}
+
+void put_long_double(sink &s, const directive &d, long double value) {
+    print_float<kLongDoubleLimbs>(s, d, decode_long_double(value));
+}
+
+void convert_float(sink &s, const directive &d, va_list *ap) {
+    if (d.len == length::L)
+        put_long_double(s, d, va_arg(*ap, long double));
+    else
+        put_double(s, d, va_arg(*ap, double));
+}
+
+} // namespace zq::engine

@@ -1,0 +1,116 @@
+// The integer conversions: d and i (signed decimal), u, o, x, X and p.
+#include "engine/convert.hpp"
+#include "engine/digits.hpp"
+
+#include <type_traits>
+
+namespace zq::engine {
+namespace {
+
+static_assert(sizeof(intmax_t) <= sizeof(long long) && sizeof(ptrdiff_t) <= sizeof(long long) &&
+                  sizeof(size_t) <= sizeof(uint64_t),
+              "every length's value fits the 64-bit road");
+
+// The magnitude of a signed value; the most negative one has no positive
+// counterpart, so it is taken in unsigned arithmetic.
+constexpr uint64_t magnitude(long long v) {
+    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+} // namespace
+
+long long fetch_signed(const directive &d, va_list *ap) {
+    switch (d.len) {
+    case length::l:
+        return va_arg(*ap, long);
+    case length::ll:
+        return va_arg(*ap, long long);
+    case length::z:
+        return va_arg(*ap, std::make_signed_t<size_t>);
+    case length::j:
+        return va_arg(*ap, intmax_t);
+    case length::t:
+        return va_arg(*ap, ptrdiff_t);
+    case length::h:
+    case length::L:
+        return static_cast<int16_t>(va_arg(*ap, int));
+    case length::hh:
+        return static_cast<int8_t>(va_arg(*ap, int));
+    case length::none:
+        break;
+    }
+    return va_arg(*ap, int);
+}
+
+uint64_t fetch_unsigned(const directive &d, va_list *ap) {
+    switch (d.len) {
+    case length::l:
+        return va_arg(*ap, unsigned long);
+    case length::ll:
+        return va_arg(*ap, unsigned long long);
+    case length::z:
+        return va_arg(*ap, size_t);
+    case length::j:
+        return va_arg(*ap, uintmax_t);
+    case length::t:
+        return static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(*ap, ptrdiff_t));
+    case length::h:
+    case length::L:
+        return static_cast<uint16_t>(va_arg(*ap, int));
+    case length::hh:
+        return static_cast<uint8_t>(va_arg(*ap, int));
+    case length::none:
+        break;
+    }
+    return va_arg(*ap, unsigned int);
+}
+
+void put_signed(sink &s, const directive &d, long long value) {
+    uint64_t mag = magnitude(value);
+    char digits[kMaxDigits];
+    char *end = digits + kMaxDigits;
+    size_t n = to_decimal(mag, end);
+    precision_result r = integer_precision(d, n, mag == 0);
+    char sign = sign_char(d, value < 0);
+    put_to_width(s, d.width, number_pad(d), std::string_view(&sign, sign != '\0' ? 1 : 0), r.zeros,
+                 std::string_view(end - n, r.ndigits));
+}
+
+void put_unsigned(sink &s, const directive &d, uint64_t value) {
+    char digits[kMaxDigits];
+    char *end = digits + kMaxDigits;
+    size_t n;
+    std::string_view prefix;
+    switch (d.conv) {
+    case 'o':
+    case 'O':
+        n = to_pow2_digits(value, 3, kLowerDigits, end);
+        break;
+    case 'x':
+        n = to_pow2_digits(value, 4, kLowerDigits, end);
+        prefix = hex_prefix(d, value == 0);
+        break;
+    case 'X':
+        n = to_pow2_digits(value, 4, kUpperDigits, end);
+        prefix = hex_prefix(d, value == 0);
+        break;
+    default:
+        n = to_decimal(value, end);
+        break;
+    }
+    precision_result r = integer_precision(d, n, value == 0);
+    std::string_view body(end - n, r.ndigits);
+    int64_t zeros = r.zeros;
+    if ((d.conv == 'o' || d.conv == 'O') && octal_needs_zero(d, body, zeros)) ++zeros;
+    put_to_width(s, d.width, number_pad(d), prefix, zeros, body);
+}
+
+void put_pointer(sink &s, const directive &d, uint64_t address) {
+    char digits[kMaxDigits];
+    char *end = digits + kMaxDigits;
+    size_t n = to_pow2_digits(address, 4, kLowerDigits, end);
+    precision_result r = integer_precision(d, n, address == 0);
+    put_to_width(s, d.width, number_pad(d), "0x", r.zeros, std::string_view(end - n, r.ndigits));
+}
+
+} // namespace zq::engine

@@ -1,0 +1,160 @@
+// Powers of two and five in base 10^9, from constexpr tables.
+//
+// m * 2^e is (m * 2^(e mod 32)) times the table entry 2^(32 * (e / 32)), one
+// short-by-long product; m * 5^k likewise with 5^(k mod 13) and 5^(13 * (k /
+// 13)). The tables cover every double; the rarer long double exponents past
+// them continue from the last entry with one pass per 2^32 or 5^13.
+#include "engine/limbs.hpp"
+
+#include "engine/debug.hpp"
+#include "engine/digits.hpp"
+
+#include <cstring>
+
+namespace zq::engine {
+namespace {
+
+constexpr size_t kMaxTableLimbs = 128;
+
+template <size_t Count, size_t Total> struct power_table {
+    std::array<uint32_t, Total> limbs{};
+    std::array<uint16_t, Count + 1> start{};
+    constexpr const uint32_t *entry(size_t a) const { return limbs.data() + start[a]; }
+    constexpr size_t size(size_t a) const { return start[a + 1] - start[a]; }
+};
+
+constexpr size_t table_total(uint64_t step, size_t count) {
+    uint32_t cur[kMaxTableLimbs] = {1};
+    size_t n = 1;
+    size_t total = 0;
+    for (size_t a = 0; a < count; ++a) {
+        total += n;
+        n = mul_small(cur, n, step);
+    }
+    return total;
+}
+
+// Entry a holds step^a.
+template <uint64_t Step, size_t Count> constexpr auto make_table() {
+    power_table<Count, table_total(Step, Count)> t{};
+    uint32_t cur[kMaxTableLimbs] = {1};
+    size_t n = 1;
+    size_t at = 0;
+    for (size_t a = 0; a < Count; ++a) {
+        t.start[a] = static_cast<uint16_t>(at);
+        for (size_t i = 0; i < n; ++i)
+            t.limbs[at + i] = cur[i];
+        at += n;
+        n = mul_small(cur, n, Step);
+    }
+    t.start[Count] = static_cast<uint16_t>(at);
+    return t;
+}
+
+constexpr uint32_t kPow2Shift = 32;
+constexpr uint32_t kPow5Shift = 13;
+constexpr uint64_t kPow2Step = uint64_t{1} << kPow2Shift;
+constexpr uint64_t kPow5Step = kPow5[kPow5Shift];
+
+// 2^(32a) up to 2^992 and 5^(13a) up to 5^1066: every double's exponent.
+constexpr auto kPow2Table = make_table<kPow2Step, 32>();
+constexpr auto kPow5Table = make_table<kPow5Step, 83>();
+
+// out = a * b, with a short and b long; out has na + nb limbs of room.
+size_t mul_into(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uint32_t *out) {
+    std::memset(out, 0, (na + nb) * sizeof(uint32_t));
+    for (size_t i = 0; i < na; ++i) {
+        uint64_t ai = a[i];
+        uint64_t carry = 0;
+        uint32_t *row = out + i;
+        for (size_t j = 0; j < nb; ++j) {
+            uint64_t cur = row[j] + ai * b[j] + carry;
+            row[j] = static_cast<uint32_t>(cur % kBase);
+            carry = cur / kBase;
+        }
+        row[nb] = static_cast<uint32_t>(carry); // the row above left this limb 0
+    }
+    size_t n = na + nb;
+    while (n > 0 && out[n - 1] == 0)
+        --n;
+    return n;
+}
+
+template <class Table>
+size_t times_table(uint64_t hi, uint64_t lo, uint64_t small_factor, uint32_t steps,
+                   const Table &table, size_t last, uint64_t step, uint32_t *out) {
+    uint32_t small[8];
+    size_t n = mul_small(small, from_u128(small, hi, lo), small_factor);
+    ZQ_DEBUG_ASSERT(n <= 7);
+    if (steps == 0 || n == 0) {
+        std::memcpy(out, small, n * sizeof(uint32_t));
+        return n;
+    }
+    size_t a = steps < last ? steps : last;
+    n = mul_into(small, n, table.entry(a), table.size(a), out);
+    for (size_t more = steps - a; more > 0; --more)
+        n = mul_small(out, n, step);
+    return n;
+}
+
+} // namespace
+
+size_t from_u128(uint32_t *out, uint64_t hi, uint64_t lo) {
+    if (hi == 0) return from_u64(out, lo);
+    size_t n = from_u64(out, hi);
+    n = mul_small(out, n, uint64_t{1} << 32);
+    n = mul_small(out, n, uint64_t{1} << 32);
+    // add lo
+    uint64_t carry = lo;
+    for (size_t i = 0; carry != 0; ++i) {
+        if (i == n) out[n++] = 0;
+        uint64_t cur = out[i] + carry;
+        out[i] = static_cast<uint32_t>(cur % kBase);
+        carry = cur / kBase;
+    }
+    return n;
+}
+
+size_t u128_times_pow2(uint64_t hi, uint64_t lo, uint32_t e, uint32_t *out) {
+    return times_table(hi, lo, uint64_t{1} << (e % kPow2Shift), e / kPow2Shift, kPow2Table,
+                       kPow2Table.start.size() - 2, kPow2Step, out);
+}
+
+size_t u128_times_pow5(uint64_t hi, uint64_t lo, uint32_t k, uint32_t *out) {
+    return times_table(hi, lo, kPow5[k % kPow5Shift], k / kPow5Shift, kPow5Table,
+                       kPow5Table.start.size() - 2, kPow5Step, out);
+}
+
+size_t limbs_to_chars(const uint32_t *a, size_t n, char *out) {
+    if (n == 0) {
+        *out = '0';
+        return 1;
+    }
+    char top[kMaxDigits];
+    size_t len = to_decimal(a[n - 1], top + kMaxDigits);
+    std::memcpy(out, top + kMaxDigits - len, len);
+    for (size_t i = n - 1; i-- > 0;) {
+        put_nine(out + len, a[i]);
+        len += kLimbDigits;
+    }
+    return len;
+}
+
+void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width, size_t limit) {
+    // limb i holds the characters [width - 9(i + 1), width - 9i)
+    size_t first = limit >= width ? 0 : (width - limit) / kLimbDigits;
+    char *p = out + width - kLimbDigits * first;
+    for (size_t i = first; i < n && p != out; ++i) {
+        if (p - out >= static_cast<ptrdiff_t>(kLimbDigits)) {
+            p -= kLimbDigits;
+            put_nine(p, a[i]);
+        } else {
+            size_t w = static_cast<size_t>(p - out);
+            to_fixed(a[i], out, w);
+            p = out;
+        }
+    }
+    std::memset(out, '0', static_cast<size_t>(p - out));
+}
+
+} // namespace zq::engine

@@ -1,0 +1,74 @@
+// The sink's slow paths and the descriptor drain.
+#include "engine/sink.hpp"
+
+#include <unistd.h>
+
+namespace zq::engine {
+
+bool flush(sink &s) {
+    ZQ_DEBUG_ASSERT(s.used <= s.cap);
+    if (failed(s)) {
+        s.used = 0;
+        return false;
+    }
+    if (s.used == 0) return true;
+    int err = s.drain(s);
+    if (err != 0) {
+        s.used = 0;
+        fail(s, err);
+        return false;
+    }
+    ZQ_DEBUG_ASSERT(s.used == 0 && s.cap > 0);
+    return true;
+}
+
+void store_bytes(sink &s, const char *p, size_t n) {
+    while (n > 0 && !failed(s)) {
+        if (s.used == s.cap && !flush(s)) return;
+        size_t room = s.cap - s.used;
+        size_t take = n < room ? n : room;
+        std::memcpy(s.buf + s.used, p, take);
+        s.used += take;
+        p += take;
+        n -= take;
+    }
+}
+
+void store_fill(sink &s, char c, uint64_t n) {
+    while (n > 0 && !failed(s)) {
+        if (s.used == s.cap && !flush(s)) return;
+        size_t room = s.cap - s.used;
+        size_t take = n < room ? static_cast<size_t>(n) : room;
+        std::memset(s.buf + s.used, c, take);
+        s.used += take;
+        n -= take;
+    }
+}
+
+void put_bytes_slow(sink &s, const char *p, size_t n) {
+    if (reserve(s, n)) store_bytes(s, p, n);
+}
+
+void put_fill_slow(sink &s, char c, uint64_t n) {
+    if (reserve(s, n)) store_fill(s, c, n);
+}
+
+int drain_fd(sink &s) {
+    int fd = *static_cast<const int *>(s.ctx);
+    const char *p = s.buf;
+    size_t left = s.used;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO; // a zero-byte write of a non-empty buffer: no progress
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    s.used = 0;
+    return 0;
+}
+
+} // namespace zq::engine
