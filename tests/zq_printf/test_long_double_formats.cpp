@@ -248,6 +248,11 @@ TEST(DoubleDouble, KnownPairs) {
         {0.0, 0.0, 2, "0.00"},
         {-0.0, 0.0, 2, "-0.00"},
         {1.0, -1.0, 2, "0.00"}, // a non-canonical pair summing to zero
+        // carries and borrows between the fraction and the integer limbs
+        {0.75, 0.25, 1, "1.0"},
+        {999999999.5, 0.5, 0, "1000000000"},
+        {1e9, -0.5, 1, "999999999.5"},
+        {0x1p-20, 0x1p30, 3, "1073741824.000"}, // the smaller part first
         {INFINITY, 0.0, 2, "inf"},
         {-INFINITY, 1.0, 2, "-inf"},
         {NAN, 1.0, 2, "nan"},

@@ -41,10 +41,10 @@
 #elif ZQ_LDBL_MANT_DIG == 53 && LDBL_MAX_EXP == 1024
 #define ZQ_LD_FORMAT ZQ_LD_DOUBLE
 #else
+// clang-format off
 #define ZQ_LD_TEXT2(x) #x
 #define ZQ_LD_TEXT(x) ZQ_LD_TEXT2(x)
-#pragma message("long double format: LDBL_MANT_DIG " ZQ_LD_TEXT(                                   \
-    ZQ_LDBL_MANT_DIG) ", LDBL_MAX_EXP " ZQ_LD_TEXT(LDBL_MAX_EXP))
-#error                                                                                             \
-    "unknown long double format (its LDBL_MANT_DIG is in the message above): no decoder reads it exactly; add one in engine/float_value.cpp"
+#pragma message("unknown long double format: LDBL_MANT_DIG " ZQ_LD_TEXT(ZQ_LDBL_MANT_DIG) ", LDBL_MAX_EXP " ZQ_LD_TEXT(LDBL_MAX_EXP))
+#error "unknown long double format (named in the note 'unknown long double format: LDBL_MANT_DIG ...'): no decoder reads it exactly; add one in engine/float_value.cpp"
+// clang-format on
 #endif
