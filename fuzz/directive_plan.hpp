@@ -4,7 +4,7 @@
 // The format is cut into pieces that each hold ordinary text and at most one
 // directive; each piece is printed by its own call. The model follows the
 // directive grammar: flags, digits, "*", "." and length letters in any order,
-// closed by any letter other than l, h and L, by "%", or by the end.
+// closed by any letter other than l, h, L, z, j and t, by "%", or by the end.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 namespace zqfuzz {
 
-enum class Arg { none, int_, llong, double_, ldouble, string, pointer };
+enum class Arg { none, int_, llong, size, intmax, ptrdiff, double_, ldouble, string, pointer };
 
 struct Piece {
     std::string text; // the piece of the format, NUL-free
@@ -52,7 +52,19 @@ inline Arg arg_for(char type, int length, bool h_mark, bool big_l, bool small_l)
     case 'U':
     case 'x':
     case 'X':
-        return (length == 2 || length == 4) ? Arg::llong : Arg::int_;
+        switch (length) {
+        case 2:
+        case 4:
+            return Arg::llong;
+        case 6:
+            return Arg::size;
+        case 7:
+            return Arg::intmax;
+        case 8:
+            return Arg::ptrdiff;
+        default:
+            return Arg::int_;
+        }
     case 'f':
     case 'F':
         return (length == 3 && !h_mark && !big_l && !small_l) ? Arg::ldouble : Arg::double_;
@@ -109,6 +121,9 @@ inline std::vector<Piece> plan(std::string_view f) {
                 } else if (length == 2) {
                     length = 5;
                 }
+            } else if (c == 'z' || c == 'j' || c == 't') {
+                // size_t, intmax_t, ptrdiff_t: only as the first modifier
+                if (length == 0) length = c == 'z' ? 6 : c == 'j' ? 7 : 8;
             } else if (c == 'L') {
                 if (length == 0)
                     length = 3;

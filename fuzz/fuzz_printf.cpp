@@ -1,17 +1,23 @@
-// libFuzzer target for zq_printf: the input is a format (up to the first NUL)
-// and a pool of bytes for the arguments. Every piece of the format is printed
-// with exactly the arguments it takes; the sum of the results must equal the
-// bytes that reached descriptor 1.
+// libFuzzer target for the printf family: the input is a format (up to the
+// first NUL) and a pool of bytes for the arguments. Every piece of the format
+// is printed with exactly the arguments it takes, by zq_printf (the sum of
+// the results must equal the bytes that reached descriptor 1), by
+// zq_asprintf (the same bytes and result), and by zq_snprintf at a random
+// size into a buffer with guard bytes (the result is the full length, the
+// stored part is the prefix, the NUL follows it, and nothing past it moves).
 #include "directive_plan.hpp"
 #include "zq_printf.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,59 +25,151 @@ using zqfuzz::Arg;
 
 int g_sink = -1; // the memfd behind descriptor 1, set once at start-up
 
-template <class... A> int call(const char *fmt, A... a) {
-    return zq_printf(fmt, a...);
-}
-
-template <class V> int with_stars(const zqfuzz::Piece &p, const int *s, V v) {
-    const char *f = p.text.c_str();
-    switch (p.stars) {
-    case 0:
-        return call(f, v);
-    case 1:
-        return call(f, s[0], v);
-    case 2:
-        return call(f, s[0], s[1], v);
-    case 3:
-        return call(f, s[0], s[1], s[2], v);
-    default:
-        return call(f, s[0], s[1], s[2], s[3], v);
-    }
-}
-
-int print_piece(const zqfuzz::Piece &p, FuzzedDataProvider &fdp, std::string &text_arg) {
+// The arguments of one piece, drawn once and passed to every printer.
+struct Drawn {
     int stars[4];
-    for (int &s : stars)
+    int i = 0;
+    long long ll = 0;
+    size_t z = 0;
+    intmax_t j = 0;
+    ptrdiff_t t = 0;
+    double d = 0;
+    long double ld = 0;
+    const char *s = nullptr;
+    void *p = nullptr;
+    std::string text; // the storage behind s
+};
+
+Drawn draw(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp) {
+    Drawn a;
+    for (int &s : a.stars)
         s = fdp.ConsumeIntegralInRange<int>(-300, 300);
-    switch (p.value) {
+    switch (piece.value) {
     case Arg::none:
-        return with_stars(p, stars, 0);
+        break;
     case Arg::int_:
-        return with_stars(p, stars, fdp.ConsumeIntegral<int>());
+        a.i = fdp.ConsumeIntegral<int>();
+        break;
     case Arg::llong:
-        return with_stars(p, stars, fdp.ConsumeIntegral<long long>());
+        a.ll = fdp.ConsumeIntegral<long long>();
+        break;
+    case Arg::size:
+        a.z = fdp.ConsumeIntegral<size_t>();
+        break;
+    case Arg::intmax:
+        a.j = fdp.ConsumeIntegral<intmax_t>();
+        break;
+    case Arg::ptrdiff:
+        a.t = fdp.ConsumeIntegral<ptrdiff_t>();
+        break;
     case Arg::double_: {
         uint64_t bits = fdp.ConsumeIntegral<uint64_t>();
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        return with_stars(p, stars, d);
+        std::memcpy(&a.d, &bits, sizeof a.d);
+        break;
     }
     case Arg::ldouble: {
         unsigned char bytes[sizeof(long double)] = {};
-        for (size_t k = 0; k < 10; ++k)
+        for (size_t k = 0; k < 10 && k < sizeof bytes; ++k)
             bytes[k] = fdp.ConsumeIntegral<unsigned char>();
-        long double ld;
-        std::memcpy(&ld, bytes, sizeof ld);
-        return with_stars(p, stars, ld);
+        std::memcpy(&a.ld, bytes, sizeof a.ld);
+        break;
     }
     case Arg::string:
-        if (fdp.ConsumeBool()) return with_stars(p, stars, static_cast<const char *>(nullptr));
-        text_arg = fdp.ConsumeRandomLengthString(64);
-        return with_stars(p, stars, text_arg.c_str());
+        if (!fdp.ConsumeBool()) {
+            a.text = fdp.ConsumeRandomLengthString(64);
+            a.s = a.text.c_str();
+        }
+        break;
     case Arg::pointer:
-        return with_stars(p, stars, reinterpret_cast<void *>(fdp.ConsumeIntegral<uintptr_t>()));
+        a.p = reinterpret_cast<void *>(fdp.ConsumeIntegral<uintptr_t>());
+        break;
+    }
+    return a;
+}
+
+template <class Print, class V>
+int with_stars(Print &print, const zqfuzz::Piece &piece, const int *s, V v) {
+    const char *f = piece.text.c_str();
+    switch (piece.stars) {
+    case 0:
+        return print(f, v);
+    case 1:
+        return print(f, s[0], v);
+    case 2:
+        return print(f, s[0], s[1], v);
+    case 3:
+        return print(f, s[0], s[1], s[2], v);
+    default:
+        return print(f, s[0], s[1], s[2], s[3], v);
+    }
+}
+
+// Calls print(format, arguments...) with the piece's arguments in their types.
+template <class Print> int invoke(Print &print, const zqfuzz::Piece &piece, const Drawn &a) {
+    switch (piece.value) {
+    case Arg::none:
+        return with_stars(print, piece, a.stars, 0);
+    case Arg::int_:
+        return with_stars(print, piece, a.stars, a.i);
+    case Arg::llong:
+        return with_stars(print, piece, a.stars, a.ll);
+    case Arg::size:
+        return with_stars(print, piece, a.stars, a.z);
+    case Arg::intmax:
+        return with_stars(print, piece, a.stars, a.j);
+    case Arg::ptrdiff:
+        return with_stars(print, piece, a.stars, a.t);
+    case Arg::double_:
+        return with_stars(print, piece, a.stars, a.d);
+    case Arg::ldouble:
+        return with_stars(print, piece, a.stars, a.ld);
+    case Arg::string:
+        return with_stars(print, piece, a.stars, a.s);
+    case Arg::pointer:
+        return with_stars(print, piece, a.stars, a.p);
     }
     return 0;
+}
+
+constexpr unsigned char kGuard = 0xA5;
+constexpr size_t kFront = 16, kBack = 64;
+
+// One piece through the three destinations; traps on any disagreement.
+void check_piece(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp) {
+    Drawn a = draw(piece, fdp);
+
+    off_t before = lseek(g_sink, 0, SEEK_END);
+    auto to_stdout = [](const char *f, auto... v) { return zq_printf(f, v...); };
+    int n = invoke(to_stdout, piece, a);
+    if (n < 0) __builtin_trap(); // nothing here can overflow or fail to write
+    off_t after = lseek(g_sink, 0, SEEK_END);
+    if (after - before != n) __builtin_trap();
+    std::string printed(static_cast<size_t>(n), '\0');
+    if (n > 0 && pread(g_sink, printed.data(), printed.size(), before) != n) std::abort();
+
+    char *text = nullptr;
+    auto to_heap = [&text](const char *f, auto... v) { return zq_asprintf(&text, f, v...); };
+    if (invoke(to_heap, piece, a) != n || text == nullptr) __builtin_trap();
+    if (std::memcmp(text, printed.data(), printed.size()) != 0 || text[n] != '\0')
+        __builtin_trap();
+    std::free(text);
+
+    size_t size = fdp.ConsumeIntegralInRange<size_t>(0, static_cast<size_t>(n) + 2);
+    std::vector<unsigned char> area(kFront + size + kBack, kGuard);
+    char *buf = reinterpret_cast<char *>(area.data() + kFront);
+    auto to_buffer = [buf, size](const char *f, auto... v) {
+        return zq_snprintf(buf, size, f, v...);
+    };
+    if (invoke(to_buffer, piece, a) != n) __builtin_trap();
+    size_t stored = size == 0 ? 0 : std::min(size - 1, static_cast<size_t>(n));
+    if (std::memcmp(buf, printed.data(), stored) != 0) __builtin_trap();
+    size_t written = size == 0 ? 0 : stored + 1;
+    if (size > 0 && buf[stored] != '\0') __builtin_trap();
+    for (size_t k = 0; k < area.size(); ++k)
+        if ((k < kFront || k >= kFront + written) && area[k] != kGuard) __builtin_trap();
+
+    auto measure = [](const char *f, auto... v) { return zq_snprintf(nullptr, 0, f, v...); };
+    if (invoke(measure, piece, a) != n) __builtin_trap();
 }
 
 } // namespace
@@ -93,14 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (p.stars > 4 || p.longest_digits > 4) return -1; // keep output small
 
     if (ftruncate(g_sink, 0) != 0 || lseek(g_sink, 0, SEEK_SET) != 0) std::abort();
-    long long total = 0;
-    std::string text_arg;
-    for (const auto &p : pieces) {
-        int r = print_piece(p, fdp, text_arg);
-        if (r < 0) __builtin_trap(); // nothing here can overflow or fail to write
-        total += r;
-    }
-    off_t written = lseek(g_sink, 0, SEEK_END);
-    if (written != total) __builtin_trap();
+    for (const auto &p : pieces)
+        check_piece(p, fdp);
     return 0;
 }

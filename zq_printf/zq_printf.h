@@ -22,51 +22,6 @@ extern "C" {
  * a descriptor in one write; longer output streams through it. */
 #define ZQ_BUF_SIZE 4096
 
-/*
- * The directive record of one zq_printf call. Flag fields hold their flag
- * character when set and '.' when unset; `point` holds '0' until a precision
- * has been read and '.' after.
- */
-typedef struct s_data {
-    char percent;    /* '%' once a directive has used the record, else '.' */
-    char plus_space; /* '+', ' ' or '.' */
-    char minus_null; /* '-', '0' or '.' */
-    char hash;       /* '#' or '.' */
-    char point;      /* '.' when a precision is present, else '0' */
-    char type;       /* conversion letter, '.' while the directive is open */
-    int64_t width;
-    int64_t accuracy;
-    int32_t length; /* a ZQ_LENGTH_ code */
-    int64_t ret;    /* characters produced so far in this call */
-    int64_t len;    /* scratch */
-    int64_t i;      /* scratch */
-    int64_t j;      /* scratch */
-    int64_t tmp;    /* scratch */
-    int32_t nol;
-    int32_t h_mark;
-    int32_t big_l_mark;
-    int32_t small_l_mark;
-
-    /* Output state of the call (not reset between directives). */
-    int fd;          /* descriptor the call writes to */
-    int error;       /* errno of the first failure; 0 while the call is sound */
-    size_t used;     /* bytes waiting in buf */
-    char *buf;       /* ZQ_BUF_SIZE bytes of output buffer, owned by the caller
-                        of the call (zq_vprintf keeps it on its stack) */
-} t_data;
-
-/* Codes of the record's `length`. */
-enum {
-    ZQ_LENGTH_NONE = 0,
-    ZQ_LENGTH_L = 2,  /* l */
-    ZQ_LENGTH_H = 3,  /* h, or L */
-    ZQ_LENGTH_LL = 4, /* ll */
-    ZQ_LENGTH_HH = 5, /* hh */
-    ZQ_LENGTH_Z = 6,  /* z */
-    ZQ_LENGTH_J = 7,  /* j */
-    ZQ_LENGTH_T = 8   /* t */
-};
-
 #if defined(__GNUC__)
 #define ZQ_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
@@ -146,6 +101,62 @@ typedef int (*zq_sink_fn)(void *ctx, const char *data, size_t len);
 int zq_cbprintf(zq_sink_fn sink, void *ctx, const char *format, ...) ZQ_PRINTF_FORMAT(3, 4);
 int zq_vcbprintf(zq_sink_fn sink, void *ctx, const char *format, va_list ap)
     ZQ_PRINTF_FORMAT(3, 0);
+
+/*
+ * ---- The named steps ----
+ *
+ * The declarations from here on (and those of zq_conversions.h and
+ * zq_float.h) are the library's step-by-step interface: the scanner, the
+ * parser and each conversion cut into named steps that work on a directive
+ * record writing to its descriptor `fd`, many of them passing malloc'ed
+ * texts. They are a layer over the same engine the entry points run (same
+ * rules, same digits), kept for programs and tests that drive the steps one
+ * by one; the entry points above do not use them, and unlike the entry
+ * points many of them allocate.
+ *
+ * The directive record of one zq_printf call. Flag fields hold their flag
+ * character when set and '.' when unset; `point` holds '0' until a precision
+ * has been read and '.' after.
+ */
+typedef struct s_data {
+    char percent;    /* '%' once a directive has used the record, else '.' */
+    char plus_space; /* '+', ' ' or '.' */
+    char minus_null; /* '-', '0' or '.' */
+    char hash;       /* '#' or '.' */
+    char point;      /* '.' when a precision is present, else '0' */
+    char type;       /* conversion letter, '.' while the directive is open */
+    int64_t width;
+    int64_t accuracy;
+    int32_t length; /* a ZQ_LENGTH_ code */
+    int64_t ret;    /* characters produced so far in this call */
+    int64_t len;    /* scratch */
+    int64_t i;      /* scratch */
+    int64_t j;      /* scratch */
+    int64_t tmp;    /* scratch */
+    int32_t nol;
+    int32_t h_mark;
+    int32_t big_l_mark;
+    int32_t small_l_mark;
+
+    /* Output state of the call (not reset between directives). */
+    int fd;          /* descriptor the call writes to */
+    int error;       /* errno of the first failure; 0 while the call is sound */
+    size_t used;     /* bytes waiting in buf */
+    char *buf;       /* ZQ_BUF_SIZE bytes of output buffer, owned by the caller
+                        of the call (zq_vprintf keeps it on its stack) */
+} t_data;
+
+/* Codes of the record's `length`. */
+enum {
+    ZQ_LENGTH_NONE = 0,
+    ZQ_LENGTH_L = 2,  /* l */
+    ZQ_LENGTH_H = 3,  /* h, or L */
+    ZQ_LENGTH_LL = 4, /* ll */
+    ZQ_LENGTH_HH = 5, /* hh */
+    ZQ_LENGTH_Z = 6,  /* z */
+    ZQ_LENGTH_J = 7,  /* j */
+    ZQ_LENGTH_T = 8   /* t */
+};
 
 /* Output primitives. */
 void zq_clean_counts(t_data *list);

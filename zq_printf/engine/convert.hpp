@@ -101,8 +101,9 @@ inline void put_to_width(sink &s, int64_t width, pad where, std::string_view pre
 // A one-character text through the integer rule: a "-", "+" or space stays in
 // front of zero fill.
 inline void put_text_to_width(sink &s, const directive &d, std::string_view text) {
-    size_t p = prefix_length(text);
-    put_to_width(s, d.width, number_pad(d), text.substr(0, p), 0, text.substr(p));
+    size_t p = prefix_length(text); // no substr: it may throw, and there is no C++ runtime
+    put_to_width(s, d.width, number_pad(d), std::string_view(text.data(), p), 0,
+                 std::string_view(text.data() + p, text.size() - p));
 }
 
 // ---- Arguments ----

@@ -26,7 +26,14 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
     va_copy(arg, ap);
     format(s, fmt, &arg);
     va_end(arg);
-    if (drain_at_end) flush(s);
+    if (drain_at_end && s.used > 0) {
+        // What waits in the buffer is whole output from before a refused
+        // field (a failed drain leaves nothing waiting): it still goes out.
+        int err = s.error;
+        s.error = 0;
+        flush(s);
+        if (err != 0) s.error = err;
+    }
     if (s.error != 0) {
         errno = s.error;
         return -1;

@@ -22,7 +22,7 @@ void zq_clean_list(t_data *list) {
     list->type = '.';
     list->width = 0;
     list->accuracy = 0;
-    list->length = 0;
+    list->length = ZQ_LENGTH_NONE;
     list->len = 0;
     list->i = 0;
     list->j = 0;
