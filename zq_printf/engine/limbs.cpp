@@ -102,15 +102,17 @@ size_t times_table(uint64_t hi, uint64_t lo, uint64_t small_factor, uint32_t ste
 size_t from_u128(uint32_t *out, uint64_t hi, uint64_t lo) {
     if (hi == 0) return from_u64(out, lo);
     size_t n = from_u64(out, hi);
-    n = mul_small(out, n, uint64_t{1} << 32);
-    n = mul_small(out, n, uint64_t{1} << 32);
-    // add lo
-    uint64_t carry = lo;
-    for (size_t i = 0; carry != 0; ++i) {
-        if (i == n) out[n++] = 0;
-        uint64_t cur = out[i] + carry;
-        out[i] = static_cast<uint32_t>(cur % kBase);
-        carry = cur / kBase;
+    // lo goes in 32 bits at a time: a limb plus 32 bits cannot overflow,
+    // where a limb plus all of lo could
+    for (uint64_t half : {lo >> 32, lo & 0xffffffffu}) {
+        n = mul_small(out, n, uint64_t{1} << 32);
+        uint64_t carry = half;
+        for (size_t i = 0; carry != 0; ++i) {
+            if (i == n) out[n++] = 0;
+            uint64_t cur = out[i] + carry;
+            out[i] = static_cast<uint32_t>(cur % kBase);
+            carry = cur / kBase;
+        }
     }
     return n;
 }
