@@ -53,11 +53,11 @@ TEST(HugeOutput, OneMoreIsOverflow) {
                   0)
             << row.name;
 
-    // Nothing of a refused field is written; only the text before it.
+    // Nothing of a refused field is written; the text before it is.
     auto c = zqtest::capture_stdout([] { return zq_printf("ab%*d", INT_MIN, 7); });
     EXPECT_EQ(c.result, -1);
     EXPECT_EQ(c.err, EOVERFLOW);
-    EXPECT_LE(c.out.size(), 2u);
+    EXPECT_EQ(c.out, "ab");
 }
 
 } // namespace

@@ -238,23 +238,27 @@ TEST(TextSteps, LostTextFailsTheCall) {
 }
 
 // Fields the count cannot hold fail with EOVERFLOW at once: nothing of them
-// is written, and nothing is held or streamed first.
+// is written, and nothing is held or streamed first; the text in front of
+// them is whole output and is written.
 TEST(Limits, FieldsPastIntMaxAreRefusedUpFront) {
-    auto refused = [](zqtest::Captured c, const char *what) {
+    auto refused = [](zqtest::Captured c, const char *before, const char *what) {
         EXPECT_EQ(c.result, -1) << what;
         EXPECT_EQ(c.err, EOVERFLOW) << what;
-        EXPECT_EQ(c.out, "") << what;
+        EXPECT_EQ(c.out, before) << what;
     };
-    refused(capture_stdout([] { return zq_printf("x%2147483647d", 1); }), "width d");
-    refused(capture_stdout([] { return zq_printf("-%.2147483647d", -1); }), "precision d");
-    refused(capture_stdout([] { return zq_printf("%+.2147483647d", 1); }), "sign and precision");
-    refused(capture_stdout([] { return zq_printf("-%.2147483647o", 1u); }), "precision o");
-    refused(capture_stdout([] { return zq_printf("%#.2147483647x", 1u); }), "prefix and precision");
-    refused(capture_stdout([] { return zq_printf("%.2147483647p", (void *)1); }), "precision p");
-    refused(capture_stdout([] { return zq_printf("ab%2147483646c", 'A'); }), "width c");
-    refused(capture_stdout([] { return zq_printf("a%2147483647c", 0); }), "width NUL");
-    refused(capture_stdout([] { return zq_printf("a%2147483647s", "abc"); }), "width s");
-    refused(capture_stdout([] { return zq_printf("a%-2147483647u", 1u); }), "width u");
+    refused(capture_stdout([] { return zq_printf("x%2147483647d", 1); }), "x", "width d");
+    refused(capture_stdout([] { return zq_printf("-%.2147483647d", -1); }), "-", "precision d");
+    refused(capture_stdout([] { return zq_printf("%+.2147483647d", 1); }), "",
+            "sign and precision");
+    refused(capture_stdout([] { return zq_printf("-%.2147483647o", 1u); }), "-", "precision o");
+    refused(capture_stdout([] { return zq_printf("%#.2147483647x", 1u); }), "",
+            "prefix and precision");
+    refused(capture_stdout([] { return zq_printf("%.2147483647p", (void *)1); }), "",
+            "precision p");
+    refused(capture_stdout([] { return zq_printf("ab%2147483646c", 'A'); }), "ab", "width c");
+    refused(capture_stdout([] { return zq_printf("a%2147483647c", 0); }), "a", "width NUL");
+    refused(capture_stdout([] { return zq_printf("a%2147483647s", "abc"); }), "a", "width s");
+    refused(capture_stdout([] { return zq_printf("a%-2147483647u", 1u); }), "a", "width u");
 }
 
 // In a child whose address space is capped at a little more than it uses,

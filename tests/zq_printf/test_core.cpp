@@ -400,7 +400,7 @@ TEST(Output, CountPastIntMaxIsOverflow) {
     auto c = capture_stdout([] { return zq_printf("x%2147483647%"); });
     EXPECT_EQ(c.result, -1);
     EXPECT_EQ(c.err, EOVERFLOW);
-    EXPECT_LE(c.out.size(), 1u);
+    EXPECT_EQ(c.out, "x"); // the text before the refused field
 
     c = capture_stdout([] { return zq_printf("%*%", INT_MIN); });
     EXPECT_EQ(c.result, -1);

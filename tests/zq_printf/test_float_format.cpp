@@ -171,10 +171,11 @@ TEST(LongFields, PastIntMaxFailsBeforeWriting) {
     auto c = ZQ_CAPTURE("ab%.2147483647f", 1.0);
     EXPECT_EQ(c.result, -1);
     EXPECT_EQ(c.err, EOVERFLOW);
-    EXPECT_EQ(c.out, ""); // a failed call drops what it had buffered
+    EXPECT_EQ(c.out, "ab"); // what came before the refused field, nothing of it
     auto w = ZQ_CAPTURE("a%2147483647f", 1.0);
     EXPECT_EQ(w.result, -1);
     EXPECT_EQ(w.err, EOVERFLOW);
+    EXPECT_EQ(w.out, "a");
 }
 
 TEST(Arguments, EachConversionTakesItsOwn) {

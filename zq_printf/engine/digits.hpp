@@ -11,8 +11,11 @@ namespace zq::engine {
 inline constexpr char kLowerDigits[] = "0123456789abcdef";
 inline constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
-// Room for the digits of any 64-bit value in any base from 2 up.
+// Room for the digits of any 64-bit value in any base from 2 up, and in the
+// bases the conversions use (8, 10, 16): a small frame matters on a signal
+// stack.
 inline constexpr size_t kMaxDigits = 64;
+inline constexpr size_t kIntDigits = 24;
 
 // "00" to "99": decimal digits two at a time, one division by 100 (a
 // multiplication once compiled) per pair.

@@ -63,7 +63,7 @@ size_t add_one(uint32_t *a, size_t n) {
 size_t storage_for(const fvalue &v) {
     odd_form f = normalise(v);
     if (f.e2 >= 0) return pow2_room(static_cast<uint32_t>(f.e2)) + 2;
-    return pow5_room(static_cast<uint32_t>(-f.e2)) + 2;
+    return pow5_room(static_cast<uint32_t>(-f.e2) + kLimbDigits - 1) + 2;
 }
 
 bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out) {
@@ -84,21 +84,25 @@ bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out) {
         return true;
     }
     auto k = static_cast<uint32_t>(-f.e2);
-    if (cap < pow5_room(k) + 2) return false;
+    // the fraction's limbs, and one more for a rounding carry into a leading zero
+    if (cap < pow5_room(k + kLimbDigits - 1) + 2) return false;
     u128 whole = shift_right(f.m, k);
     u128 frac = low_bits(f.m, k);
     out.ip = out.small;
     out.in = from_u128(out.small, whole.hi, whole.lo);
     out.digits = k;
     out.fk = (k + kLimbDigits - 1) / kLimbDigits;
+    // f * 5^k * 10^s = (f * 2^s) * 5^(k + s): f has fewer than 120 bits (the
+    // widest significand is binary128's 113), so the shift fits.
     unsigned s = static_cast<unsigned>(out.fk * kLimbDigits - k);
+    u128 shifted{s == 0 ? frac.hi : (frac.hi << s) | (frac.lo >> (64 - s)), frac.lo << s};
+    ZQ_DEBUG_ASSERT(bit_length(frac) + s <= 128);
     out.fp = storage;
-    if (frac.hi == 0 && k <= 19) { // f * 5^k < 10^19: one 64-bit product
-        out.fn = from_u64(storage, frac.lo * kPow5[k]);
+    if (shifted.hi == 0 && k + s <= 19) { // below 10^19: one 64-bit product
+        out.fn = from_u64(storage, shifted.lo * kPow5[k + s]);
     } else {
-        out.fn = u128_times_pow5(frac.hi, frac.lo, k, storage);
+        out.fn = u128_times_pow5(shifted.hi, shifted.lo, k + s, storage);
     }
-    out.fn = mul_small(storage, out.fn, kPow10[s]);
     ZQ_DEBUG_ASSERT(out.fn <= out.fk && out.fn + 1 < cap);
     return true;
 }
@@ -251,9 +255,9 @@ char *decimal_body::write_to(char *p) const {
     if (x->in == 0) {
         *p++ = '0';
     } else {
-        char top[kMaxDigits];
-        size_t n = to_decimal(x->ip[x->in - 1], top + kMaxDigits);
-        copy_bytes(p, top + kMaxDigits - n, n);
+        char top[kIntDigits];
+        size_t n = to_decimal(x->ip[x->in - 1], top + kIntDigits);
+        copy_bytes(p, top + kIntDigits - n, n);
         p += n;
         for (size_t i = x->in - 1; i-- > 0;) {
             put_nine(p, x->ip[i]);
@@ -261,19 +265,22 @@ char *decimal_body::write_to(char *p) const {
         }
     }
     if (point) *p++ = '.';
-    uint64_t left = shown;
-    for (size_t i = 0; left > 0; ++i) {
-        if (left >= kLimbDigits) {
-            put_nine(p, x->frac_limb(i));
-            p += kLimbDigits;
-            left -= kLimbDigits;
-        } else {
-            char nine[kLimbDigits];
-            put_nine(nine, x->frac_limb(i));
-            copy_bytes(p, nine, static_cast<size_t>(left));
-            p += left;
-            left = 0;
-        }
+    // the leading zero limbs that are not stored, then the stored ones
+    size_t full = static_cast<size_t>(shown / kLimbDigits);
+    size_t zero_limbs = x->fk - x->fn;
+    size_t zeros = full < zero_limbs ? full : zero_limbs;
+    std::memset(p, '0', zeros * kLimbDigits);
+    p += zeros * kLimbDigits;
+    for (size_t i = zeros; i < full; ++i) {
+        put_nine(p, x->fp[x->fk - 1 - i]);
+        p += kLimbDigits;
+    }
+    size_t rest = static_cast<size_t>(shown % kLimbDigits);
+    if (rest != 0) {
+        char nine[kLimbDigits];
+        put_nine(nine, x->frac_limb(full));
+        copy_bytes(p, nine, rest);
+        p += rest;
     }
     return p;
 }
@@ -281,7 +288,7 @@ char *decimal_body::write_to(char *p) const {
 void decimal_body::stream(sink &s) const {
     // Digits go out through a small chunk, so the text is never held whole.
     constexpr size_t kChunk = 32 * kLimbDigits;
-    char chunk[kChunk + kMaxDigits];
+    char chunk[kChunk + kIntDigits];
     size_t used = 0;
     auto spill = [&](bool force) {
         if (force || used >= kChunk) {
@@ -292,9 +299,9 @@ void decimal_body::stream(sink &s) const {
     if (x->in == 0) {
         chunk[used++] = '0';
     } else {
-        char top[kMaxDigits];
-        size_t n = to_decimal(x->ip[x->in - 1], top + kMaxDigits);
-        std::memcpy(chunk, top + kMaxDigits - n, n);
+        char top[kIntDigits];
+        size_t n = to_decimal(x->ip[x->in - 1], top + kIntDigits);
+        std::memcpy(chunk, top + kIntDigits - n, n);
         used = n;
         for (size_t i = x->in - 1; i-- > 0;) {
             spill(false);

@@ -44,7 +44,7 @@ struct decimal {
 size_t storage_for(const fvalue &v);
 constexpr size_t storage_bound(int min_exp2, int max_bits) {
     size_t a = pow2_room(static_cast<uint32_t>(max_bits));
-    size_t b = pow5_room(static_cast<uint32_t>(-min_exp2));
+    size_t b = pow5_room(static_cast<uint32_t>(-min_exp2) + kLimbDigits - 1);
     return (a > b ? a : b) + 2;
 }
 

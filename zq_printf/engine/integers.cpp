@@ -67,8 +67,8 @@ uint64_t fetch_unsigned(const directive &d, va_list *ap) {
 
 void put_signed(sink &s, const directive &d, long long value) {
     uint64_t mag = magnitude(value);
-    char digits[kMaxDigits];
-    char *end = digits + kMaxDigits;
+    char digits[kIntDigits];
+    char *end = digits + kIntDigits;
     size_t n = to_decimal(mag, end);
     precision_result r = integer_precision(d, n, mag == 0);
     char sign = sign_char(d, value < 0);
@@ -77,8 +77,8 @@ void put_signed(sink &s, const directive &d, long long value) {
 }
 
 void put_unsigned(sink &s, const directive &d, uint64_t value) {
-    char digits[kMaxDigits];
-    char *end = digits + kMaxDigits;
+    char digits[kIntDigits];
+    char *end = digits + kIntDigits;
     size_t n;
     std::string_view prefix;
     switch (d.conv) {
@@ -106,8 +106,8 @@ void put_unsigned(sink &s, const directive &d, uint64_t value) {
 }
 
 void put_pointer(sink &s, const directive &d, uint64_t address) {
-    char digits[kMaxDigits];
-    char *end = digits + kMaxDigits;
+    char digits[kIntDigits];
+    char *end = digits + kIntDigits;
     size_t n = to_pow2_digits(address, 4, kLowerDigits, end);
     precision_result r = integer_precision(d, n, address == 0);
     put_to_width(s, d.width, number_pad(d), "0x", r.zeros, std::string_view(end - n, r.ndigits));

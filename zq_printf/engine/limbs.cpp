@@ -132,9 +132,9 @@ size_t limbs_to_chars(const uint32_t *a, size_t n, char *out) {
         *out = '0';
         return 1;
     }
-    char top[kMaxDigits];
-    size_t len = to_decimal(a[n - 1], top + kMaxDigits);
-    std::memcpy(out, top + kMaxDigits - len, len);
+    char top[kIntDigits];
+    size_t len = to_decimal(a[n - 1], top + kIntDigits);
+    std::memcpy(out, top + kIntDigits - len, len);
     for (size_t i = n - 1; i-- > 0;) {
         put_nine(out + len, a[i]);
         len += kLimbDigits;
