@@ -27,6 +27,10 @@
 #include <random>
 #include <string>
 
+#ifndef ZQ_DIFFERENTIAL_PERCENT
+#define ZQ_DIFFERENTIAL_PERCENT 100
+#endif
+
 namespace {
 
 using zq::engine::fkind;
@@ -271,11 +275,14 @@ TEST(DoubleDouble, PairsAgainstTheirExactSums) {
     auto random_double = [&](int lo_exp, int hi_exp) {
         double m = std::ldexp(static_cast<double>((rng() >> 11) | (uint64_t{1} << 52)), -53);
         if (uniform(0, 4) == 0) m = std::ldexp(std::floor(std::ldexp(m, 8)), -8); // few bits
-        return std::ldexp(uniform(0, 1) ? -m : m, uniform(lo_exp, hi_exp));
+        bool negative = uniform(0, 1) != 0; // drawn in this order on every platform
+        int e = uniform(lo_exp, hi_exp);
+        return std::ldexp(negative ? -m : m, e);
     };
     int failures = 0;
-    for (int i = 0; i < 400 && failures < 10; ++i) {
-        double hi = random_double(i < 300 ? -200 : -1020, i < 300 ? 200 : 1023);
+    const int count = 4000 * ZQ_DIFFERENTIAL_PERCENT / 100;
+    for (int i = 0; i < count && failures < 10; ++i) {
+        double hi = random_double(i < count * 3 / 4 ? -200 : -1020, i < count * 3 / 4 ? 200 : 1023);
         // lo at most half a unit of hi's last place (canonical), at a gap of
         // 54 bits or more; now and then a non-canonical pair
         int gap = uniform(0, 4) == 0 ? uniform(54, 1500) : uniform(54, 120);
@@ -292,9 +299,9 @@ TEST(DoubleDouble, PairsAgainstTheirExactSums) {
         if (got != expected && ++failures <= 10)
             ADD_FAILURE() << std::hexfloat << hi << " + " << lo << " at %" << flags << width << "."
                           << p << "f\n  expected " << expected << "\n  got      " << got;
-        // the pair's sum in 128 bits is the same value when the parts are close
-        if (gap < 70 && std::fabs(lo) < std::fabs(hi)) {
-            fvalue top = zq::engine::top_128_bits(zq::engine::decode_double_double(hi, lo));
+        // the pair's sum in 119 bits is the same value when the parts are close
+        if (gap < 60 && std::fabs(lo) < std::fabs(hi)) {
+            fvalue top = zq::engine::sum_top_bits(zq::engine::decode_double_double(hi, lo));
             EXPECT_EQ(show(top, p, flags, width), expected) << std::hexfloat << hi << " + " << lo;
         }
     }

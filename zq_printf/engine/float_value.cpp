@@ -96,13 +96,14 @@ fpair decode_double_double(double hi, double lo) {
     return p;
 }
 
-fvalue top_128_bits(const fpair &p) {
+fvalue sum_top_bits(const fpair &p) {
     if (p.lo.kind != fkind::finite) return p.hi;
     if (p.hi.kind != fkind::finite) return p.lo;
-    // bit 0 of the sum lies 127 bits below the bit above the larger part's
-    // top bit, which is spare for a carry
+    // bit 0 of the sum lies 118 bits below the larger part's top bit; the
+    // bit above it is spare for a carry: at most 119 bits, as the expansion
+    // wants (it shifts the fraction bits by up to 8 within 128)
     auto top = [](const fvalue &v) { return v.exp2 + 64 - std::countl_zero(v.lo); };
-    int base = std::max(top(p.hi), top(p.lo)) + 1 - 127;
+    int base = std::max(top(p.hi), top(p.lo)) - kSumBits;
     auto place = [&](const fvalue &v, uint64_t &h, uint64_t &l) {
         int shift = v.exp2 - base; // bits to move left (negative: right)
         h = 0;
@@ -114,7 +115,7 @@ fvalue top_128_bits(const fpair &p) {
             h = l >> (64 - shift);
             l <<= shift;
         } else if (shift < 0) {
-            l = -shift >= 64 ? 0 : l >> -shift; // bits below the 128 are cut
+            l = -shift >= 64 ? 0 : l >> -shift; // bits below are cut
         }
     };
     uint64_t ah, al, bh, bl;
@@ -168,7 +169,7 @@ fpair decode_long_double_pair(long double v) {
     return decode_double_double(parts[0], parts[1]);
 }
 fvalue decode_long_double(long double v) {
-    return top_128_bits(decode_long_double_pair(v));
+    return sum_top_bits(decode_long_double_pair(v));
 }
 #elif ZQ_LD_FORMAT == ZQ_LD_DOUBLE
 fvalue decode_long_double(long double v) {

@@ -46,13 +46,14 @@ struct fpair {
     fvalue hi, lo;
 };
 fpair decode_double_double(double hi, double lo);
-// The pair's sum in 128 bits: exact unless the two parts lie more than 126
-// bits apart (then the smaller one's bits below the 128 are cut).
-fvalue top_128_bits(const fpair &p);
+// The pair's sum in kSumBits + 1 bits: exact unless the two parts' bits
+// span more than kSumBits (then the smaller one's lowest bits are cut).
+inline constexpr int kSumBits = 118;
+fvalue sum_top_bits(const fpair &p);
 
 // The long double argument, by its format's decoder. For double-double the
 // printer reads the pair (decode_long_double_pair) and expands the exact
-// sum; decode_long_double gives top_128_bits of the pair, for the named
+// sum; decode_long_double gives sum_top_bits of the pair, for the named
 // steps of the x87 record and for the classification.
 fvalue decode_long_double(long double v);
 #if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
