@@ -3,7 +3,8 @@
 #   make test   configures from scratch, builds with warnings as errors and
 #               runs every test: a short run of each fuzz target, valgrind
 #               over the examples, the clang build, the sanitizer build
-#               (ASan + UBSan + LeakSanitizer), and last the optimised build
+#               (ASan + UBSan + LeakSanitizer), the cross builds run under
+#               qemu-user (scripts/cross-test.sh), and last the optimised build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
@@ -22,6 +23,7 @@ test:
 	$(MAKE) valgrind-test
 	$(MAKE) clang-test
 	$(MAKE) asan-test
+	$(MAKE) cross-test
 	ctest --preset release -j $(JOBS)
 
 release-build:
