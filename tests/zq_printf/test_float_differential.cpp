@@ -90,6 +90,8 @@ class Generator {
         }
         long double v = std::ldexp(m, uniform(lo, hi) - (LDBL_MANT_DIG - 1));
         if (v == 0) v = std::numeric_limits<long double>::denorm_min();
+        // double-double: a significand rounded up at the top exponent overflows
+        if (std::isinf(v)) v = std::numeric_limits<long double>::max();
         return coin(50) ? -v : v;
     }
 

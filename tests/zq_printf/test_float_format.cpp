@@ -98,8 +98,10 @@ TEST(ExactValues, PowersOfTwo) {
     ASSERT_EQ(tiny.out.size(), 1076u);
     EXPECT_EQ(tiny.out.substr(0, 328), "0." + std::string(323, '0') + "494");
     EXPECT_EQ(tiny.out.back(), '5');
-    auto ld = ZQ_CAPTURE("%Lf", std::ldexp(1.0L, 2000));
-    EXPECT_EQ(ld.out, pow2_text(2000) + ".000000");
+    // the largest power of two of the long double format (2^16383 for x87
+    // and binary128, 2^1023 for double-double and double)
+    auto ld = ZQ_CAPTURE("%Lf", std::ldexp(1.0L, LDBL_MAX_EXP - 1));
+    EXPECT_EQ(ld.out, pow2_text(LDBL_MAX_EXP - 1) + ".000000");
     EXPECT_EQ(pow2_text(2000).size(), 603u);
 }
 
