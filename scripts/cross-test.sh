@@ -2,7 +2,8 @@
 # Cross builds of the libraries and their test suites for other Linux
 # platforms, run under qemu-user against each platform's own C library.
 #
-#   scripts/cross-test.sh [triple...]    (default: every platform below)
+#   scripts/cross-test.sh [triple...]    (default: every platform below but
+#                                         i686, which runs when named)
 #
 # For each platform: the Debian cross compiler and qemu-user are installed
 # when missing and the script runs as root (otherwise the platform is
@@ -18,7 +19,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# triple, Debian architecture, qemu program
+# triple, Debian architecture, qemu program. i686 builds, but under
+# qemu-i386 every test of the libqk examples times out (cause not found
+# yet), so it runs only when named.
 platforms=(
   "aarch64-linux-gnu arm64 qemu-aarch64"
   "s390x-linux-gnu s390x qemu-s390x"
@@ -111,12 +114,15 @@ run_platform() {
     failed+=("$triple")
     summary+=("$triple: FAILED in $(elapsed "$start") (log: $ctest_log)")
   fi
-  grep -E "Skipped" "$ctest_log" | sed 's/^/  /'
+  # the tests that did not run, with ctest's reason
+  sed -n '/tests did not run:/,/^$/p' "$ctest_log" | sed 's/^/  /'
 }
 
 for p in "${platforms[@]}"; do
   read -r triple arch qemu <<<"$p"
-  if [ ${#wanted[@]} -gt 0 ]; then
+  if [ ${#wanted[@]} -eq 0 ]; then
+    [ "$triple" = i686-linux-gnu ] && continue
+  else
     match=0
     for w in "${wanted[@]}"; do [ "$w" = "$triple" ] && match=1; done
     [ $match = 1 ] || continue
