@@ -150,8 +150,7 @@ void check_piece(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp) {
     char *text = nullptr;
     auto to_heap = [&text](const char *f, auto... v) { return zq_asprintf(&text, f, v...); };
     if (invoke(to_heap, piece, a) != n || text == nullptr) __builtin_trap();
-    if (std::memcmp(text, printed.data(), printed.size()) != 0 || text[n] != '\0')
-        __builtin_trap();
+    if (std::memcmp(text, printed.data(), printed.size()) != 0 || text[n] != '\0') __builtin_trap();
     std::free(text);
 
     size_t size = fdp.ConsumeIntegralInRange<size_t>(0, static_cast<size_t>(n) + 2);

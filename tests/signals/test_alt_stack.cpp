@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -48,8 +49,8 @@ constexpr bool kSmallStackTarget = false;
 constexpr size_t kLargeStack = 32 * 1024;
 constexpr unsigned char kPaint = 0xCD;
 constexpr int kDestinations = 4;
-const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf",
-                                                      "zq_vcbprintf", "zq_vprintf"};
+const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf", "zq_vcbprintf",
+                                                      "zq_vprintf"};
 
 // What the handler runs, and what it found.
 struct Job {
@@ -76,6 +77,7 @@ int append_to_area(void *ctx, const char *data, size_t len) {
 
 void run_job(int) {
     Job &job = *g_job;
+    if (job.row == nullptr) return; // the baseline: the signal frame alone
     const FamilyRow &r = *job.row;
     const std::string &want = *job.want;
     switch (job.destination) {
@@ -176,6 +178,11 @@ int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_
     std::vector<char> area(1 << 16);
     int status = 0;
     Use nonf, all;
+    Job empty;
+    g_job = &empty;
+    stack.paint();
+    raise(SIGUSR1);
+    const size_t baseline = stack.used();
     for (const FamilyRow &row : kFamilyRows) {
         const bool floating = zqtest::uses_float(row);
         if (floating && !with_floats) continue;
@@ -200,17 +207,18 @@ int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_
             std::string written = dest == 1 ? read_back(fd) : dest == 3 ? read_back(out) : want;
             if (job.result != static_cast<int>(want.size()) || !job.text_ok || written != want) {
                 zqtest::child_report(report, "FAIL row \"%s\" through %s: result %d, want %zu",
-                                     row.format, kDestinationNames[dest], job.result,
-                                     want.size());
+                                     row.format, kDestinationNames[dest], job.result, want.size());
                 status = 1;
             }
         }
     }
     if (all.bytes < nonf.bytes) all = nonf;
-    zqtest::child_report(report, "stack use: %zu bytes at most without f/F (row \"%s\" through %s), "
-                                 "%zu bytes at most with them (row \"%s\" through %s)",
-                         nonf.bytes, nonf.format, kDestinationNames[nonf.destination], all.bytes,
-                         all.format, kDestinationNames[all.destination]);
+    zqtest::child_report(report,
+                         "stack use (the signal frame's %zu bytes included): "
+                         "%zu bytes at most without f/F (row \"%s\" through %s), "
+                         "%zu bytes at most with them (row \"%s\" through %s)",
+                         baseline, nonf.bytes, nonf.format, kDestinationNames[nonf.destination],
+                         all.bytes, all.format, kDestinationNames[all.destination]);
     if (nonf_limit != 0 && nonf.bytes > nonf_limit) {
         zqtest::child_report(report, "FAIL conversions other than f/F use %zu bytes, above %zu",
                              nonf.bytes, nonf_limit);
@@ -225,11 +233,26 @@ int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_
 }
 
 std::string figures(const zqtest::ChildOutcome &o) {
-    size_t at = o.report.find("stack use:");
+    size_t at = o.report.find("stack use");
     return at == std::string::npos ? "" : o.report.substr(at, o.report.find('\n', at) - at);
 }
 
+// The kernel puts the signal frame, with the CPU's extended register state,
+// on the alternate stack too: about 3.4 KiB with AVX-512. Where the frame
+// alone is much larger (AMX), 8 KiB cannot hold a handler of any kind.
+size_t signal_frame_size() {
+#ifdef AT_MINSIGSTKSZ
+    return static_cast<size_t>(getauxval(AT_MINSIGSTKSZ));
+#else
+    return 0;
+#endif
+}
+constexpr size_t kLargestFrameForSmallStack = 4096;
+
 TEST(AltStack, EightKiBHoldsEveryConversionButF) {
+    if (signal_frame_size() > kLargestFrameForSmallStack)
+        GTEST_SKIP() << "this CPU's signal frame alone needs " << signal_frame_size()
+                     << " bytes of the alternate stack";
 #ifdef ZQ_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more than "
                     "8 KiB (about 12 KiB measured); the 8 KiB target is the optimised build's";
@@ -260,9 +283,11 @@ TEST(AltStack, PaintedUseIsWithinTheTargets) {
 #else
     constexpr size_t kNonFloatLimit = kSmallStackTarget ? kSmallStack : 0;
 #endif
+    static size_t nonf_limit = 0;
+    nonf_limit = signal_frame_size() > kLargestFrameForSmallStack ? 0 : kNonFloatLimit;
     auto o = zqtest::run_guarded_child(
         [](int report) {
-            return run_rows_on_alt_stack(report, 256 * 1024, true, kNonFloatLimit, kLargeStack);
+            return run_rows_on_alt_stack(report, 256 * 1024, true, nonf_limit, kLargeStack);
         },
         120);
     EXPECT_TRUE(o.clean()) << o.describe();

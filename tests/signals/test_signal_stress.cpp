@@ -34,8 +34,8 @@ using zqtest::kFamilyRows;
 constexpr int kDestinations = 4;
 constexpr int kRounds = 3;
 constexpr int kSentinelErrno = EDOM; // what errno holds before each call
-const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf",
-                                                      "zq_vcbprintf", "zq_vprintf"};
+const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf", "zq_vcbprintf",
+                                                      "zq_vprintf"};
 
 struct Failure {
     int row;
@@ -147,8 +147,8 @@ void on_tick(int) {
         s.sink_used = 0;
         zqtest::Sink sink{&append_to_area, &s};
         n = r.call(zqtest::to_sink(sink), r.format);
-        text_ok = s.sink_used == want.size() &&
-                  std::memcmp(s.sink_area, want.data(), want.size()) == 0;
+        text_ok =
+            s.sink_used == want.size() && std::memcmp(s.sink_area, want.data(), want.size()) == 0;
         break;
     }
     default:
@@ -234,8 +234,9 @@ int stress_child(int report) {
     }
     for (int k = 0; k < s.failure_count && k < 32; ++k) {
         const Failure &f = s.failures[k];
-        zqtest::child_report(report, "row \"%s\" through %s in the handler: %s (result %d, "
-                                     "errno %d, want %zu characters)",
+        zqtest::child_report(report,
+                             "row \"%s\" through %s in the handler: %s (result %d, "
+                             "errno %d, want %zu characters)",
                              kFamilyRows[f.row].format, kDestinationNames[f.destination], f.what,
                              f.result, f.err, expected[f.row].size());
         status = 1;
@@ -256,8 +257,8 @@ int stress_child(int report) {
         zqtest::child_report(report, "zq_vprintf's file differs from the rows' texts");
         status = 1;
     }
-    zqtest::child_report(report, "%d handler runs, %ld heap iterations",
-                         static_cast<int>(s.ticks), iterations);
+    zqtest::child_report(report, "%d handler runs, %ld heap iterations", static_cast<int>(s.ticks),
+                         iterations);
     return status;
 }
 

@@ -247,8 +247,7 @@ class Generator {
         switch (c) {
         case 'c': {
             static constexpr int kChars[] = {0, 'A', '+', '-', ' ', '0', 'x', 255, 321, -1, 256};
-            return I(chance(40) ? kChars[range(0, std::size(kChars) - 1)]
-                                        : range(-300, 300));
+            return I(chance(40) ? kChars[range(0, std::size(kChars) - 1)] : range(-300, 300));
         }
         case 's':
             if (chance(10)) {
@@ -270,8 +269,7 @@ class Generator {
         if (l == "l" || l == "lL")
             return is_signed ? L(static_cast<long>(signed_bits()))
                              : UL(static_cast<unsigned long>(bits()));
-        if (l == "ll" || l == "lll")
-            return is_signed ? LL(signed_bits()) : ULL(bits());
+        if (l == "ll" || l == "lll") return is_signed ? LL(signed_bits()) : ULL(bits());
         if (l.empty() && !is_signed) return U(static_cast<unsigned>(bits()));
         return I(static_cast<int>(signed_bits())); // none, h, hh and the rest read an int
     }
@@ -317,7 +315,6 @@ inline std::string describe(const Directive &d) {
     return s;
 }
 
-
 // What the C library prints for one directive, and its result.
 inline std::pair<std::string, int> oracle(const Directive &d) {
     char buf[4096];
@@ -328,6 +325,5 @@ inline std::pair<std::string, int> oracle(const Directive &d) {
     if (n < 0 || n >= static_cast<int>(sizeof buf)) return {"<snprintf failed>", n};
     return {std::string(buf, static_cast<size_t>(n)), n};
 }
-
 
 } // namespace zqtest

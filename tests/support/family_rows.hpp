@@ -74,21 +74,20 @@ struct FamilyRow {
 // A row checked against the C library with the same format.
 #define ZQ_LIBC(fmt, ...)                                                                          \
     FamilyRow {                                                                                    \
-        fmt, fmt, {}, [](const Printer &p, const char *f) { return p(f __VA_OPT__(, ) __VA_ARGS__); } \
+        fmt, fmt, {},                                                                              \
+            [](const Printer &p, const char *f) { return p(f __VA_OPT__(, ) __VA_ARGS__); }        \
     }
 // A row whose letter the C library reads as `oracle_fmt`'s (the aliases).
 #define ZQ_ALIAS(fmt, oracle_fmt, ...)                                                             \
     FamilyRow {                                                                                    \
-        fmt, oracle_fmt, {}, [](const Printer &p, const char *f) {                                 \
-            return p(f __VA_OPT__(, ) __VA_ARGS__);                                                \
-        }                                                                                          \
+        fmt, oracle_fmt, {},                                                                       \
+            [](const Printer &p, const char *f) { return p(f __VA_OPT__(, ) __VA_ARGS__); }        \
     }
 // A documented difference: the exact text zq prints.
 #define ZQ_OWN(fmt, text, ...)                                                                     \
     FamilyRow {                                                                                    \
-        fmt, nullptr, text, [](const Printer &p, const char *f) {                                  \
-            return p(f __VA_OPT__(, ) __VA_ARGS__);                                                \
-        }                                                                                          \
+        fmt, nullptr, text,                                                                        \
+            [](const Printer &p, const char *f) { return p(f __VA_OPT__(, ) __VA_ARGS__); }        \
     }
 
 inline constexpr FamilyRow kFamilyRows[] = {
@@ -153,16 +152,16 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_OWN("%Ld", "-1"sv, 0xffff),
     // z, j and t with their signed and unsigned partners
     ZQ_LIBC("%zu %zx %zX %zo", SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX),
-    ZQ_LIBC("%zd %zi %zd", static_cast<ssize_type>(-1),
-            static_cast<ssize_type>(SIZE_MAX / 2), std::numeric_limits<ssize_type>::min()),
+    ZQ_LIBC("%zd %zi %zd", static_cast<ssize_type>(-1), static_cast<ssize_type>(SIZE_MAX / 2),
+            std::numeric_limits<ssize_type>::min()),
     ZQ_LIBC("[%+30zd] [%-#25zx] [%.25zu]", static_cast<ssize_type>(SIZE_MAX / 2), SIZE_MAX,
             size_t{42}),
     ZQ_LIBC("%jd %jd", INTMAX_MIN, INTMAX_MAX),
     ZQ_LIBC("%ju %jx %jX %#jo", UINTMAX_MAX, UINTMAX_MAX, UINTMAX_MAX, UINTMAX_MAX),
     ZQ_LIBC("[%025jd] [% jd] [%ji]", INTMAX_MIN, INTMAX_MAX, intmax_t{-7}),
     ZQ_LIBC("%td %td %ti", PTRDIFF_MIN, PTRDIFF_MAX, ptrdiff_t{-3}),
-    ZQ_LIBC("%tu %tx %to", static_cast<uptrdiff_type>(PTRDIFF_MIN),
-            static_cast<uptrdiff_type>(-1), static_cast<uptrdiff_type>(PTRDIFF_MAX)),
+    ZQ_LIBC("%tu %tx %to", static_cast<uptrdiff_type>(PTRDIFF_MIN), static_cast<uptrdiff_type>(-1),
+            static_cast<uptrdiff_type>(PTRDIFF_MAX)),
     ZQ_LIBC("[%-+20td] [%#.20tx]", ptrdiff_t{-99}, ptrdiff_t{0x1f}),
     // integer fields past the call buffer
     ZQ_LIBC("[%5000d]", 1),
@@ -182,6 +181,7 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_LIBC("%.5000f", 1e-300),
     ZQ_LIBC("%lf", 0.75),
     ZQ_OWN("%.2f %.1f", "0.13 0.3"sv, 0.125, 0.25),
+    // %F prints inf and nan in lower case (the C library: INF, NAN)
     ZQ_OWN("%f %F %+f", "inf inf +inf"sv, INFINITY, INFINITY, INFINITY),
     ZQ_OWN("[%5f] [%f] [%F]", "[  nan] [nan] [nan]"sv, NAN, -NAN, NAN),
     // long double

@@ -31,11 +31,11 @@ struct ChildOutcome {
     // starting with "running ") except the last one when it did not end
     // cleanly: the call that was running when it crashed or hung.
     std::string describe() const {
-        std::string head = timed_out      ? "the child hung and was killed"
-                           : signal != 0 ? std::string("the child died of signal ") +
-                                               std::to_string(signal) + " (" + strsignal(signal) +
-                                               ")"
-                                         : "the child exited with " + std::to_string(exit_code);
+        std::string head = timed_out ? "the child hung and was killed"
+                           : signal != 0
+                               ? std::string("the child died of signal ") + std::to_string(signal) +
+                                     " (" + strsignal(signal) + ")"
+                               : "the child exited with " + std::to_string(exit_code);
         std::string lines, last_running;
         size_t at = 0;
         while (at < report.size()) {

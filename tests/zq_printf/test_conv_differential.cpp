@@ -26,8 +26,8 @@
 #include <vector>
 
 using zqtest::Arg;
-using zqtest::Directive;
 using zqtest::describe;
+using zqtest::Directive;
 using zqtest::documented_difference;
 using zqtest::Generator;
 using zqtest::is_known_letter;

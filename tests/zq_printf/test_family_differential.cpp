@@ -9,9 +9,10 @@
 // each write, a sink that records or refuses chunks) must produce the same
 // bytes and result.
 #include "capture.hpp"
-#include "conv_table.hpp"
 #include "conv_random.hpp"
+#include "conv_table.hpp"
 #include "family_rows.hpp"
+#include "float_cases.hpp"
 #include "printf_family.hpp"
 #include "zq_printf.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -44,24 +46,24 @@ constexpr unsigned char kGuard = 0xA5;
 constexpr size_t kFront = 16; // guard bytes before the buffer
 constexpr size_t kBack = 64;  // guard bytes after it
 
-// The sizes to try for an output of `len` bytes: all of them up to a few
-// call buffers; for the longest outputs (the subnormal's 16445 digits) the
-// edges, every buffer boundary and a stride between.
-std::vector<size_t> sizes_for(size_t len) {
+// The sizes to try for an output of `len` bytes: all of them up to `every`
+// (a few call buffers for the table); for longer outputs (the subnormal's
+// 16445 digits) the edges, every buffer boundary and a stride between.
+std::vector<size_t> sizes_for(size_t len, size_t every = 6000, size_t edge = 300) {
     std::vector<size_t> sizes;
-    if (len <= 6000) {
+    if (len <= every) {
         for (size_t s = 0; s <= len + 1; ++s)
             sizes.push_back(s);
         return sizes;
     }
-    for (size_t s = 0; s <= 300; ++s)
+    for (size_t s = 0; s <= edge; ++s)
         sizes.push_back(s);
-    for (size_t s = 301; s + 300 < len; s += 61)
+    for (size_t s = edge + 1; s + edge < len; s += 61)
         sizes.push_back(s);
     for (size_t b = 4096; b < len; b += 4096)
         for (size_t s = b - 2; s <= b + 2; ++s)
             sizes.push_back(s);
-    for (size_t s = len - 300; s <= len + 1; ++s)
+    for (size_t s = len - edge; s <= len + 1; ++s)
         sizes.push_back(s);
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
@@ -93,8 +95,8 @@ bool check_size(const Print &print, size_t size, const std::string &want, const 
     for (size_t k = 0; k < area.size(); ++k) {
         bool inside = k >= kFront && k < kFront + stored + (size > 0 ? 1 : 0);
         if (!inside && area[k] != kGuard) {
-            ADD_FAILURE() << what << " size " << size << ": byte " << static_cast<long>(k) -
-                                                                        static_cast<long>(kFront)
+            ADD_FAILURE() << what << " size " << size << ": byte "
+                          << static_cast<long>(k) - static_cast<long>(kFront)
                           << " of the buffer was written";
             return false;
         }
@@ -102,12 +104,13 @@ bool check_size(const Print &print, size_t size, const std::string &want, const 
     return true;
 }
 
-template <class Print> void check_every_size(const Print &print, const std::string &want,
-                                             const std::string &what) {
+template <class Print>
+void check_every_size(const Print &print, const std::string &want, const std::string &what,
+                      size_t every = 6000, size_t edge = 300) {
     // size 0 with a null buffer measures
     Buffer none{nullptr, 0};
     EXPECT_EQ(print(zqtest::to_buffer(none)), static_cast<int>(want.size())) << what;
-    for (size_t size : sizes_for(want.size()))
+    for (size_t size : sizes_for(want.size(), every, edge))
         if (!check_size(print, size, want, what)) return;
 }
 
@@ -226,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FamilyRows, ::testing::Range<size_t>(0, zqtest::
 // size; the documented differences are compared with zq_printf's own text.
 TEST(FamilyRandom, SnprintfAtEverySizeOfRandomDirectives) {
     zqtest::Generator gen(zqtest::seed_from_environment() ^ 0x5a);
-    constexpr int kCount = 3000;
+    constexpr int kCount = 20000;
     int compared = 0;
     for (int i = 0; i < kCount && !HasFailure(); ++i) {
         zqtest::Directive d = gen.next();
@@ -252,6 +255,35 @@ TEST(FamilyRandom, SnprintfAtEverySizeOfRandomDirectives) {
             want, zqtest::describe(d));
     }
     EXPECT_GE(compared, kCount * 3 / 4);
+}
+
+// The random cases of the float differential test (float_cases.hpp), with
+// the expected text of its independent model. Outputs of up to 400
+// characters are tried at every size, longer ones (wide fields, precisions
+// up to 1100) at their edges and a stride.
+TEST(FamilyRandom, SnprintfAtEverySizeOfRandomFloats) {
+    zqtest::FloatGenerator gen(0x5eed0004);
+    std::vector<zqtest::FloatCase> cases;
+    for (int i = 0; i < 4000; ++i) {
+        int tie = -1;
+        double d = gen.next_double(tie);
+        cases.push_back(zqtest::make_case(d, false, gen.precision(tie), gen.flags(), gen.width()));
+    }
+#if LDBL_MANT_DIG == 64 // the generator builds x87 encodings
+    for (int i = 0; i < 800; ++i) {
+        long double v = gen.next_long(16383 - 1100, 16383 + 1100);
+        cases.push_back(zqtest::make_case(v, true, gen.precision(-1), gen.flags(), gen.width()));
+    }
+#endif
+    for (const zqtest::FloatCase &c : cases) {
+        check_every_size(
+            [&c](const zqtest::Printer &p) {
+                return c.is_long ? p(c.format.c_str(), c.value)
+                                 : p(c.format.c_str(), static_cast<double>(c.value));
+            },
+            c.expected, "format \"" + c.format + "\"", 400, 40);
+        if (HasFailure()) return;
+    }
 }
 
 // ---- the forms with "..." ----
@@ -291,14 +323,23 @@ TEST(FamilyDirect, SnprintfCutsInsideADirective) {
         int (*call)(char *buf, size_t size, const char *format);
     };
     const Row rows[] = {
-        {"%+08.3f", 3, "+0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
-        {"%.3f", 2, "1\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
-        {"%#x", 2, "0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 255u); }},
-        {"%-6s|", 4, "abc\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, "abc"); }},
-        {"%lld", 3, "-9\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, -99LL); }},
+        {"%+08.3f", 3, "+0\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
+        {"%.3f", 2, "1\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 1.0); }},
+        {"%#x", 2, "0\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 255u); }},
+        {"%-6s|", 4, "abc\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, "abc"); }},
+        {"%lld", 3, "-9\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, -99LL); }},
         {"%5%", 1, "\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f); }},
-        {"ab%cd", 4, "ab\0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 0); }},
-        {"%p", 2, "0\0"sv, [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, reinterpret_cast<void *>(0x10)); }},
+        {"ab%cd", 4, "ab\0\0"sv,
+         [](char *b, size_t n, const char *f) { return zq_snprintf(b, n, f, 0); }},
+        {"%p", 2, "0\0"sv,
+         [](char *b, size_t n, const char *f) {
+             return zq_snprintf(b, n, f, reinterpret_cast<void *>(0x10));
+         }},
     };
     for (const Row &row : rows) {
         char buf[16];
@@ -395,7 +436,8 @@ TEST(FamilyDescriptor, OutputUpToTheBufferIsOneWrite) {
         {"one field", [](int fd) { return zq_dprintf(fd, "%4095d\n", 1); }},
         {"text and fields",
          [](int fd) { return zq_dprintf(fd, "head %-2000s|%2084d %.*s\n", "x", 7, 4, "tail"); }},
-        {"a long string", [](int fd) { return zq_dprintf(fd, "%s", zqtest::kLongText.text + 904); }},
+        {"a long string",
+         [](int fd) { return zq_dprintf(fd, "%s", zqtest::kLongText.text + 904); }},
         {"a long fraction", [](int fd) { return zq_dprintf(fd, "%.4094f", 0.5); }},
         {"a long long double", [](int fd) { return zq_dprintf(fd, "%.4093Lf\n", 0.25L); }},
         {"padded percent", [](int fd) { return zq_dprintf(fd, "%4096%"); }},
@@ -472,14 +514,18 @@ TEST(FamilyOverflow, EveryDestinationRefusesAnOutputPastIntMax) {
     errno = 0;
     EXPECT_EQ(zq_cbprintf(count, &handed, "ab%2147483647s", "x"), -1);
     EXPECT_EQ(errno, EOVERFLOW);
-    EXPECT_LE(handed, 2);
+    EXPECT_EQ(handed, 2) << "the text before the refused field, as zq_snprintf stores it";
 
-    int null_fd = open("/dev/null", O_WRONLY);
-    ASSERT_GE(null_fd, 0);
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
     errno = 0;
-    EXPECT_EQ(zq_dprintf(null_fd, "%.*f", INT_MAX - 1, 1.0), -1);
+    EXPECT_EQ(zq_dprintf(p[1], "abc%.*f", INT_MAX - 1, 1.0), -1);
     EXPECT_EQ(errno, EOVERFLOW);
-    close(null_fd);
+    close(p[1]);
+    char got[8] = {};
+    EXPECT_EQ(read(p[0], got, sizeof got), 3) << "the text before the refused field";
+    EXPECT_STREQ(got, "abc");
+    close(p[0]);
 }
 
 TEST(FamilyOverflow, ExactlyIntMaxThenMore) {

@@ -10,7 +10,7 @@
 // and exact ties at the precision drawn on purpose. The seed is fixed, so a
 // failure repeats.
 #include "capture.hpp"
-#include "float_reference.hpp"
+#include "float_cases.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -21,99 +21,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Case {
-    long double value; // a double's value when !is_long
-    bool is_long;
-    int precision;
-    std::string flags;
-    int width;
-    std::string format;   // built from the above
-    std::string expected; // from the reference
-};
-
+using Case = zqtest::FloatCase;
 using zqtest::exact_fraction_digits;
-using zqtest::exact_text;
-using zqtest::reference;
-
-class Generator {
-  public:
-    explicit Generator(uint64_t seed) : rng_(seed) {}
-
-    uint64_t bits() { return rng_(); }
-    int uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    bool coin(int percent) { return uniform(0, 99) < percent; }
-
-    // A double from a random binade (subnormals included) or a special class.
-    double next_double(int &tie_precision) {
-        tie_precision = -1;
-        int kind = uniform(0, 9);
-        if (kind == 0) // an integer
-            return std::ldexp(static_cast<double>(bits() >> 11), -uniform(0, 40));
-        if (kind == 1) { // an exact tie: m / 2^j ends in a 5 at digit j
-            int j = uniform(1, 60);
-            uint64_t m = (bits() >> uniform(11, 63)) | 1;
-            tie_precision = j - 1;
-            return std::ldexp(static_cast<double>(m), -j);
-        }
-        if (kind == 2) // a half
-            return static_cast<double>(bits() >> uniform(12, 63)) + 0.5;
-        uint64_t field = static_cast<uint64_t>(uniform(0, 2046)); // 0: subnormal
-        uint64_t b = (field << 52) | (bits() >> 12) | (bits() & (uint64_t{1} << 63));
-        if (coin(10)) b &= ~((uint64_t{1} << uniform(0, 52)) - 1); // few set bits
-        double d;
-        std::memcpy(&d, &b, sizeof d);
-        return d;
-    }
-
-    // A long double of this platform's format: LDBL_MANT_DIG random
-    // significand bits (sometimes only the top few), the leading bit's
-    // binary exponent drawn from lo..hi, rounded into the subnormals below
-    // LDBL_MIN_EXP, either sign.
-    long double next_long(int lo, int hi) {
-        int trailing_zeros = coin(20) ? uniform(0, LDBL_MANT_DIG - 1) : 0;
-        long double m = 0; // an integer below 2^LDBL_MANT_DIG
-        for (int have = 0; have < LDBL_MANT_DIG;) {
-            int take = std::min(32, LDBL_MANT_DIG - have);
-            uint64_t chunk = bits() >> (64 - take);
-            if (have == 0) chunk |= uint64_t{1} << (take - 1);          // the leading bit
-            int zeros = trailing_zeros - (LDBL_MANT_DIG - have - take); // in this chunk
-            if (zeros > 0) chunk &= ~((uint64_t{1} << std::min(zeros, take)) - 1);
-            m = std::ldexp(m, take) + static_cast<long double>(chunk);
-            have += take;
-        }
-        long double v = std::ldexp(m, uniform(lo, hi) - (LDBL_MANT_DIG - 1));
-        if (v == 0) v = std::numeric_limits<long double>::denorm_min();
-        // double-double: a significand rounded up at the top exponent overflows
-        if (std::isinf(v)) v = std::numeric_limits<long double>::max();
-        return coin(50) ? -v : v;
-    }
-
-    int precision(int tie) {
-        if (tie >= 0 && coin(70)) return tie;
-        int r = uniform(0, 9);
-        if (r < 5) return uniform(0, 20);
-        return uniform(0, 1100);
-    }
-
-    std::string flags() {
-        std::string f;
-        for (char c : {'-', '+', ' ', '0', '#'})
-            if (coin(20)) f += c;
-        return f;
-    }
-
-    int width() { return coin(60) ? 0 : coin(90) ? uniform(1, 40) : uniform(40, 1300); }
-
-  private:
-    std::mt19937_64 rng_;
-};
+using Generator = zqtest::FloatGenerator;
+using zqtest::make_case;
 
 // Prints every case with zq_printf under one capture and compares each
 // piece of the output with its expected text. Returns the failures found.
@@ -148,13 +65,18 @@ int run_batch(std::vector<Case> &cases) {
     return failures;
 }
 
-Case make_case(long double v, bool is_long, int precision, const std::string &flags, int width) {
-    Case c{v, is_long, precision, flags, width, "", ""};
-    c.format = "%" + flags + (width > 0 ? std::to_string(width) : "") + "." +
-               std::to_string(precision) + (is_long ? "Lf" : "f");
-    c.expected = reference(exact_text(v, is_long), precision, flags, width);
-    return c;
+#if LDBL_MANT_DIG == 64
+// An x87 80-bit value from its exponent field and significand.
+long double long_from_bits(unsigned field, uint64_t mant) {
+    unsigned char bytes[sizeof(long double)] = {};
+    std::memcpy(bytes, &mant, 8);
+    bytes[8] = static_cast<unsigned char>(field & 0xff);
+    bytes[9] = static_cast<unsigned char>(field >> 8);
+    long double v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
 }
+#endif
 
 constexpr size_t kBatch = 2000;
 
@@ -203,6 +125,31 @@ TEST(FloatDifferential, DoublesFromEveryBinade) {
 TEST(FloatDifferential, LongDoubles) {
     run_values(0x5eed0002, 0, scaled(20000), scaled(1500));
 }
+
+// Significands with long runs of ones, whose bits spread over 128 once the
+// fraction is aligned to whole base-10^9 limbs: every exponent from the
+// integers down through the first fraction limbs, and the subnormal end,
+// printed to their last digit.
+#if LDBL_MANT_DIG == 64
+TEST(FloatDifferential, SignificandsOfOnesAtEveryAlignment) {
+    const uint64_t mants[] = {~uint64_t{0}, 0xFFFFFFFFFFFFFF01, 0xFFFFFFFF00000001,
+                              0xC000000000000001};
+    std::vector<int> fields;
+    for (int field = 16383 - 40; field <= 16383 + 70; ++field)
+        fields.push_back(field);
+    for (int field : {1, 2, 3, 100, 1000, 16383 - 1100})
+        fields.push_back(field);
+    std::vector<Case> batch;
+    for (uint64_t m : mants)
+        for (int field : fields) {
+            long double v = long_from_bits(static_cast<unsigned>(field), m);
+            int k = exact_fraction_digits(v); // to the last digit, and one short of it
+            batch.push_back(make_case(v, true, k, "", 0));
+            if (k > 0) batch.push_back(make_case(v, true, k - 1, "+", 0));
+        }
+    EXPECT_EQ(run_batch(batch), 0);
+}
+#endif
 
 // Precisions at and past the exact digits of values with long expansions.
 TEST(FloatDifferential, FullExpansions) {

@@ -102,17 +102,17 @@ size_t times_table(uint64_t hi, uint64_t lo, uint64_t small_factor, uint32_t ste
 size_t from_u128(uint32_t *out, uint64_t hi, uint64_t lo) {
     if (hi == 0) return from_u64(out, lo);
     size_t n = from_u64(out, hi);
-    // lo goes in 32 bits at a time: a limb plus 32 bits cannot overflow,
-    // where a limb plus all of lo could
-    for (uint64_t half : {lo >> 32, lo & 0xffffffffu}) {
-        n = mul_small(out, n, uint64_t{1} << 32);
-        uint64_t carry = half;
-        for (size_t i = 0; carry != 0; ++i) {
-            if (i == n) out[n++] = 0;
-            uint64_t cur = out[i] + carry;
-            out[i] = static_cast<uint32_t>(cur % kBase);
-            carry = cur / kBase;
-        }
+    n = mul_small(out, n, uint64_t{1} << 32);
+    n = mul_small(out, n, uint64_t{1} << 32);
+    // add lo, limb by limb (lo itself plus a limb could pass 2^64)
+    uint32_t low[3];
+    size_t nl = from_u64(low, lo);
+    uint32_t carry = 0;
+    for (size_t i = 0; i < nl || carry != 0; ++i) {
+        if (i == n) out[n++] = 0;
+        uint32_t cur = out[i] + (i < nl ? low[i] : 0) + carry;
+        carry = cur >= kBase ? 1 : 0;
+        out[i] = cur - (carry != 0 ? kBase : 0);
     }
     return n;
 }
