@@ -3,16 +3,17 @@
 #   make test   configures from scratch, builds with warnings as errors and
 #               runs every test: a short run of each fuzz target, valgrind
 #               over the examples, the clang build, the sanitizer build
-#               (ASan + UBSan + LeakSanitizer), the installed package, and
-#               last the optimised build
+#               (ASan + UBSan + LeakSanitizer), the installed package, the
+#               cross builds run under qemu-user (scripts/cross-test.sh),
+#               and last the optimised build
 # Both first make sure the machine has what they need (scripts/deps.sh: on
 # Debian, as root, it installs the missing packages).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test deps-demo deps-test release-build clang-test asan-test valgrind-test package-test \
-	update-symbols fuzz fuzz-build bench clean
+.PHONY: demo test deps-demo deps-test release-build clang-test asan-test cross-test \
+	valgrind-test package-test update-symbols fuzz fuzz-build bench clean
 
 demo: deps-demo
 	cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF
@@ -27,6 +28,7 @@ test: deps-test
 	$(MAKE) clang-test
 	$(MAKE) asan-test
 	$(MAKE) package-test
+	$(MAKE) cross-test
 	ctest --preset release -j $(JOBS)
 
 deps-demo:
@@ -52,6 +54,11 @@ clang-test:
 	CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON
 	cmake --build build/clang -j $(JOBS)
 	ctest --test-dir build/clang -j $(JOBS) --output-on-failure --no-tests=error
+
+# The libraries' suites cross-built for other Linux platforms (CROSS lists
+# triples; default all) and run under qemu-user against their C libraries.
+cross-test:
+	JOBS=$(JOBS) scripts/cross-test.sh $(CROSS)
 
 valgrind-test:
 	$(VALGRIND) ./build/release/examples/demo >/dev/null

@@ -14,6 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+static_assert(sizeof(time_t) >= 8,
+              "filestamp needs a 64-bit time_t (32-bit glibc: build with _TIME_BITS=64)");
+static_assert(sizeof(ino_t) >= 8,
+              "filestamp needs 64-bit inode numbers (32-bit glibc: _FILE_OFFSET_BITS=64)");
+
 namespace {
 
 enum Status : int {

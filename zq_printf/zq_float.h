@@ -43,7 +43,16 @@ int comparasion(const int *x, const int *y, int accuracy);
 int *mult_on_ten(int *values, int start, int count);
 int check_end(const int *values, int count);
 
-/* ---- The float engine's record of one value ---- */
+/* ---- The float engine's record of one value ----
+ * The record holds a value in the x87 80-bit extended form: 15 exponent bits
+ * and 64 significand bits, the integer bit explicit; write_number_in_binary
+ * reads the ten little-endian bytes of that form. Every double fits it
+ * exactly on every platform. A long double fits it where long double is the
+ * x87 format (x86-64, i686); elsewhere write_lf_number and zq_lf_floats keep
+ * a value of at most 64 significant bits inside the 80-bit range exactly
+ * (every double among them) and cut a wider one (binary128, double-double)
+ * to its top 64 significand bits. zq_printf's %f and %Lf do not use the
+ * record: they print every long double format exactly. */
 typedef struct f_struct {
     char *stroka;     /* the value's text, zero-terminated; owned by the record's user */
     int order[15];    /* exponent bits, most significant first; then their weights */
@@ -95,7 +104,7 @@ char *zq_point_f(struct s_data *list, char *text, char *buf);
 char *zq_minus_f(struct s_data *list, char *text, char *buf);
 char *zq_null_f(struct s_data *list, char *text, char *buf);
 
-/* The long double (80-bit extended) path. */
+/* The long double path, through the 80-bit record (see above). */
 char *zq_lf(struct s_data *list, va_list *arg);
 char *zq_lf_floats(long long accuracy, long double value);
 char *write_lf_number(long double value, f_floats **record);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <cstdarg>
 #include <ostream>
 #include <string>
@@ -19,7 +20,8 @@ struct Call {
     int (*run)();
 };
 
-// Each row prints a mix that reaches one family of code paths.
+// Each row prints a mix that reaches one family of code paths (LDBL_MAX: the
+// largest expansion of the platform's long double).
 const Call kCalls[] = {
     {"text and percent", [] { return zq_printf("a%%b%5%c%-3%"); }},
     {"integers",
@@ -38,7 +40,7 @@ const Call kCalls[] = {
                           reinterpret_cast<void *>(0x1234), static_cast<void *>(&errno));
      }},
     {"doubles", [] { return zq_printf("%f %.60f %+010.3f %#.0f %f", 0.1, 0.1, -2.5, 3.0, 1e300); }},
-    {"long doubles", [] { return zq_printf("%Lf %.30Lf %Lf", 0.1L, 0.1L, 1e4000L); }},
+    {"long doubles", [] { return zq_printf("%Lf %.30Lf %Lf", 0.1L, 0.1L, LDBL_MAX); }},
     {"long output", [] { return zq_printf("%9000d|%.5000f|%s", 1, 1e-300, "end"); }},
 };
 

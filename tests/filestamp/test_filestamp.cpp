@@ -24,6 +24,14 @@ extern char **environ;
 
 namespace {
 
+// A cross build runs the program through the target's emulator, as ctest
+// runs the tests ("qemu-aarch64 -L /usr/aarch64-linux-gnu").
+#ifdef FILESTAMP_LAUNCHER
+constexpr const char *kLauncher = FILESTAMP_LAUNCHER;
+#else
+constexpr const char *kLauncher = "";
+#endif
+
 enum class Stdout { captured, closed, full };
 
 struct Outcome {
@@ -55,7 +63,13 @@ Outcome run(const std::vector<std::string> &args, const char *tz = "UTC0",
         return r;
     }
 
-    std::vector<std::string> argv_text{FILESTAMP_PATH};
+    std::vector<std::string> argv_text;
+    for (const char *p = kLauncher; *p != '\0';) {
+        size_t n = std::strcspn(p, " ");
+        if (n > 0) argv_text.emplace_back(p, n);
+        p += n + (p[n] == ' ');
+    }
+    argv_text.emplace_back(FILESTAMP_PATH);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (auto &a : argv_text)
@@ -87,7 +101,7 @@ Outcome run(const std::vector<std::string> &args, const char *tz = "UTC0",
     posix_spawn_file_actions_adddup2(&actions, err, 2);
 
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, FILESTAMP_PATH, &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "posix_spawn: " << std::strerror(spawned);
@@ -308,6 +322,27 @@ TEST_F(Filestamp, UnwritableStdoutExitsFour) {
     expect_silent_exit(run({file}, "UTC0", Stdout::closed), 4);
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     expect_silent_exit(run({file}, "UTC0", Stdout::full), 4);
+}
+
+// Past the end of a 32-bit time_t (2038-01-19): a 32-bit build has 64-bit
+// times too.
+TEST_F(Filestamp, TimesAfter2038Print) {
+    static_assert(sizeof(time_t) >= 8, "the test needs a 64-bit time_t");
+    const std::pair<time_t, const char *> rows[] = {
+        {INT64_C(2147483648), "20380119031408"}, // one second past INT32_MAX
+        {INT64_C(2208988800), "20400101000000"},
+        {INT64_C(4102444799), "20991231235959"},
+    };
+    std::string file = make_file("f");
+    for (const auto &[when, digits] : rows) {
+        SCOPED_TRACE(digits);
+        ASSERT_TRUE(set_mtime(file, when)) << "the file system does not keep the time";
+        EXPECT_EQ(digits, digits_at(when, 0)); // the table is sound
+        Outcome r = run({file});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, std::to_string(stat_of(file).st_ino) + "/" + digits);
+    }
 }
 
 // Times with no fourteen-digit local form: localtime overflows the year, or the

@@ -38,6 +38,14 @@ using zqtest::FamilyRow;
 using zqtest::kFamilyRows;
 
 constexpr size_t kSmallStack = 8 * 1024;
+// The 8 KiB target counts x86's signal frame (about 1 KiB); other
+// architectures push larger ones (aarch64 about 4.5 KiB with its vector
+// registers, ppc64 more), so there only the 32 KiB target is checked.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kSmallStackTarget = true;
+#else
+constexpr bool kSmallStackTarget = false;
+#endif
 constexpr size_t kLargeStack = 32 * 1024;
 constexpr unsigned char kPaint = 0xCD;
 constexpr int kDestinations = 4;
@@ -249,6 +257,9 @@ TEST(AltStack, EightKiBHoldsEveryConversionButF) {
     GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more than "
                     "8 KiB (about 12 KiB measured); the 8 KiB target is the optimised build's";
 #endif
+    if (!kSmallStackTarget)
+        GTEST_SKIP() << "this architecture's signal frame is larger than x86's; the 8 KiB "
+                        "target is x86's";
     auto o = zqtest::run_guarded_child(
         [](int report) { return run_rows_on_alt_stack(report, kSmallStack, false, 0, 0); }, 120);
     EXPECT_TRUE(o.clean()) << o.describe();
@@ -270,7 +281,7 @@ TEST(AltStack, PaintedUseIsWithinTheTargets) {
 #ifdef ZQ_UNDER_ASAN
     constexpr size_t kNonFloatLimit = 0;
 #else
-    constexpr size_t kNonFloatLimit = kSmallStack;
+    constexpr size_t kNonFloatLimit = kSmallStackTarget ? kSmallStack : 0;
 #endif
     static size_t nonf_limit = 0;
     nonf_limit = signal_frame_size() > kLargestFrameForSmallStack ? 0 : kNonFloatLimit;

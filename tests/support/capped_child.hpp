@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,29 @@
 #endif
 
 namespace zqtest {
+
+// Why a test that needs the cap to refuse memory cannot run here.
+inline constexpr const char *kCapIgnored =
+    "the address-space limit (RLIMIT_AS) is not enforced here (qemu-user ignores it)";
+
+// Whether a child under the cap is refused a mapping larger than the cap:
+// qemu-user accepts RLIMIT_AS and ignores it.
+inline bool address_space_cap_enforced() {
+    pid_t pid = fork();
+    if (pid == 0) {
+        rlimit lim{};
+        if (getrlimit(RLIMIT_AS, &lim) != 0) _exit(1);
+        const size_t cap = size_t{256} << 20;
+        lim.rlim_cur = cap;
+        if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(1);
+        void *p =
+            mmap(nullptr, 2 * cap, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        _exit(p == MAP_FAILED ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
 
 // The child's exit status is the body's result (0 for success); -1 when
 // the child could not run or did not exit normally.

@@ -8,9 +8,12 @@
 
 #include "float_reference.hpp"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -56,24 +59,27 @@ class FloatGenerator {
         return d;
     }
 
-    // A long double, its exponent drawn from `lo`..`hi` (field values).
+    // A long double of this platform's format: LDBL_MANT_DIG random
+    // significand bits (sometimes only the top few), the leading bit's
+    // binary exponent drawn from lo..hi, rounded into the subnormals below
+    // LDBL_MIN_EXP, either sign.
     long double next_long(int lo, int hi) {
-        unsigned field = static_cast<unsigned>(uniform(lo, hi));
-        uint64_t mant = bits();
-        if (field == 0)
-            mant &= ~(uint64_t{1} << 63); // a true subnormal
-        else
-            mant |= uint64_t{1} << 63;
-        if (coin(20)) mant &= ~((uint64_t{1} << uniform(0, 62)) - 1);
-        if (mant == 0) mant = 1;
-        unsigned char bytes[sizeof(long double)] = {};
-        std::memcpy(bytes, &mant, 8);
-        unsigned se = field | (coin(50) ? 0x8000u : 0u);
-        bytes[8] = static_cast<unsigned char>(se & 0xff);
-        bytes[9] = static_cast<unsigned char>(se >> 8);
-        long double v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
+        int trailing_zeros = coin(20) ? uniform(0, LDBL_MANT_DIG - 1) : 0;
+        long double m = 0; // an integer below 2^LDBL_MANT_DIG
+        for (int have = 0; have < LDBL_MANT_DIG;) {
+            int take = std::min(32, LDBL_MANT_DIG - have);
+            uint64_t chunk = bits() >> (64 - take);
+            if (have == 0) chunk |= uint64_t{1} << (take - 1);          // the leading bit
+            int zeros = trailing_zeros - (LDBL_MANT_DIG - have - take); // in this chunk
+            if (zeros > 0) chunk &= ~((uint64_t{1} << std::min(zeros, take)) - 1);
+            m = std::ldexp(m, take) + static_cast<long double>(chunk);
+            have += take;
+        }
+        long double v = std::ldexp(m, uniform(lo, hi) - (LDBL_MANT_DIG - 1));
+        if (v == 0) v = std::numeric_limits<long double>::denorm_min();
+        // double-double: a significand rounded up at the top exponent overflows
+        if (std::isinf(v)) v = std::numeric_limits<long double>::max();
+        return coin(50) ? -v : v;
     }
 
     int precision(int tie) {

@@ -4,22 +4,45 @@
 // rules. Used by the differential test and the float fuzz target.
 #pragma once
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace zqtest {
 
-// Fraction digits of the exact expansion of a finite value.
+// Fraction digits of the exact expansion of a finite value: minus the
+// binary exponent of its lowest set bit, or 0.
 inline int exact_fraction_digits(long double v) {
-    if (v == 0) return 0;
+    if (v == 0 || !std::isfinite(v)) return 0;
+#if LDBL_MANT_DIG == 106
+    // IBM double-double: the exact sum of two doubles, each taken alone
+    double parts[2];
+    static_assert(sizeof parts == sizeof v);
+    std::memcpy(parts, &v, sizeof parts);
+    if (parts[1] != 0)
+        return std::max(exact_fraction_digits(parts[0]), exact_fraction_digits(parts[1]));
+#endif
     int e = 0;
     long double f = std::frexp(std::fabs(v), &e); // |v| = f * 2^e, f in [0.5, 1)
-    auto m = static_cast<uint64_t>(std::ldexp(f, 64));
-    int tz = __builtin_ctzll(m);
-    int e2 = e - 64 + tz;
+    // f * 2^LDBL_MANT_DIG is an integer; count its trailing zero bits 32 at
+    // a time (fmod is exact)
+    long double m = std::ldexp(f, LDBL_MANT_DIG);
+    int tz = 0;
+    for (;;) {
+        auto low = static_cast<uint32_t>(std::fmod(m, 4294967296.0L));
+        if (low != 0) {
+            tz += __builtin_ctz(low);
+            break;
+        }
+        m = std::ldexp(m, -32);
+        tz += 32;
+    }
+    int e2 = e - LDBL_MANT_DIG + tz;
     return e2 < 0 ? -e2 : 0;
 }
 

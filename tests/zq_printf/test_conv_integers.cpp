@@ -49,7 +49,11 @@ TEST(SignedDecimal, Table) {
         {"%2d", {I(-123)}, "-123"},
         {"%d", {I(INT_MIN)}, "-2147483648"},
         {"%d", {I(INT_MAX)}, "2147483647"},
+#if LONG_MAX > INT_MAX
         {"%ld", {L(LONG_MIN)}, "-9223372036854775808"},
+#else
+        {"%ld", {L(LONG_MIN)}, "-2147483648"},
+#endif
         {"%lld", {LL(LLONG_MIN)}, "-9223372036854775808"},
         {"%lld", {LL(LLONG_MAX)}, "9223372036854775807"},
         {"%+lld", {LL(LLONG_MAX)}, "+9223372036854775807"},
@@ -83,9 +87,14 @@ TEST(UnsignedDecimal, Table) {
     check_rows({
         {"%u", {U(UINT_MAX)}, "4294967295"},
         {"%u", {I(-1)}, "4294967295"},
+#if LONG_MAX > INT_MAX
         {"%lu", {UL(ULONG_MAX)}, "18446744073709551615"},
-        {"%llu", {ULL(ULLONG_MAX)}, "18446744073709551615"},
         {"%lu", {UL(1UL << 63)}, "9223372036854775808"},
+#else
+        {"%lu", {UL(ULONG_MAX)}, "4294967295"},
+        {"%lu", {UL(1UL << 31)}, "2147483648"},
+#endif
+        {"%llu", {ULL(ULLONG_MAX)}, "18446744073709551615"},
         {"%hu", {I(-1)}, "65535"},
         {"%hu", {I(65536)}, "0"},
         {"%hhu", {I(-1)}, "255"},
@@ -122,7 +131,12 @@ TEST(Octal, Table) {
         {"%#5.0o", {U(0)}, "    0"},
         {"%#08.3o", {U(8)}, "     010"},
         {"%o", {U(UINT_MAX)}, "37777777777"},
+#if LONG_MAX > INT_MAX
         {"%lo", {UL(ULONG_MAX)}, "1777777777777777777777"},
+#else
+        {"%lo", {UL(ULONG_MAX)}, "37777777777"},
+#endif
+        {"%llo", {ULL(ULLONG_MAX)}, "1777777777777777777777"},
         {"%ho", {I(-1)}, "177777"},
         {"%hho", {I(-1)}, "377"},
         {"%O", {U(8)}, "10"},
@@ -149,7 +163,11 @@ TEST(Hexadecimal, Table) {
         {"%#5.0x", {U(0)}, "     "},
         {"%#08.4X", {U(255)}, "  0X00FF"},
         {"%x", {U(UINT_MAX)}, "ffffffff"},
+#if LONG_MAX > INT_MAX
         {"%lx", {UL(ULONG_MAX)}, "ffffffffffffffff"},
+#else
+        {"%lx", {UL(ULONG_MAX)}, "ffffffff"},
+#endif
         {"%llx", {ULL(ULLONG_MAX)}, "ffffffffffffffff"},
         {"%hx", {I(-1)}, "ffff"},
         {"%hhx", {I(-1)}, "ff"},
@@ -179,8 +197,13 @@ TEST(Pointer, Table) {
         {"%+p", {P(uintptr_t{255})}, "0xff"},
         {"% p", {P(uintptr_t{255})}, "0xff"},
         {"%lp", {P(uintptr_t{255})}, "0xff"},
+#if UINTPTR_MAX > UINT32_MAX
         {"%p", {P(uintptr_t{0x8000000000000001})}, "0x8000000000000001"},
         {"%p", {P(UINTPTR_MAX)}, "0xffffffffffffffff"},
+#else
+        {"%p", {P(uintptr_t{0x80000001})}, "0x80000001"},
+        {"%p", {P(UINTPTR_MAX)}, "0xffffffff"},
+#endif
     });
 }
 

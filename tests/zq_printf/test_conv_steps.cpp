@@ -121,9 +121,10 @@ TEST(TextSteps, ChainedStepsAgreeWithTheEntries) {
                                                   : letter == 'p' ? "p"
                                                                   : "ll"s + letter);
                         auto u = static_cast<uint64_t>(v);
+                        auto ptr = static_cast<uintptr_t>(u); // a pointer's width: 32 or 64
                         auto c = capture_stdout([&] {
                             return letter == 'p'
-                                       ? zq_printf(fmt.c_str(), reinterpret_cast<void *>(u))
+                                       ? zq_printf(fmt.c_str(), reinterpret_cast<void *>(ptr))
                                        : zq_printf(fmt.c_str(), v);
                         });
                         t_data *list = parsed_record(spec, letter);
@@ -139,7 +140,7 @@ TEST(TextSteps, ChainedStepsAgreeWithTheEntries) {
                                 zq_oktotorp(l, zq_accuracy_o(l, zq_conversion_o(u, 8)));
                                 break;
                             case 'p': {
-                                char *digits = zq_conversion_p(u, 16);
+                                char *digits = zq_conversion_p(ptr, 16);
                                 char *text = zq_strjoin("0x", digits);
                                 std::free(digits);
                                 zq_width_d(l, zq_accuracy_p(l, text));
@@ -268,6 +269,7 @@ TEST(Limits, HugeFieldsNeedNoMemory) {
 #ifdef ZQ_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer reserves address space; the cap would not hold";
 #else
+    if (!zqtest::address_space_cap_enforced()) GTEST_SKIP() << zqtest::kCapIgnored;
     int status = zqtest::in_capped_child([] {
         const int n = 300000000;
         int got = zq_printf("%*d|%.*u|%*s|%-*c|%0*x", n, -1, n, 7u, n, "s", n, 0, n, 255u);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +65,8 @@ int run_batch(std::vector<Case> &cases) {
     return failures;
 }
 
-// An 80-bit value from its exponent field and significand.
+#if LDBL_MANT_DIG == 64
+// An x87 80-bit value from its exponent field and significand.
 long double long_from_bits(unsigned field, uint64_t mant) {
     unsigned char bytes[sizeof(long double)] = {};
     std::memcpy(bytes, &mant, 8);
@@ -73,6 +76,7 @@ long double long_from_bits(unsigned field, uint64_t mant) {
     std::memcpy(&v, bytes, sizeof v);
     return v;
 }
+#endif
 
 constexpr size_t kBatch = 2000;
 
@@ -91,11 +95,13 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
         batch.push_back(make_case(d, false, gen.precision(tie), gen.flags(), gen.width()));
         if (batch.size() == kBatch) flush();
     }
-    // Long doubles near the double range, and from the whole range (up to
-    // 4933 integer and 16445 fraction digits).
+    // Long doubles near the double range, and from the whole range of the
+    // platform's format (x87 and binary128: up to 4933 integer digits and
+    // 16445 or 16494 fraction digits).
+    constexpr int kLowest = LDBL_MIN_EXP - LDBL_MANT_DIG; // of the smallest subnormal
     for (int i = 0; i < longs_near + longs_far; ++i) {
-        long double v =
-            i < longs_near ? gen.next_long(16383 - 1100, 16383 + 1100) : gen.next_long(0, 32766);
+        long double v = i < longs_near ? gen.next_long(std::max(-1100, kLowest), 1100)
+                                       : gen.next_long(kLowest, LDBL_MAX_EXP - 1);
         batch.push_back(make_case(v, true, gen.precision(-1), gen.flags(), gen.width()));
         if (batch.size() == kBatch) flush();
     }
@@ -103,18 +109,28 @@ void run_values(uint64_t seed, int doubles, int longs_near, int longs_far) {
     EXPECT_EQ(failures, 0);
 }
 
+// Case counts in percent of the full run: a cross build, whose tests run
+// emulated, draws fewer cases from the same generators.
+#ifndef ZQ_DIFFERENTIAL_PERCENT
+#define ZQ_DIFFERENTIAL_PERCENT 100
+#endif
+constexpr int scaled(int count) {
+    return std::max(1, count * ZQ_DIFFERENTIAL_PERCENT / 100);
+}
+
 TEST(FloatDifferential, DoublesFromEveryBinade) {
-    run_values(0x5eed0001, 100000, 0, 0);
+    run_values(0x5eed0001, scaled(100000), 0, 0);
 }
 
 TEST(FloatDifferential, LongDoubles) {
-    run_values(0x5eed0002, 0, 20000, 1500);
+    run_values(0x5eed0002, 0, scaled(20000), scaled(1500));
 }
 
 // Significands with long runs of ones, whose bits spread over 128 once the
 // fraction is aligned to whole base-10^9 limbs: every exponent from the
 // integers down through the first fraction limbs, and the subnormal end,
 // printed to their last digit.
+#if LDBL_MANT_DIG == 64
 TEST(FloatDifferential, SignificandsOfOnesAtEveryAlignment) {
     const uint64_t mants[] = {~uint64_t{0}, 0xFFFFFFFFFFFFFF01, 0xFFFFFFFF00000001,
                               0xC000000000000001};
@@ -133,12 +149,13 @@ TEST(FloatDifferential, SignificandsOfOnesAtEveryAlignment) {
         }
     EXPECT_EQ(run_batch(batch), 0);
 }
+#endif
 
 // Precisions at and past the exact digits of values with long expansions.
 TEST(FloatDifferential, FullExpansions) {
     Generator gen(0x5eed0003);
     std::vector<Case> batch;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < scaled(500); ++i) {
         int tie = -1;
         double d = gen.next_double(tie);
         int k = exact_fraction_digits(d);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,8 @@ std::string take(char *s) {
     return s == nullptr ? std::string("<null>") : std::string(s);
 }
 
-// A long double from its sign-and-exponent word and its significand.
+#if LDBL_MANT_DIG == 64
+// An x87 long double from its sign-and-exponent word and its significand.
 long double from_bits(unsigned se, uint64_t mant) {
     unsigned char b[sizeof(long double)] = {};
     std::memcpy(b, &mant, 8);
@@ -41,6 +43,7 @@ long double from_bits(unsigned se, uint64_t mant) {
     std::memcpy(&v, b, sizeof v);
     return v;
 }
+#endif
 
 Owned<f_floats> new_record(long long accuracy) {
     auto *r = static_cast<f_floats *>(std::calloc(1, sizeof(f_floats)));
@@ -67,17 +70,15 @@ TEST(Decomposition, RecordFields) {
     for (double v : {1.0, 0.5, 2.0, 0x1p-1074, std::numeric_limits<double>::max()}) {
         Owned<f_floats> r = new_record(-1);
         f_floats *p = r.get();
-        unsigned char bytes[sizeof(long double)];
-        long double w = v;
-        std::memcpy(bytes, &w, sizeof w);
-        char bits[80];
-        for (int b = 9, at = 0; b >= 0; --b)
-            for (int pos = 7; pos >= 0; --pos)
-                bits[at++] = (bytes[b] >> pos) & 1;
+        // the 80-bit form of v, built here: exponent field and 64 significand
+        // bits, the integer bit first
+        int e = 0;
+        auto mant = static_cast<uint64_t>(std::ldexp(std::frexp(v, &e), 64));
+        unsigned field = static_cast<unsigned>(e - 1 + 16383);
         for (int k = 0; k < 64; ++k)
-            p->mantissa[k] = bits[16 + k];
+            p->mantissa[k] = static_cast<int>((mant >> (63 - k)) & 1);
         for (int k = 0; k < 15; ++k)
-            p->order[k] = bits[1 + k];
+            p->order[k] = static_cast<int>((field >> (14 - k)) & 1);
         EXPECT_EQ(check_inf_order(&p), 0);
         make_order(&p);
         int expected_order = std::ilogb(v);
@@ -161,24 +162,39 @@ TEST(Expansion, ZqFloatsTexts) {
     EXPECT_EQ(sub.back(), '5');
 }
 
+// The text entry of a long double. Its road is the x87-shaped record, so the
+// 80-bit form's texts are the x87 platforms'; everywhere, a long double
+// holding a double's value (or any value of at most 64 significant bits in
+// the 80-bit range) has its exact text.
 TEST(Expansion, LongDoubleTexts) {
+    EXPECT_EQ(take(zq_lf_floats(6, std::ldexp(1.0L, 1000))), pow2_text(1000) + ".0");
+    // a long double holding a double's value has the double's text
+    for (double d : {0.1, 1e300, 0x1p-1074, 123.456, -2.5})
+        EXPECT_EQ(take(zq_lf_floats(-1, d)), take(zq_floats(-1, d)));
+    EXPECT_EQ(take(zq_lf_floats(6, -std::numeric_limits<long double>::infinity())), "-inf");
+#if LDBL_MANT_DIG == 64
     EXPECT_EQ(take(zq_lf_floats(100, 0.1L)),
               "0.1000000000000000000013552527156068805425093160010874271392822265625");
     // rounded at the 30th digit, the digits behind it kept
     EXPECT_EQ(take(zq_lf_floats(30, 0.1L)), "0.100000000000000000001355252716"
                                             "6068805425093160010874271392822265625");
     EXPECT_EQ(take(zq_lf_floats(6, std::ldexp(1.0L, 2000))), pow2_text(2000) + ".0");
-    // a long double holding a double's value has the double's text
-    for (double d : {0.1, 1e300, 0x1p-1074, 123.456})
-        EXPECT_EQ(take(zq_lf_floats(6, d)), take(zq_floats(6, d)));
     // the whole 80-bit range: 4933 integer digits, 16445 fraction digits
     std::string largest = take(zq_lf_floats(6, std::numeric_limits<long double>::max()));
     EXPECT_EQ(largest.find('.'), 4933u);
     std::string smallest = take(zq_lf_floats(-1, std::numeric_limits<long double>::denorm_min()));
     EXPECT_EQ(smallest, "0." + inverse_pow2_text(16445));
-    EXPECT_EQ(take(zq_lf_floats(6, -std::numeric_limits<long double>::infinity())), "-inf");
+#elif LDBL_MANT_DIG > 64
+    // the record holds 64 significand bits: the rest of a wider value is cut
+    // (zq_printf's %Lf prints every bit)
+    long double wide = 1 + std::ldexp(1.0L, -100);
+    EXPECT_EQ(take(zq_lf_floats(-1, wide)), "1.0");
+    EXPECT_EQ(take(zq_lf_floats(-1, 1 + std::ldexp(1.0L, -63))),
+              "1." + inverse_pow2_text(63)); // 64 bits: exact
+#endif
 }
 
+#if LDBL_MANT_DIG == 64
 TEST(Expansion, ExtendedEncodings) {
     // unnormals, pseudo-infinities and pseudo-NaNs are not numbers
     EXPECT_EQ(take(zq_lf_floats(6, from_bits(0x3fff, 0x4000000000000000))), "nan");
@@ -216,6 +232,7 @@ TEST(Expansion, EveryRoadAgreesOnNonNumbers) {
         std::free(p->stroka);
     }
 }
+#endif
 
 TEST(Expansion, BitByBitSteps) {
     Owned<f_floats> r = new_record(6);

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -96,8 +98,10 @@ TEST(ExactValues, PowersOfTwo) {
     ASSERT_EQ(tiny.out.size(), 1076u);
     EXPECT_EQ(tiny.out.substr(0, 328), "0." + std::string(323, '0') + "494");
     EXPECT_EQ(tiny.out.back(), '5');
-    auto ld = ZQ_CAPTURE("%Lf", std::ldexp(1.0L, 2000));
-    EXPECT_EQ(ld.out, pow2_text(2000) + ".000000");
+    // the largest power of two of the long double format (2^16383 for x87
+    // and binary128, 2^1023 for double-double and double)
+    auto ld = ZQ_CAPTURE("%Lf", std::ldexp(1.0L, LDBL_MAX_EXP - 1));
+    EXPECT_EQ(ld.out, pow2_text(LDBL_MAX_EXP - 1) + ".000000");
     EXPECT_EQ(pow2_text(2000).size(), 603u);
 }
 
@@ -111,7 +115,17 @@ TEST(LongDouble, Formats) {
         {"%Lf", 42.5L, "42.500000"},
         {"%.0Lf", 2.5L, "2"},
         {"%+Lf", -0.0L, "-0.000000"},
-        {"%.30Lf", 0.1L, "0.100000000000000000001355252716"},
+    // the nearest long double to 0.1, in each format
+#if LDBL_MANT_DIG == 64
+        {"%.40Lf", 0.1L, "0.1000000000000000000013552527156068805425"},
+#elif LDBL_MANT_DIG == 113
+        {"%.40Lf", 0.1L, "0.1000000000000000000000000000000000048148"},
+#elif LDBL_MANT_DIG == 53
+        {"%.40Lf", 0.1L, "0.1000000000000000055511151231257827021182"},
+#endif
+#if LDBL_MANT_DIG >= 64
+        {"%.20Lf", 1 + 0x1p-60L, "1.00000000000000000087"}, // a bit a double lacks
+#endif
         {"%Lf", std::numeric_limits<long double>::infinity(), "inf"},
         {"%Lf", -std::numeric_limits<long double>::infinity(), "-inf"},
         {"%Lf", std::numeric_limits<long double>::quiet_NaN(), "nan"},
@@ -123,13 +137,22 @@ TEST(LongDouble, Formats) {
         EXPECT_EQ(c.out, r.expected) << r.format;
         EXPECT_EQ(c.result, static_cast<int>(r.expected.size())) << r.format;
     }
-    // the extremes of the 80-bit range, whole
+    // the extremes of the format, whole: LDBL_MAX_10_EXP + 1 integer digits
+    // (4933 for x87 and binary128, 309 where long double has a double's
+    // range); the smallest subnormal 2^-(LDBL_MANT_DIG - LDBL_MIN_EXP) with
+    // every fraction digit (16445, 16494, 1074), the last ones those of 5^n
     auto largest = ZQ_CAPTURE("%.0Lf", std::numeric_limits<long double>::max());
-    EXPECT_EQ(largest.out.size(), 4933u);
-    EXPECT_EQ(largest.result, 4933);
-    auto smallest = ZQ_CAPTURE("%.16445Lf", std::numeric_limits<long double>::denorm_min());
-    EXPECT_EQ(smallest.out.size(), 16447u);
-    EXPECT_EQ(smallest.out.substr(smallest.out.size() - 5), "03125");
+    EXPECT_EQ(largest.out.size(), size_t{LDBL_MAX_10_EXP + 1});
+    EXPECT_EQ(largest.result, LDBL_MAX_10_EXP + 1);
+    constexpr int n = LDBL_MANT_DIG - LDBL_MIN_EXP;
+    auto smallest = ZQ_CAPTURE("%.*Lf", n, std::numeric_limits<long double>::denorm_min());
+    EXPECT_EQ(smallest.out.size(), size_t{n + 2});
+    unsigned tail = 1; // 5^n mod 10^5
+    for (int k = 0; k < n; ++k)
+        tail = tail * 5 % 100000;
+    char last[8];
+    std::snprintf(last, sizeof last, "%05u", tail);
+    EXPECT_EQ(smallest.out.substr(smallest.out.size() - 5), last);
 }
 
 TEST(LongFields, StreamWithoutHoldingThem) {

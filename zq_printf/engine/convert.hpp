@@ -5,6 +5,7 @@
 
 #include "engine/directive.hpp"
 #include "engine/field.hpp"
+#include "engine/float_value.hpp"
 #include "engine/sink.hpp"
 
 #include <cstdarg>
@@ -135,6 +136,12 @@ void put_percent(sink &s, const directive &d);                   // "%5%"
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
 void put_long_double(sink &s, const directive &d, long double value);
+// A decoded value of any format (every decoder builds on every platform, so
+// each is tested everywhere through this).
+void put_value(sink &s, const directive &d, const fvalue &v);
+// The printer of an IBM double-double long double (the exact sum hi + lo),
+// built on every platform so that it is tested everywhere.
+void put_double_double(sink &s, const directive &d, double hi, double lo);
 
 // Runs the conversion of d.conv (upper case selects the same conversion as
 // lower case; X keeps its upper-case digits). Unknown letters print nothing

@@ -52,6 +52,18 @@ constexpr size_t storage_bound(int min_exp2, int max_bits) {
 // storage_for(v)). False, with nothing expanded, when cap is too small.
 bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out);
 
+// The exact sum a + b of two finite nonzero values whose signs may differ
+// (the two parts of a double-double): both are expanded, then added or
+// subtracted limb by limb, aligned at the point. `negative` receives the
+// sum's sign (false for a sum of zero). Needs sum_storage_for(a, b) limbs;
+// false, with nothing expanded, when cap is smaller.
+size_t sum_storage_for(const fvalue &a, const fvalue &b);
+constexpr size_t sum_storage_bound(int min_exp2, int max_bits) {
+    return 3 * storage_bound(min_exp2, max_bits) + 2 + (static_cast<size_t>(-min_exp2) + 8) / 9;
+}
+bool expand_sum(const fvalue &a, const fvalue &b, uint32_t *storage, size_t cap, decimal &out,
+                bool &negative);
+
 // The rounding rule at precision p, given the first dropped digit, whether
 // any nonzero digit follows it, and whether the units digit is odd: half up
 // from p >= 1 on; at p == 0 above a half, or at an exact half when the units

@@ -20,6 +20,8 @@ namespace {
 // 5 KiB for an x87 long double (5^16445 has 11495 digits).
 constexpr size_t kDoubleLimbs = storage_bound(kDblMinExp2, kDblMaxBits);
 constexpr size_t kLongDoubleLimbs = storage_bound(kLdMinExp2, kLdMaxBits);
+// A pair of doubles (double-double): both expansions and their sum, 2 KiB.
+constexpr size_t kPairLimbs = sum_storage_bound(kDblMinExp2, kDblMaxBits);
 
 void put_special(sink &s, const directive &d, const fvalue &v) {
     std::string_view body = v.kind == fkind::nan ? "nan" : "inf";
@@ -104,6 +106,26 @@ template <size_t Limbs>
     put_decimal(s, d, v.negative, x, p);
 }
 
+// A double-double: the exact sum of its two parts, expanded limb-wise.
+[[gnu::noinline]] void print_pair(sink &s, const directive &d, const fpair &v) {
+    if (v.hi.kind != fkind::finite || v.lo.kind != fkind::finite) {
+        // a NaN, an infinity or a zero part: the other part is the value
+        bool hi_counts = v.hi.kind != fkind::zero || v.lo.kind == fkind::zero;
+        return print_float<kDoubleLimbs>(s, d, hi_counts ? v.hi : v.lo);
+    }
+    uint64_t p = d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
+    uint32_t storage[kPairLimbs];
+    decimal x;
+    bool negative = false;
+    if (!expand_sum(v.hi, v.lo, storage, kPairLimbs, x, negative)) {
+        ZQ_DEBUG_ASSERT(false); // the bound covers every pair of doubles
+        fail(s, EOVERFLOW);
+        return;
+    }
+    round_at(x, p);
+    put_decimal(s, d, negative, x, p);
+}
+
 } // namespace
 
 void put_double(sink &s, const directive &d, double value) {
@@ -111,9 +133,27 @@ void put_double(sink &s, const directive &d, double value) {
     if (!put_fast(s, d, v)) print_float<kDoubleLimbs>(s, d, v);
 }
 
+#if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
+void put_long_double(sink &s, const directive &d, long double value) {
+    print_pair(s, d, decode_long_double_pair(value));
+}
+#else
 void put_long_double(sink &s, const directive &d, long double value) {
     fvalue v = decode_long_double(value);
     if (!put_fast(s, d, v)) print_float<kLongDoubleLimbs>(s, d, v);
+}
+#endif
+
+void put_value(sink &s, const directive &d, const fvalue &v) {
+    // room for every value of every long double format (binary128's
+    // smallest subnormal is 2^-16494)
+    constexpr size_t kAnyLimbs = storage_bound(-16494, 16384);
+    static_assert(kAnyLimbs >= kLongDoubleLimbs && kAnyLimbs >= kDoubleLimbs);
+    print_float<kAnyLimbs>(s, d, v);
+}
+
+void put_double_double(sink &s, const directive &d, double hi, double lo) {
+    print_pair(s, d, decode_double_double(hi, lo));
 }
 
 void convert_float(sink &s, const directive &d, va_list *ap) {

@@ -4,10 +4,13 @@
 //
 // The decoders read the bits themselves: a double through a uint64_t (native
 // byte order, as IEEE binary64 is stored on every platform this builds on),
-// never through long double; the x87 80-bit extended format from its ten
-// bytes. A long double of another format needs its decoder in
-// decode_long_double (float_value.cpp), the one place to add it.
+// never through long double; a long double by the decoder of its format,
+// chosen at compile time (engine/long_double_format.hpp). Each decoder of
+// raw words or bytes builds on every platform, so every one is tested on
+// every platform.
 #pragma once
+
+#include "engine/long_double_format.hpp"
 
 #include <cfloat>
 #include <cstdint>
@@ -32,7 +35,30 @@ fvalue decode_double(double v);
 // their bits say.
 fvalue decode_x87(const unsigned char *bytes);
 
+// IEEE binary128 from its two 64-bit words: `high` holds the sign, the 15
+// exponent bits and the top 48 fraction bits, `low` the other 64.
+fvalue decode_binary128(uint64_t high, uint64_t low);
+
+// IBM double-double: the value is the exact sum of the two doubles (their
+// signs may differ; the second is at most half a unit of the first's last
+// place when the pair is canonical, but any pair is read as its sum).
+struct fpair {
+    fvalue hi, lo;
+};
+fpair decode_double_double(double hi, double lo);
+// The pair's sum in kSumBits + 1 bits: exact unless the two parts' bits
+// span more than kSumBits (then the smaller one's lowest bits are cut).
+inline constexpr int kSumBits = 118;
+fvalue sum_top_bits(const fpair &p);
+
+// The long double argument, by its format's decoder. For double-double the
+// printer reads the pair (decode_long_double_pair) and expands the exact
+// sum; decode_long_double gives sum_top_bits of the pair, for the named
+// steps of the x87 record and for the classification.
 fvalue decode_long_double(long double v);
+#if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
+fpair decode_long_double_pair(long double v);
+#endif
 
 // The extremes of the long double format, for sizing the engine's storage:
 // the lowest exponent of a significand's bit 0 (the smallest subnormal is

@@ -1,0 +1,311 @@
+// The long double formats, each tested on every platform: the decoders of
+// IEEE binary128 words and of IBM double-double pairs build everywhere, so
+// their values are printed here through the engine and compared with
+// references that do not use them. The platform's own format is covered
+// against its C library by the differential test.
+//
+// binary128: a value of the platform's long double (any format whose values
+// binary128 holds: x87, binary128, double) is encoded into binary128 words
+// by this test's own code, decoded by the library and printed; the C
+// library's exact digits of the same value are the reference.
+// double-double: the exact digits of hi and of lo from the C library are
+// added (or subtracted) as decimal strings here.
+#include "engine/convert.hpp"
+#include "engine/float_value.hpp"
+#include "engine/sink.hpp"
+
+#include "decimal_reference.hpp"
+#include "float_reference.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#ifndef ZQ_DIFFERENTIAL_PERCENT
+#define ZQ_DIFFERENTIAL_PERCENT 100
+#endif
+
+namespace {
+
+using zq::engine::fkind;
+using zq::engine::fvalue;
+
+int drain_into_string(zq::engine::sink &s) {
+    static_cast<std::string *>(s.ctx)->append(s.buf, s.used);
+    s.used = 0;
+    return 0;
+}
+
+// Runs print(sink, directive) for "%<flags><width>.<precision>f".
+template <class Print>
+std::string run(Print print, int precision, const std::string &flags = "", int width = 0) {
+    zq::engine::directive d;
+    d.conv = 'f';
+    d.has_precision = true;
+    d.precision = precision;
+    d.width = width;
+    d.hash = flags.find('#') != std::string::npos;
+    if (flags.find('-') != std::string::npos)
+        d.just = zq::engine::justify::left;
+    else if (flags.find('0') != std::string::npos)
+        d.just = zq::engine::justify::zeros;
+    d.sign = flags.find('+') != std::string::npos   ? zq::engine::sign_flag::plus
+             : flags.find(' ') != std::string::npos ? zq::engine::sign_flag::space
+                                                    : zq::engine::sign_flag::none;
+    std::string out;
+    char buf[256];
+    zq::engine::sink s;
+    s.buf = buf;
+    s.cap = sizeof buf;
+    s.drain = drain_into_string;
+    s.ctx = &out;
+    print(s, d);
+    if (s.used > 0) drain_into_string(s);
+    EXPECT_EQ(s.error, 0);
+    EXPECT_EQ(static_cast<size_t>(s.count), out.size());
+    return out;
+}
+
+std::string show(const fvalue &v, int precision, const std::string &flags = "", int width = 0) {
+    return run([&](zq::engine::sink &s, const zq::engine::directive &d) { put_value(s, d, v); },
+               precision, flags, width);
+}
+
+std::string show_pair(double hi, double lo, int precision, const std::string &flags = "",
+                      int width = 0) {
+    return run([&](zq::engine::sink &s,
+                   const zq::engine::directive &d) { put_double_double(s, d, hi, lo); },
+               precision, flags, width);
+}
+
+// ---- binary128 ----
+
+TEST(Binary128, KnownEncodings) {
+    struct Row {
+        uint64_t high, low;
+        int precision;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {0x3fff000000000000, 0, 1, "1.0"},
+        {0xc000400000000000, 0, 2, "-2.50"},                                 // -1.25 * 2^1
+        {0x3ffe000000000000, 0, 0, "0"},                                     // 0.5: half to even
+        {0x3fff800000000000, 0, 0, "2"},                                     // 1.5
+        {0x4000000000000000, 1, 0, "2"},                                     // 2 + 2^-111
+        {0x3fff000000000000, 1, 34, "1.0000000000000000000000000000000002"}, // 1 + 2^-112
+        // 2^113 - 1: an integer part whose low 64 bits are all ones
+        {0x406fffffffffffff, 0xffffffffffffffff, 0, "10384593717069655257060992658440191"},
+        {0x406f000000000000, 0xffffffffffffffff, 0, "5192296858534846075274570038771711"},
+        {0x0000000000000000, 0, 3, "0.000"},
+        {0x8000000000000000, 0, 3, "-0.000"},
+        {0x7fff000000000000, 0, 3, "inf"},
+        {0xffff000000000000, 0, 3, "-inf"},
+        {0x7fff800000000000, 0, 3, "nan"},
+        {0xffff000000000000, 1, 3, "nan"}, // a signalling NaN, no sign
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(show(zq::engine::decode_binary128(r.high, r.low), r.precision), r.expected)
+            << std::hex << r.high << " " << r.low;
+}
+
+TEST(Binary128, Extremes) {
+    // the smallest subnormal, 2^-16494: every one of its fraction digits
+    fvalue tiny = zq::engine::decode_binary128(0, 1);
+    EXPECT_EQ(show(tiny, 16494), "0." + zqtest::inverse_pow2_text(16494));
+    EXPECT_EQ(show(tiny, 16493).back(), '3'); // ...25 rounded half up at the 2
+    // the largest, (2 - 2^-112) * 2^16383: 4933 integer digits
+    fvalue huge = zq::engine::decode_binary128(0x7ffeffffffffffff, 0xffffffffffffffff);
+    std::string text = show(huge, 0);
+    EXPECT_EQ(text.size(), 4933u);
+    EXPECT_EQ(text.substr(0, 6), "118973");
+    // the smallest normal, 2^-16382, and the largest subnormal just below it
+    EXPECT_EQ(show(zq::engine::decode_binary128(0x0001000000000000, 0), 16382),
+              "0." + zqtest::inverse_pow2_text(16382));
+}
+
+#if LDBL_MANT_DIG != 106
+// A value of the platform's long double in binary128 words, assembled here
+// from frexp and exact integer steps (never by the library's code).
+void to_binary128(long double v, uint64_t &high, uint64_t &low) {
+    static_assert(LDBL_MANT_DIG <= 113 && LDBL_MAX_EXP <= 16384);
+    high = std::signbit(v) ? uint64_t{1} << 63 : 0;
+    low = 0;
+    v = std::fabs(v);
+    if (v == 0) return;
+    int e = 0;
+    long double f = std::frexp(v, &e);                // v = f * 2^e, f in [0.5, 1)
+    long double m = std::ldexp(f, LDBL_MANT_DIG);     // an integer
+    long double top = std::floor(std::ldexp(m, -64)); // its bits from 64 up
+    auto m_high = static_cast<uint64_t>(top);
+    auto m_low = static_cast<uint64_t>(m - std::ldexp(top, 64));
+    // the 113-bit significand, its leading bit at 112
+    int shift = 113 - LDBL_MANT_DIG;
+    uint64_t sig_high = shift == 0    ? m_high
+                        : shift >= 64 ? m_low << (shift - 64)
+                                      : (m_high << shift) | (m_low >> (64 - shift));
+    uint64_t sig_low = shift >= 64 ? 0 : m_low << shift;
+    int field = e - 1 + 16383;
+    if (field <= 0) { // a binary128 subnormal
+        int right = 1 - field;
+        sig_low = right >= 64 ? sig_high >> (right - 64)
+                              : (sig_low >> right) | (sig_high << (64 - right));
+        sig_high = right >= 64 ? 0 : sig_high >> right;
+        field = 0;
+    }
+    high |= (static_cast<uint64_t>(field) << 48) | (sig_high & ((uint64_t{1} << 48) - 1));
+    low = sig_low;
+}
+
+#endif
+
+TEST(Binary128, ValuesOfThisPlatformsLongDouble) {
+#if LDBL_MANT_DIG == 106
+    GTEST_SKIP() << "double-double values may need more than binary128's 113 bits";
+#else
+    std::mt19937_64 rng(0x5eed0128);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 300; ++i) {
+        long double m = 0;
+        for (int have = 0; have < LDBL_MANT_DIG; have += 32)
+            m = std::ldexp(m, 32) + static_cast<long double>(rng() >> 32);
+        m = std::ldexp(m, -(m != 0 ? std::ilogb(m) : 0)); // in [1, 2)
+        int e =
+            i < 200 ? uniform(-400, 400) : uniform(LDBL_MIN_EXP - LDBL_MANT_DIG, LDBL_MAX_EXP - 1);
+        long double v = std::ldexp(m, e);
+        if (i % 2 == 1) v = -v;
+        uint64_t high, low;
+        to_binary128(v, high, low);
+        int p = uniform(0, 9) < 7 ? uniform(0, 40) : uniform(0, 2000);
+        std::string expected = zqtest::reference(zqtest::exact_text(v, true), p, "", 0);
+        ASSERT_EQ(show(zq::engine::decode_binary128(high, low), p), expected)
+            << "value " << static_cast<double>(v) << " precision " << p;
+    }
+#endif
+}
+
+// ---- IBM double-double ----
+
+// a + b (or a - b) on exact decimal texts "-123.456"; the result keeps
+// every digit (a fraction of zeros is dropped).
+std::string add_texts(std::string a, std::string b) {
+    auto split = [](std::string &t, bool &neg, std::string &whole, std::string &frac) {
+        neg = t[0] == '-';
+        if (neg) t.erase(0, 1);
+        size_t dot = t.find('.');
+        whole = t.substr(0, dot);
+        frac = dot == std::string::npos ? "" : t.substr(dot + 1);
+    };
+    bool na, nb;
+    std::string wa, fa, wb, fb;
+    split(a, na, wa, fa);
+    split(b, nb, wb, fb);
+    size_t fl = std::max(fa.size(), fb.size()), wl = std::max(wa.size(), wb.size()) + 1;
+    fa.resize(fl, '0');
+    fb.resize(fl, '0');
+    std::string x = std::string(wl - wa.size(), '0') + wa + fa;
+    std::string y = std::string(wl - wb.size(), '0') + wb + fb;
+    bool neg = na;
+    if (na != nb && x < y) { // |a| < |b|: b - a
+        std::swap(x, y);
+        neg = nb;
+    }
+    std::string r(x.size(), '0');
+    int carry = 0;
+    for (size_t k = x.size(); k-- > 0;) {
+        int d =
+            na == nb ? (x[k] - '0') + (y[k] - '0') + carry : (x[k] - '0') - (y[k] - '0') - carry;
+        carry = na == nb ? d / 10 : d < 0;
+        if (d < 0) d += 10;
+        r[k] = static_cast<char>('0' + d % 10);
+    }
+    std::string whole = r.substr(0, wl), frac = r.substr(wl);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    bool zero = whole == "0" && frac.empty();
+    return (neg && !zero ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+}
+
+std::string exact_double(double v) {
+    return zqtest::exact_text(v, false);
+}
+
+TEST(DoubleDouble, KnownPairs) {
+    struct Row {
+        double hi, lo;
+        int precision;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {1.0, 0x1p-60, 18, "1.000000000000000001"},  // 1 + 2^-60 rounds up at 18
+        {1.0, -0x1p-60, 18, "0.999999999999999999"}, // signs differ: a borrow across the point
+        {0x1p100, 0x1p-100, 0, "1267650600228229401496703205376"},
+        {-0x1p100, 0x1p-1, 1, "-1267650600228229401496703205375.5"},
+        {2.5, 0.0, 0, "2"},     // half to even at precision 0
+        {2.0, 0.5, 0, "2"},     // the same value as a pair
+        {2.0, 0x1p-80, 0, "2"}, // far below a half
+        {0.5, 0x1p-80, 0, "1"}, // above a half
+        {0.5, -0x1p-80, 0, "0"},
+        {0.0, 0.0, 2, "0.00"},
+        {-0.0, 0.0, 2, "-0.00"},
+        {1.0, -1.0, 2, "0.00"}, // a non-canonical pair summing to zero
+        // carries and borrows between the fraction and the integer limbs
+        {0.75, 0.25, 1, "1.0"},
+        {999999999.5, 0.5, 0, "1000000000"},
+        {1e9, -0.5, 1, "999999999.5"},
+        {0x1p-20, 0x1p30, 3, "1073741824.000"}, // the smaller part first
+        {INFINITY, 0.0, 2, "inf"},
+        {-INFINITY, 1.0, 2, "-inf"},
+        {NAN, 1.0, 2, "nan"},
+        {1.0, NAN, 2, "nan"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(show_pair(r.hi, r.lo, r.precision), r.expected) << r.hi << " + " << r.lo;
+}
+
+TEST(DoubleDouble, PairsAgainstTheirExactSums) {
+    std::mt19937_64 rng(0x5eed0106);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto random_double = [&](int lo_exp, int hi_exp) {
+        double m = std::ldexp(static_cast<double>((rng() >> 11) | (uint64_t{1} << 52)), -53);
+        if (uniform(0, 4) == 0) m = std::ldexp(std::floor(std::ldexp(m, 8)), -8); // few bits
+        bool negative = uniform(0, 1) != 0; // drawn in this order on every platform
+        int e = uniform(lo_exp, hi_exp);
+        return std::ldexp(negative ? -m : m, e);
+    };
+    int failures = 0;
+    const int count = 4000 * ZQ_DIFFERENTIAL_PERCENT / 100;
+    for (int i = 0; i < count && failures < 10; ++i) {
+        double hi = random_double(i < count * 3 / 4 ? -200 : -1020, i < count * 3 / 4 ? 200 : 1023);
+        // lo at most half a unit of hi's last place (canonical), at a gap of
+        // 54 bits or more; now and then a non-canonical pair
+        int gap = uniform(0, 4) == 0 ? uniform(54, 1500) : uniform(54, 120);
+        double lo = random_double(std::ilogb(hi) - gap, std::ilogb(hi) - gap);
+        if (uniform(0, 19) == 0) std::swap(hi, lo);
+        int p = uniform(0, 9) < 6 ? uniform(0, 40) : uniform(0, 1300);
+        std::string flags;
+        for (char c : {'-', '+', ' ', '0', '#'})
+            if (uniform(0, 4) == 0) flags += c;
+        int width = uniform(0, 2) == 0 ? uniform(1, 60) : 0;
+        std::string sum = add_texts(exact_double(hi), exact_double(lo));
+        std::string expected = zqtest::reference(sum, p, flags, width);
+        std::string got = show_pair(hi, lo, p, flags, width);
+        if (got != expected && ++failures <= 10)
+            ADD_FAILURE() << std::hexfloat << hi << " + " << lo << " at %" << flags << width << "."
+                          << p << "f\n  expected " << expected << "\n  got      " << got;
+        // the pair's sum in 119 bits is the same value when the parts are close
+        if (gap < 60 && std::fabs(lo) < std::fabs(hi)) {
+            fvalue top = zq::engine::sum_top_bits(zq::engine::decode_double_double(hi, lo));
+            EXPECT_EQ(show(top, p, flags, width), expected) << std::hexfloat << hi << " + " << lo;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+} // namespace
