@@ -143,6 +143,7 @@ Runner::Runner(const Options &options) : options_(options) {
             known_count_ = 0;
     }
     child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    child_.stdout_buffer = static_cast<char *>(std::malloc(kStdoutBufferSize));
     for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
         struct sigaction now {};
         child_.reset[sig] = sigaction(sig, nullptr, &now) != 0 ||
@@ -170,6 +171,7 @@ Runner::~Runner() {
     std::free(channels_);
     std::free(out_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
+    std::free(child_.stdout_buffer);
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) {
         sigset_t old_mask;
