@@ -212,9 +212,13 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     if (dup2(out_fd, 1) != 1) _exit(kSetupFailed);
     // Line-buffered, as on a terminal: the runner's own stdout may be a
     // pipe, fully buffered, and a crash would lose what the body printed.
-    // The buffer lives in this frame, which the test never returns from.
-    char stdout_buffer[BUFSIZ];
-    setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
+    // The runner allocated the buffer before the fork: one in this frame
+    // would push every call below it onto stack pages of its own, page
+    // faults each test pays for. Without one, unbuffered keeps it all too.
+    if (setup.stdout_buffer != nullptr)
+        setvbuf(stdout, setup.stdout_buffer, _IOLBF, kStdoutBufferSize);
+    else
+        setvbuf(stdout, nullptr, _IONBF, 0);
 
     RunContext run{};
     run.channel = channel;

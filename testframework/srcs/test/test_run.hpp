@@ -73,8 +73,10 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);
 // What the runner prepared once for all its children.
+inline constexpr size_t kStdoutBufferSize = 4096;
 struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
+    char *stdout_buffer;     // kStdoutBufferSize bytes for the child's stdout, or null
     unsigned char reset[65]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,

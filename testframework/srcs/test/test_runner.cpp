@@ -114,6 +114,7 @@ struct Runner::Job {
     long long deadline_us = 0;
     int timeout_ms = 0;
     size_t index = 0;
+    bool quiet = false; // its pidfd was watched and did not become readable
     Ending ending;
 };
 
@@ -143,6 +144,7 @@ Runner::Runner(const Options &options) : options_(options) {
             known_count_ = 0;
     }
     child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    child_.stdout_buffer = static_cast<char *>(std::malloc(kStdoutBufferSize));
     for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
         struct sigaction now {};
         child_.reset[sig] = sigaction(sig, nullptr, &now) != 0 ||
@@ -170,6 +172,7 @@ Runner::~Runner() {
     std::free(channels_);
     std::free(out_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
+    std::free(child_.stdout_buffer);
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) {
         sigset_t old_mask;
@@ -411,15 +414,25 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
         if (slicing) wait_ms = std::min(wait_ms, kSliceMs);
         int ready = poll(fds, nfds, wait_ms);
         if (ready < 0 && errno != EINTR) slicing = true; // cannot watch: look at each job
-        if (signal_fd_ >= 0 && pending_stop() != 0) {
+        // The signalfd is read only when poll saw it readable (or could not
+        // tell): a read per test that finds nothing costs a system call.
+        bool signalled = signal_fd_ >= 0 && (ready < 0 || fds[nfds - 1].revents != 0);
+        if (signalled && pending_stop() != 0) {
             stop_all(jobs, slots);
             stopped = true;
             break;
         }
+        // A job whose pidfd poll watched and left quiet has not ended: only
+        // the others are asked, one system call each.
+        for (nfds_t i = 0; i < nfds; ++i)
+            if (owner[i] < slots) jobs[owner[i]].quiet = ready >= 0 && fds[i].revents == 0;
         long long now = now_us();
         for (size_t s = 0; s < slots; ++s) {
             Job &job = jobs[s];
             if (job.pid <= 0) continue;
+            bool quiet = job.quiet;
+            job.quiet = false;
+            if (quiet && now < job.deadline_us) continue;
             bool ended = child_ended(job.pid);
             if (!ended && now < job.deadline_us) continue;
             size_t index = job.index;
@@ -427,7 +440,6 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             --running;
             if (done != nullptr) done(ctx, index);
         }
-        (void)owner;
     }
     active_ = nullptr;
     active_count_ = 0;
