@@ -4,6 +4,7 @@
 // standard input) run inside a helper process of their own.
 #include "capture.hpp"
 #include "qk.h"
+#include "ran_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,15 @@
 
 namespace {
 
-struct Ran {
-    t_qk_lst_elem *elem;
-    t_test *t() const { return static_cast<t_test *>(elem->data); }
-    std::string cond() const { return t()->last_assert_cond ? t()->last_assert_cond : "(null)"; }
-    std::string msg() const { return t()->msg ? t()->msg : "(null)"; }
-    std::string type() const {
-        char *type = test_get_failure_type(t());
-        std::string s = type != nullptr ? type : "(null)";
-        std::free(type);
-        return s;
-    }
-    ~Ran() { qk_lstelem_del(elem, test_del); }
-};
+using zqtest::exec_test;
+using zqtest::Ran;
 
 Ran run(t_test_fn *fn, int timeout = 0, int debug = QK_DEBUG_OFF, int type = 0) {
     t_test *test = test_create("t", fn);
     test->timeout = timeout;
     test->debug = debug;
     test->test_type = type;
-    t_qk_lst_elem *elem = qk_lst_create_elem(test);
-    test_exec(elem);
-    return Ran{elem};
+    return exec_test(test);
 }
 
 // Runs fn in a forked helper and returns its exit status (or 128 + signal).
@@ -116,8 +104,7 @@ TEST(Hardening, OutputBeforeACrashIsKeptWhenStdoutIsFullyBuffered) {
         std::fflush(stdout);
         setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
         Ran ran = run(prints_then_crashes, 0, QK_DEBUG_OUTPUT);
-        std::string out = ran.t()->output ? std::string(ran.t()->output, ran.t()->output_len) : "";
-        return out == "before the crash\n" && ran.t()->sig == SIGSEGV ? 0 : 1;
+        return ran.output() == "before the crash\n" && ran.t()->sig == SIGSEGV ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
 }
