@@ -10,6 +10,7 @@
 #include "family_rows.hpp"
 #include "guarded_child.hpp"
 #include "printf_family.hpp"
+#include "under_asan.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "capture.hpp"
 #include "qk.h"
 #include "ran_test.hpp"
+#include "under_asan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,16 +196,7 @@ TEST(Hardening, NoProcessATestStartsOutlivesIt) {
 
 // ---- Leaks under LeakSanitizer --------------------------------------------
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QK_TESTS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(QK_TESTS_ASAN)
-#define QK_TESTS_ASAN 1
-#endif
-
-#ifdef QK_TESTS_ASAN
+#ifdef ZQ_UNDER_ASAN
 __attribute__((noinline)) void lose_memory() {
     for (int i = 0; i < 64; ++i) {
         auto *volatile p = static_cast<char *>(std::malloc(48));
@@ -218,7 +210,7 @@ QK_TEST(leaks) {
 #endif
 
 TEST(Hardening, ALeakingTestFailsUnderLeakSanitizer) {
-#ifndef QK_TESTS_ASAN
+#ifndef ZQ_UNDER_ASAN
     GTEST_SKIP() << "needs an AddressSanitizer build";
 #else
     Ran ran = run(leaks);
