@@ -117,15 +117,20 @@ void report_pid(int fd, pid_t pid) {
     ssize_t n = write(fd, &pid, sizeof pid);
     (void)n;
 }
+// What each escaping process does: leaves the test's session, sends its id
+// to fd and waits to be killed.
+[[noreturn]] void linger_in_new_session(int fd) {
+    setsid();
+    report_pid(fd, getpid());
+    for (;;)
+        pause();
+}
 QK_TEST(starts_a_new_session) {
     int sync[2];
     QK_ASSERT(pipe(sync) == 0);
     pid_t pid = fork();
     if (pid == 0) {
-        setsid();
-        report_pid(sync[1], getpid());
-        for (;;)
-            pause();
+        linger_in_new_session(sync[1]);
     }
     pid_t escaped = 0;
     QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
@@ -137,10 +142,7 @@ QK_TEST(double_forks_into_a_new_session) {
     pid_t pid = fork();
     if (pid == 0) {
         if (fork() == 0) {
-            setsid();
-            report_pid(sync[1], getpid());
-            for (;;)
-                pause();
+            linger_in_new_session(sync[1]);
         }
         _exit(0);
     }
@@ -153,10 +155,7 @@ QK_TEST(escapes_then_crashes) {
     int sync[2];
     QK_ASSERT(pipe(sync) == 0);
     if (fork() == 0) {
-        setsid();
-        report_pid(sync[1], getpid());
-        for (;;)
-            pause();
+        linger_in_new_session(sync[1]);
     }
     pid_t escaped = 0;
     QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
