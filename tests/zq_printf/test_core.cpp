@@ -310,16 +310,8 @@ TEST(Output, FullDeviceFails) {
 }
 
 TEST(Output, PipeWithoutReaderFails) {
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    close(p[0]);
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    auto [result, err] = zqtest::with_stdout_fd(p[1], [] { return zq_printf("abc"); });
-    sigaction(SIGPIPE, &old, nullptr);
-    close(p[1]);
+    auto [result, err] = zqtest::with_pipe_without_reader(
+        [](int fd) { return zqtest::with_stdout_fd(fd, [] { return zq_printf("abc"); }); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(err, EPIPE);
 }
