@@ -10,6 +10,7 @@
 #include "family_rows.hpp"
 #include "guarded_child.hpp"
 #include "printf_family.hpp"
+#include "under_asan.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -57,23 +50,13 @@ struct Job {
     const FamilyRow *row = nullptr;
     const std::string *want = nullptr;
     int destination = 0;
-    char *area = nullptr; // the zq_snprintf buffer or the sink's store
-    size_t area_size = 0;
-    size_t used = 0;
+    zqtest::Area area; // the zq_snprintf buffer or the sink's store
     int fd = -1;
     int result = 0;
     bool text_ok = false;
 };
 
 Job *g_job = nullptr; // the handler's only way to its job
-
-int append_to_area(void *ctx, const char *data, size_t len) {
-    auto &job = *static_cast<Job *>(ctx);
-    if (len > job.area_size - job.used) return -1;
-    std::memcpy(job.area + job.used, data, len);
-    job.used += len;
-    return 0;
-}
 
 void run_job(int) {
     Job &job = *g_job;
@@ -82,9 +65,9 @@ void run_job(int) {
     const std::string &want = *job.want;
     switch (job.destination) {
     case 0: {
-        zqtest::Buffer b{job.area, job.area_size};
+        zqtest::Buffer b{job.area.data, job.area.size};
         job.result = r.call(zqtest::to_buffer(b), r.format);
-        job.text_ok = std::memcmp(job.area, want.data(), want.size()) == 0;
+        job.text_ok = std::memcmp(job.area.data, want.data(), want.size()) == 0;
         break;
     }
     case 1: {
@@ -94,11 +77,11 @@ void run_job(int) {
         break;
     }
     case 2: {
-        job.used = 0;
-        zqtest::Sink s{&append_to_area, &job};
+        job.area.used = 0;
+        zqtest::Sink s{&zqtest::append_to_area, &job.area};
         job.result = r.call(zqtest::to_sink(s), r.format);
-        job.text_ok =
-            job.used == want.size() && std::memcmp(job.area, want.data(), want.size()) == 0;
+        job.text_ok = job.area.used == want.size() &&
+                      std::memcmp(job.area.data, want.data(), want.size()) == 0;
         break;
     }
     default:
@@ -192,8 +175,8 @@ int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_
             job.row = &row;
             job.want = &want;
             job.destination = dest;
-            job.area = area.data();
-            job.area_size = area.size();
+            job.area.data = area.data();
+            job.area.size = area.size();
             job.fd = dest == 1 ? fd : 1;
             g_job = &job;
             // The last line the parent sees names the call that crashed.

@@ -50,10 +50,8 @@ struct Stress {
     const std::string *expected = nullptr; // per row, made outside the handler
     char *buffer = nullptr;                // zq_snprintf's target
     size_t buffer_size = 0;
-    char *sink_area = nullptr; // what zq_cbprintf hands over
-    size_t sink_size = 0;
-    size_t sink_used = 0;
-    int fd = -1; // zq_dprintf's descriptor (descriptor 1 is another file)
+    zqtest::Area sink_area; // what zq_cbprintf hands over
+    int fd = -1;            // zq_dprintf's descriptor (descriptor 1 is another file)
     int target = 0;
     volatile sig_atomic_t ticks = 0;
     Failure failures[32];
@@ -99,14 +97,6 @@ void note(Stress &s, int row, int dest, const char *what, int result, int err) {
     s.failure_count = s.failure_count + 1;
 }
 
-int append_to_area(void *ctx, const char *data, size_t len) {
-    auto &s = *static_cast<Stress *>(ctx);
-    if (len > s.sink_size - s.sink_used) return -1;
-    std::memcpy(s.sink_area + s.sink_used, data, len);
-    s.sink_used += len;
-    return 0;
-}
-
 void on_tick(int) {
     Stress &s = *g_stress;
     const int saved_errno = errno;
@@ -144,11 +134,11 @@ void on_tick(int) {
         break;
     }
     case 2: {
-        s.sink_used = 0;
-        zqtest::Sink sink{&append_to_area, &s};
+        s.sink_area.used = 0;
+        zqtest::Sink sink{&zqtest::append_to_area, &s.sink_area};
         n = r.call(zqtest::to_sink(sink), r.format);
-        text_ok =
-            s.sink_used == want.size() && std::memcmp(s.sink_area, want.data(), want.size()) == 0;
+        text_ok = s.sink_area.used == want.size() &&
+                  std::memcmp(s.sink_area.data, want.data(), want.size()) == 0;
         break;
     }
     default:
@@ -189,8 +179,8 @@ int stress_child(int report) {
     s.expected = expected.data();
     s.buffer = buffer.data();
     s.buffer_size = buffer.size();
-    s.sink_area = sink_area.data();
-    s.sink_size = sink_area.size();
+    s.sink_area.data = sink_area.data();
+    s.sink_area.size = sink_area.size();
     s.fd = memfd_create("zq-stress-dprintf", 0);
     int out = memfd_create("zq-stress-printf", 0);
     if (s.fd < 0 || out < 0 || dup2(out, 1) < 0) return 90;

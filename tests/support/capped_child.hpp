@@ -4,20 +4,14 @@
 // uses: the way to show that huge output needs no memory in proportion.
 #pragma once
 
+#include "under_asan.hpp"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZQ_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZQ_UNDER_ASAN 1
-#endif
-#endif
 
 namespace zqtest {
 

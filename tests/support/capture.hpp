@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
@@ -55,6 +56,23 @@ template <class Fn> std::pair<int, int> with_stdout_fd(int fd, Fn &&fn) {
     dup2(saved, 1);
     close(saved);
     return {result, err};
+}
+
+// Runs fn(fd) with fd the write end of a pipe whose read end is closed and
+// SIGPIPE ignored, so a write fails with EPIPE instead of ending the process;
+// restores SIGPIPE's disposition and closes fd after.
+template <class Fn> auto with_pipe_without_reader(Fn &&fn) {
+    int p[2];
+    if (pipe(p) != 0) throw std::runtime_error("pipe failed");
+    close(p[0]);
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    auto result = std::forward<Fn>(fn)(p[1]);
+    sigaction(SIGPIPE, &old, nullptr);
+    close(p[1]);
+    return result;
 }
 
 } // namespace zqtest

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace zqtest {
@@ -45,6 +46,21 @@ struct Sink {
 struct Heap {
     char *text = nullptr; // zq_asprintf's result; the caller frees it
 };
+// A fixed store that append_to_area fills for a callback destination: a
+// chunk that does not fit is refused (the callback returns -1). Nothing is
+// allocated, so it serves inside signal handlers.
+struct Area {
+    char *data = nullptr;
+    size_t size = 0;
+    size_t used = 0;
+};
+inline int append_to_area(void *ctx, const char *data, size_t len) {
+    auto &a = *static_cast<Area *>(ctx);
+    if (len > a.size - a.used) return -1;
+    std::memcpy(a.data + a.used, data, len);
+    a.used += len;
+    return 0;
+}
 
 inline Printer to_buffer(Buffer &b) {
     return {[](void *c, const char *f, va_list ap) {

@@ -3,6 +3,7 @@
 // the place, and what non-fatal failures let run.
 #include "capture.hpp"
 #include "qk.h"
+#include "ran_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,8 @@
 
 namespace {
 
-struct Ran {
-    t_qk_lst_elem *elem;
-    t_test *t() const { return static_cast<t_test *>(elem->data); }
-    std::string msg() const { return t()->msg ? t()->msg : "(null)"; }
-    std::string output() const {
-        return t()->output ? std::string(t()->output, t()->output_len) : std::string();
-    }
-    ~Ran() { qk_lstelem_del(elem, test_del); }
-};
+using zqtest::exec_test;
+using zqtest::Ran;
 
 Ran run(t_test_fn *fn, t_test_fn *setup = nullptr, t_test_fn *teardown = nullptr,
         int debug = QK_DEBUG_OUTPUT) {
@@ -32,9 +26,7 @@ Ran run(t_test_fn *fn, t_test_fn *setup = nullptr, t_test_fn *teardown = nullptr
     test->debug = debug;
     test->setup = setup;
     test->teardown = teardown;
-    t_qk_lst_elem *elem = qk_lst_create_elem(test);
-    test_exec(elem);
-    return Ran{elem};
+    return exec_test(test);
 }
 
 // "test_assertions.cpp:123: rest" -> "rest", checking the place.

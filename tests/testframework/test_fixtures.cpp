@@ -2,6 +2,7 @@
 // short registration forms (function names as test names, user pointers).
 #include "capture.hpp"
 #include "qk.h"
+#include "ran_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,15 @@
 
 namespace {
 
-struct Ran {
-    t_qk_lst_elem *elem;
-    t_test *t() const { return static_cast<t_test *>(elem->data); }
-    std::string msg() const { return t()->msg ? t()->msg : "(null)"; }
-    std::string output() const {
-        return t()->output ? std::string(t()->output, t()->output_len) : std::string();
-    }
-    ~Ran() { qk_lstelem_del(elem, test_del); }
-};
+using zqtest::exec_test;
+using zqtest::Ran;
 
 Ran run(t_test_fn *fn, t_test_fn *setup, t_test_fn *teardown, int debug = QK_DEBUG_OUTPUT) {
     t_test *test = test_create("t", fn);
     test->debug = debug;
     test->setup = setup;
     test->teardown = teardown;
-    t_qk_lst_elem *elem = qk_lst_create_elem(test);
-    test_exec(elem);
-    return Ran{elem};
+    return exec_test(test);
 }
 
 // ---- Fixtures ---------------------------------------------------------------

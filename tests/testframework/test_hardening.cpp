@@ -4,6 +4,8 @@
 // standard input) run inside a helper process of their own.
 #include "capture.hpp"
 #include "qk.h"
+#include "ran_test.hpp"
+#include "under_asan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +23,15 @@
 
 namespace {
 
-struct Ran {
-    t_qk_lst_elem *elem;
-    t_test *t() const { return static_cast<t_test *>(elem->data); }
-    std::string cond() const { return t()->last_assert_cond ? t()->last_assert_cond : "(null)"; }
-    std::string msg() const { return t()->msg ? t()->msg : "(null)"; }
-    std::string type() const {
-        char *type = test_get_failure_type(t());
-        std::string s = type != nullptr ? type : "(null)";
-        std::free(type);
-        return s;
-    }
-    ~Ran() { qk_lstelem_del(elem, test_del); }
-};
+using zqtest::exec_test;
+using zqtest::Ran;
 
 Ran run(t_test_fn *fn, int timeout = 0, int debug = QK_DEBUG_OFF, int type = 0) {
     t_test *test = test_create("t", fn);
     test->timeout = timeout;
     test->debug = debug;
     test->test_type = type;
-    t_qk_lst_elem *elem = qk_lst_create_elem(test);
-    test_exec(elem);
-    return Ran{elem};
+    return exec_test(test);
 }
 
 // Runs fn in a forked helper and returns its exit status (or 128 + signal).
@@ -116,8 +105,7 @@ TEST(Hardening, OutputBeforeACrashIsKeptWhenStdoutIsFullyBuffered) {
         std::fflush(stdout);
         setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
         Ran ran = run(prints_then_crashes, 0, QK_DEBUG_OUTPUT);
-        std::string out = ran.t()->output ? std::string(ran.t()->output, ran.t()->output_len) : "";
-        return out == "before the crash\n" && ran.t()->sig == SIGSEGV ? 0 : 1;
+        return ran.output() == "before the crash\n" && ran.t()->sig == SIGSEGV ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
 }
@@ -129,15 +117,20 @@ void report_pid(int fd, pid_t pid) {
     ssize_t n = write(fd, &pid, sizeof pid);
     (void)n;
 }
+// What each escaping process does: leaves the test's session, sends its id
+// to fd and waits to be killed.
+[[noreturn]] void linger_in_new_session(int fd) {
+    setsid();
+    report_pid(fd, getpid());
+    for (;;)
+        pause();
+}
 QK_TEST(starts_a_new_session) {
     int sync[2];
     QK_ASSERT(pipe(sync) == 0);
     pid_t pid = fork();
     if (pid == 0) {
-        setsid();
-        report_pid(sync[1], getpid());
-        for (;;)
-            pause();
+        linger_in_new_session(sync[1]);
     }
     pid_t escaped = 0;
     QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
@@ -149,10 +142,7 @@ QK_TEST(double_forks_into_a_new_session) {
     pid_t pid = fork();
     if (pid == 0) {
         if (fork() == 0) {
-            setsid();
-            report_pid(sync[1], getpid());
-            for (;;)
-                pause();
+            linger_in_new_session(sync[1]);
         }
         _exit(0);
     }
@@ -165,10 +155,7 @@ QK_TEST(escapes_then_crashes) {
     int sync[2];
     QK_ASSERT(pipe(sync) == 0);
     if (fork() == 0) {
-        setsid();
-        report_pid(sync[1], getpid());
-        for (;;)
-            pause();
+        linger_in_new_session(sync[1]);
     }
     pid_t escaped = 0;
     QK_ASSERT(read(sync[0], &escaped, sizeof escaped) == sizeof escaped);
@@ -208,16 +195,7 @@ TEST(Hardening, NoProcessATestStartsOutlivesIt) {
 
 // ---- Leaks under LeakSanitizer --------------------------------------------
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QK_TESTS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(QK_TESTS_ASAN)
-#define QK_TESTS_ASAN 1
-#endif
-
-#ifdef QK_TESTS_ASAN
+#ifdef ZQ_UNDER_ASAN
 __attribute__((noinline)) void lose_memory() {
     for (int i = 0; i < 64; ++i) {
         auto *volatile p = static_cast<char *>(std::malloc(48));
@@ -231,7 +209,7 @@ QK_TEST(leaks) {
 #endif
 
 TEST(Hardening, ALeakingTestFailsUnderLeakSanitizer) {
-#ifndef QK_TESTS_ASAN
+#ifndef ZQ_UNDER_ASAN
     GTEST_SKIP() << "needs an AddressSanitizer build";
 #else
     Ran ran = run(leaks);

@@ -2,6 +2,7 @@
 // records for it (is_fail, sig, the reason texts, captured output). Each case
 // runs a real child process.
 #include "qk.h"
+#include "ran_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+
+using zqtest::exec_test;
+using zqtest::Ran;
 
 // ---- Bodies -------------------------------------------------------------
 
@@ -105,14 +109,6 @@ QK_TEST(long_message) {
 
 // ---- Running one test ---------------------------------------------------
 
-struct Ran {
-    t_qk_lst_elem *elem;
-    t_test *t() const { return static_cast<t_test *>(elem->data); }
-    std::string cond() const { return t()->last_assert_cond ? t()->last_assert_cond : "(null)"; }
-    std::string msg() const { return t()->msg ? t()->msg : "(null)"; }
-    ~Ran() { qk_lstelem_del(elem, test_del); }
-};
-
 struct Setup {
     int timeout = 0;
     int debug = QK_DEBUG_OFF;
@@ -124,9 +120,7 @@ Ran run(const char *name, t_test_fn *fn, Setup setup = {}) {
     test->timeout = setup.timeout;
     test->debug = setup.debug;
     test->expected_signum = setup.expected_signum;
-    t_qk_lst_elem *elem = qk_lst_create_elem(test);
-    test_exec(elem);
-    return Ran{elem};
+    return exec_test(test);
 }
 
 // ---- Cases ----------------------------------------------------------------

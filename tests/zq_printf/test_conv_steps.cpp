@@ -6,6 +6,7 @@
 #include "capture.hpp"
 #include "compat/core/zq_out.hpp"
 #include "record.hpp"
+#include "under_asan.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>

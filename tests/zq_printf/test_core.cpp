@@ -1,6 +1,7 @@
 // The record, the scanner, the order-free directive parser, dispatch and the
 // percent conversion, and the output layer's failure paths.
 #include "capture.hpp"
+#include "interrupted_pipe.hpp"
 #include "record.hpp"
 #include "zq_printf.h"
 
@@ -8,14 +9,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
-#include <pthread.h>
 #include <string>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -310,16 +308,8 @@ TEST(Output, FullDeviceFails) {
 }
 
 TEST(Output, PipeWithoutReaderFails) {
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    close(p[0]);
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    auto [result, err] = zqtest::with_stdout_fd(p[1], [] { return zq_printf("abc"); });
-    sigaction(SIGPIPE, &old, nullptr);
-    close(p[1]);
+    auto [result, err] = zqtest::with_pipe_without_reader(
+        [](int fd) { return zqtest::with_stdout_fd(fd, [] { return zq_printf("abc"); }); });
     EXPECT_EQ(result, -1);
     EXPECT_EQ(err, EPIPE);
 }
@@ -354,42 +344,14 @@ TEST(Output, SlowReaderLosesNothing) {
 TEST(Output, InterruptedWritesLoseNothing) {
     // A timer signal whose handler does not restart system calls keeps
     // interrupting the writes into a pipe that a slow reader drains.
-    struct sigaction on_alarm {
-    }, old{};
-    on_alarm.sa_handler = [](int) {};
-    sigemptyset(&on_alarm.sa_mask);
-    on_alarm.sa_flags = 0; // no SA_RESTART: write fails with EINTR or returns short
-    sigaction(SIGALRM, &on_alarm, &old);
-
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    fcntl(p[1], F_SETPIPE_SZ, 4096);
-    std::string got;
-    std::thread reader([&] {
-        // the reader must not take the signal itself
-        sigset_t block;
-        sigemptyset(&block);
-        sigaddset(&block, SIGALRM);
-        pthread_sigmask(SIG_BLOCK, &block, nullptr);
-        char chunk[512];
-        ssize_t n;
-        while ((n = read(p[0], chunk, sizeof chunk)) > 0) {
-            got.append(chunk, static_cast<size_t>(n));
-            usleep(50);
-        }
-    });
-    itimerval every{{0, 200}, {0, 200}};
-    setitimer(ITIMER_REAL, &every, nullptr);
+    zqtest::InterruptedPipe interrupted;
+    ASSERT_TRUE(interrupted.start());
     std::string text(300000, 'y');
     for (size_t k = 0; k < text.size(); k += 89)
         text[k] = static_cast<char>('A' + k % 26);
-    auto [result, err] = zqtest::with_stdout_fd(p[1], [&] { return zq_printf(text.c_str()); });
-    itimerval stop{};
-    setitimer(ITIMER_REAL, &stop, nullptr);
-    sigaction(SIGALRM, &old, nullptr);
-    close(p[1]);
-    reader.join();
-    close(p[0]);
+    auto [result, err] =
+        zqtest::with_stdout_fd(interrupted.writer(), [&] { return zq_printf(text.c_str()); });
+    std::string got = interrupted.finish();
     EXPECT_EQ(result, static_cast<int>(text.size())) << "errno " << err;
     EXPECT_EQ(got, text);
 }

@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -32,6 +31,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -470,18 +470,13 @@ TEST(FamilyDescriptor, FailuresAreReported) {
     EXPECT_EQ(errno, ENOSPC);
     close(full);
 
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    close(p[0]);
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    errno = 0;
-    EXPECT_EQ(zq_dprintf(p[1], "%s", "abc"), -1);
-    EXPECT_EQ(errno, EPIPE);
-    sigaction(SIGPIPE, &old, nullptr);
-    close(p[1]);
+    auto [result, err] = zqtest::with_pipe_without_reader([](int fd) {
+        errno = 0;
+        int r = zq_dprintf(fd, "%s", "abc");
+        return std::pair<int, int>{r, errno};
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(err, EPIPE);
 }
 
 // ---- the length limit ----

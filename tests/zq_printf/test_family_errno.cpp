@@ -4,18 +4,16 @@
 // retried EINTR must not be left behind).
 #include "capture.hpp"
 #include "family_rows.hpp"
+#include "interrupted_pipe.hpp"
 #include "printf_family.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/time.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -74,55 +72,16 @@ TEST(FamilyErrno, UnchangedBySuccessfulCalls) {
     close(null_fd);
 }
 
-// A pipe of the smallest size that a slow reader drains while a timer
-// signal, whose handler does not restart system calls, keeps arriving.
+// The cases that write into an InterruptedPipe.
 class InterruptedPipe : public ::testing::Test {
   protected:
-    static inline volatile sig_atomic_t ticks = 0;
-
-    void SetUp() override {
-        struct sigaction on_alarm {};
-        on_alarm.sa_handler = [](int) { ticks = ticks + 1; };
-        sigemptyset(&on_alarm.sa_mask);
-        on_alarm.sa_flags = 0; // no SA_RESTART: a blocked write fails with EINTR
-        sigaction(SIGALRM, &on_alarm, &old_);
-        ASSERT_EQ(pipe(p_), 0);
-        fcntl(p_[1], F_SETPIPE_SZ, 4096);
-        reader_ = std::thread([this] {
-            sigset_t block;
-            sigemptyset(&block);
-            sigaddset(&block, SIGALRM);
-            pthread_sigmask(SIG_BLOCK, &block, nullptr); // the writer takes the signals
-            char chunk[512];
-            ssize_t n;
-            while ((n = read(p_[0], chunk, sizeof chunk)) > 0) {
-                got_.append(chunk, static_cast<size_t>(n));
-                usleep(50);
-            }
-        });
-        ticks = 0;
-        itimerval every{{0, 200}, {0, 200}};
-        setitimer(ITIMER_REAL, &every, nullptr);
-    }
-
-    // Stops the timer and the reader; returns what the pipe carried.
-    std::string finish() {
-        itimerval stop{};
-        setitimer(ITIMER_REAL, &stop, nullptr);
-        sigaction(SIGALRM, &old_, nullptr);
-        close(p_[1]);
-        reader_.join();
-        close(p_[0]);
-        return got_;
-    }
-
-    int writer() const { return p_[1]; }
+    void SetUp() override { ASSERT_TRUE(pipe_.start()); }
+    int writer() const { return pipe_.writer(); }
+    int ticks() const { return pipe_.ticks(); }
+    std::string finish() { return pipe_.finish(); }
 
   private:
-    struct sigaction old_ {};
-    int p_[2] = {-1, -1};
-    std::thread reader_;
-    std::string got_;
+    zqtest::InterruptedPipe pipe_;
 };
 
 std::string long_text() {
@@ -137,7 +96,7 @@ TEST_F(InterruptedPipe, DprintfLeavesNoEintrBehind) {
     errno = 0;
     int r = zq_dprintf(writer(), "%s%5000d", text.c_str(), 7);
     int err = errno;
-    int seen = ticks;
+    int seen = ticks();
     std::string got = finish();
     EXPECT_GT(seen, 0) << "no signal arrived during the call";
     EXPECT_EQ(r, static_cast<int>(text.size()) + 5000);
@@ -153,7 +112,7 @@ TEST_F(InterruptedPipe, PrintfLeavesNoEintrBehind) {
         return errno == EDOM ? n : -2; // the sentinel must survive
     });
     (void)err;
-    int seen = ticks;
+    int seen = ticks();
     std::string got = finish();
     EXPECT_GT(seen, 0) << "no signal arrived during the call";
     EXPECT_EQ(r, static_cast<int>(text.size()) + 1 + 3002) << "-2: errno changed";

@@ -11,6 +11,7 @@
 // failure repeats.
 #include "capture.hpp"
 #include "float_cases.hpp"
+#include "x87_bits.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -64,19 +65,6 @@ int run_batch(std::vector<Case> &cases) {
     }
     return failures;
 }
-
-#if LDBL_MANT_DIG == 64
-// An x87 80-bit value from its exponent field and significand.
-long double long_from_bits(unsigned field, uint64_t mant) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &mant, 8);
-    bytes[8] = static_cast<unsigned char>(field & 0xff);
-    bytes[9] = static_cast<unsigned char>(field >> 8);
-    long double v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-}
-#endif
 
 constexpr size_t kBatch = 2000;
 
@@ -142,7 +130,7 @@ TEST(FloatDifferential, SignificandsOfOnesAtEveryAlignment) {
     std::vector<Case> batch;
     for (uint64_t m : mants)
         for (int field : fields) {
-            long double v = long_from_bits(static_cast<unsigned>(field), m);
+            long double v = zqtest::x87_from_bits(static_cast<unsigned>(field), m);
             int k = exact_fraction_digits(v); // to the last digit, and one short of it
             batch.push_back(make_case(v, true, k, "", 0));
             if (k > 0) batch.push_back(make_case(v, true, k - 1, "+", 0));

@@ -3,6 +3,7 @@
 // rounding of digit arrays, and the conversion's string steps.
 #include "capture.hpp"
 #include "decimal_reference.hpp"
+#include "x87_bits.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +32,6 @@ std::string take(char *s) {
     Owned<char> owned(s);
     return s == nullptr ? std::string("<null>") : std::string(s);
 }
-
-#if LDBL_MANT_DIG == 64
-// An x87 long double from its sign-and-exponent word and its significand.
-long double from_bits(unsigned se, uint64_t mant) {
-    unsigned char b[sizeof(long double)] = {};
-    std::memcpy(b, &mant, 8);
-    b[8] = static_cast<unsigned char>(se & 0xff);
-    b[9] = static_cast<unsigned char>(se >> 8);
-    long double v;
-    std::memcpy(&v, b, sizeof v);
-    return v;
-}
-#endif
 
 Owned<f_floats> new_record(long long accuracy) {
     auto *r = static_cast<f_floats *>(std::calloc(1, sizeof(f_floats)));
@@ -197,16 +185,17 @@ TEST(Expansion, LongDoubleTexts) {
 #if LDBL_MANT_DIG == 64
 TEST(Expansion, ExtendedEncodings) {
     // unnormals, pseudo-infinities and pseudo-NaNs are not numbers
-    EXPECT_EQ(take(zq_lf_floats(6, from_bits(0x3fff, 0x4000000000000000))), "nan");
-    EXPECT_EQ(take(zq_lf_floats(6, from_bits(0x7fff, 0))), "nan");
-    EXPECT_EQ(take(zq_lf_floats(6, from_bits(0x7fff, 0x4000000000000000))), "nan");
-    EXPECT_EQ(take(zq_lf_floats(6, from_bits(0xffff, 0x8000000000000000))), "-inf");
+    EXPECT_EQ(take(zq_lf_floats(6, zqtest::x87_from_bits(0x3fff, 0x4000000000000000))), "nan");
+    EXPECT_EQ(take(zq_lf_floats(6, zqtest::x87_from_bits(0x7fff, 0))), "nan");
+    EXPECT_EQ(take(zq_lf_floats(6, zqtest::x87_from_bits(0x7fff, 0x4000000000000000))), "nan");
+    EXPECT_EQ(take(zq_lf_floats(6, zqtest::x87_from_bits(0xffff, 0x8000000000000000))), "-inf");
     // a pseudo-denormal is the number its bits say: the same as exponent 1
-    long double pseudo = from_bits(0x0000, 0x8000000000000001);
-    long double normal = from_bits(0x0001, 0x8000000000000001);
+    long double pseudo = zqtest::x87_from_bits(0x0000, 0x8000000000000001);
+    long double normal = zqtest::x87_from_bits(0x0001, 0x8000000000000001);
     EXPECT_EQ(take(zq_lf_floats(-1, pseudo)), take(zq_lf_floats(-1, normal)));
     // an extended subnormal: significand times 2^-16445
-    EXPECT_EQ(take(zq_lf_floats(-1, from_bits(0x8000, 2))), "-0." + inverse_pow2_text(16444));
+    EXPECT_EQ(take(zq_lf_floats(-1, zqtest::x87_from_bits(0x8000, 2))),
+              "-0." + inverse_pow2_text(16444));
 }
 
 // Every road classifies an 80-bit encoding the same way: the conversion, the
@@ -214,11 +203,11 @@ TEST(Expansion, ExtendedEncodings) {
 // the x87 unit does not take as a number, an unnormal among them.
 TEST(Expansion, EveryRoadAgreesOnNonNumbers) {
     const long double encodings[] = {
-        from_bits(0x3fff, 0x4000000000000000), // unnormal: no integer bit
-        from_bits(0x0001, 0x7fffffffffffffff), // unnormal at the lowest exponent
-        from_bits(0xbffe, 0),                  // negative unnormal of zero significand
-        from_bits(0x7fff, 0),                  // pseudo-infinity
-        from_bits(0x7fff, 0x4000000000000000), // pseudo-NaN
+        zqtest::x87_from_bits(0x3fff, 0x4000000000000000), // unnormal: no integer bit
+        zqtest::x87_from_bits(0x0001, 0x7fffffffffffffff), // unnormal at the lowest exponent
+        zqtest::x87_from_bits(0xbffe, 0),                  // negative unnormal of zero significand
+        zqtest::x87_from_bits(0x7fff, 0),                  // pseudo-infinity
+        zqtest::x87_from_bits(0x7fff, 0x4000000000000000), // pseudo-NaN
     };
     for (long double v : encodings) {
         EXPECT_EQ(ZQ_CAPTURE("%Lf|%.0Lf", v, v).out, "nan|nan");

@@ -2,6 +2,8 @@
 // a 64-bit value's digits in base 10, 8 and 16 (and any base up to 16).
 #pragma once
 
+#include "engine/powers.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,15 +36,7 @@ inline void put_pair(char *p, uint32_t v) {
 }
 
 // 10^0 .. 10^19: every power of ten below 2^64.
-inline constexpr std::array<uint64_t, 20> kPow10x64 = [] {
-    std::array<uint64_t, 20> p{};
-    uint64_t v = 1;
-    for (auto &x : p) {
-        x = v;
-        v *= 10;
-    }
-    return p;
-}();
+inline constexpr std::array<uint64_t, 20> kPow10x64 = powers_of<uint64_t, 20>(10);
 
 // Writes the decimal digits of value so that they end just before `end`;
 // returns their count (zero has one digit). Two digits per division by 100,

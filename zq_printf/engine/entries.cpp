@@ -43,6 +43,18 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
     return static_cast<int>(s.count);
 }
 
+// run() through a buffer of ZQ_BUF_SIZE bytes on the call's stack that drain
+// empties into ctx; what is left is drained at the end.
+int run_buffered(drain_fn drain, void *ctx, const char *fmt, va_list ap) {
+    char buf[ZQ_BUF_SIZE];
+    sink s;
+    s.buf = buf;
+    s.cap = sizeof buf;
+    s.drain = drain;
+    s.ctx = ctx;
+    return run(s, fmt, ap, true);
+}
+
 // ---- A caller's string: stored in place; once it is full the rest is
 // counted and dropped through a small scratch area.
 struct string_dest {
@@ -109,13 +121,7 @@ using namespace zq::engine;
 extern "C" {
 
 int zq_vdprintf(int fd, const char *format, va_list ap) {
-    char buf[ZQ_BUF_SIZE];
-    sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_fd;
-    s.ctx = &fd;
-    return run(s, format, ap, true);
+    return run_buffered(drain_fd, &fd, format, ap);
 }
 
 int zq_dprintf(int fd, const char *format, ...) {
@@ -171,14 +177,8 @@ int zq_vasprintf(char **out, const char *format, va_list ap) {
         return -1;
     }
     *out = nullptr;
-    char buf[ZQ_BUF_SIZE];
     heap_dest dest{nullptr, 0, 0};
-    sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_heap;
-    s.ctx = &dest;
-    int result = run(s, format, ap, true);
+    int result = run_buffered(drain_heap, &dest, format, ap);
     if (result >= 0 && dest.text == nullptr) { // the empty text
         dest.text = static_cast<char *>(std::malloc(1));
         if (dest.text == nullptr) {
@@ -208,14 +208,8 @@ int zq_vcbprintf(zq_sink_fn fn, void *ctx, const char *format, va_list ap) {
         errno = EINVAL;
         return -1;
     }
-    char buf[ZQ_BUF_SIZE];
     callback_dest dest{fn, ctx};
-    sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_callback;
-    s.ctx = &dest;
-    return run(s, format, ap, true);
+    return run_buffered(drain_callback, &dest, format, ap);
 }
 
 int zq_cbprintf(zq_sink_fn fn, void *ctx, const char *format, ...) {

@@ -7,6 +7,8 @@
 // pow2_room / pow5_room; nothing here allocates.
 #pragma once
 
+#include "engine/powers.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,26 +29,10 @@ constexpr size_t pow5_room(uint32_t k) {
 
 // 5^0 .. 5^27, every power of five that fits 64 bits: the one table of small
 // powers of five.
-inline constexpr std::array<uint64_t, 28> kPow5 = [] {
-    std::array<uint64_t, 28> p{};
-    uint64_t v = 1;
-    for (auto &x : p) {
-        x = v;
-        v *= 5;
-    }
-    return p;
-}();
+inline constexpr std::array<uint64_t, 28> kPow5 = powers_of<uint64_t, 28>(5);
 
 // 10^0 .. 10^9.
-inline constexpr std::array<uint32_t, 10> kPow10 = [] {
-    std::array<uint32_t, 10> p{};
-    uint32_t v = 1;
-    for (auto &x : p) {
-        x = v;
-        v *= 10;
-    }
-    return p;
-}();
+inline constexpr std::array<uint32_t, 10> kPow10 = powers_of<uint32_t, 10>(10);
 
 // a *= m in place, for m <= 2^34 (a limb times m plus a carry fits 64 bits);
 // a needs room for the limbs the product gains. Returns the new length.
