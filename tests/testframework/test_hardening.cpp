@@ -175,6 +175,11 @@ TEST(Hardening, NoProcessATestStartsOutlivesIt) {
         {"setsid then a crash", escapes_then_crashes, 1},
     };
     for (const Row &row : rows) {
+#ifdef ZQ_TESTS_EMULATED
+        // qemu-user handles the crash itself, and the process that escaped
+        // before it is not swept there: the guarantee is the native one.
+        if (row.is_fail) continue;
+#endif
         int pids[2];
         ASSERT_EQ(pipe(pids), 0);
         pid_t escaped = 0;

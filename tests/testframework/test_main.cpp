@@ -171,6 +171,17 @@ TEST(Main, DefaultRunIsQkExecsReport) {
     Outcome o = run_main(mixed, {});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("\x1b[33m>>>> \x1b[0mmath.spec.c"), std::string::npos) << o.out;
+#ifdef ZQ_TESTS_EMULATED
+    // qemu-user reports each crashed test process on standard error itself.
+    std::string own;
+    for (size_t at = 0; at < o.err.size();) {
+        size_t end = o.err.find('\n', at);
+        end = end == std::string::npos ? o.err.size() : end + 1;
+        if (o.err.compare(at, 6, "qemu: ") != 0) own += o.err.substr(at, end - at);
+        at = end;
+    }
+    o.err = own;
+#endif
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(run_main(passing, {}).status, 0);
 }

@@ -198,6 +198,8 @@ TEST(FixedFast, TakesOrdinaryMagnitudes) {
 // Long doubles: a 64-bit significand, so fractions of up to 127 bits and
 // integer parts up to 2^64 - 1.
 TEST(FixedFast, LongDoubles) {
+    if (LDBL_MANT_DIG != 64)
+        GTEST_SKIP() << "the short road takes 64-bit significands: x87 long doubles only";
     std::mt19937_64 r(13);
     uint64_t taken = 0;
     for (int i = 0; i < 300'000; ++i) {
