@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#if defined(__SIZEOF_INT128__)
 namespace {
 
 using zq::engine::fkind;
@@ -228,3 +229,9 @@ TEST(FixedFast, DeclinesWhatItCannotDoExactly) {
 }
 
 } // namespace
+#else
+TEST(FixedFast, NeedsA128BitInteger) {
+    GTEST_SKIP() << "the short road needs a 128-bit integer type; every double takes the full "
+                    "expansion here";
+}
+#endif

@@ -12,6 +12,8 @@
 #include <bit>
 
 namespace zq::engine {
+
+#if defined(__SIZEOF_INT128__)
 namespace {
 
 __extension__ typedef unsigned __int128 u128;
@@ -134,5 +136,13 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     }
     return true;
 }
+
+#else
+// Without a 128-bit integer type (32-bit targets) the short road declines
+// every value, and the full expansion prints it.
+bool fixed_fast(uint64_t, int32_t, uint64_t, char *, fixed_digits &) {
+    return false;
+}
+#endif
 
 } // namespace zq::engine
