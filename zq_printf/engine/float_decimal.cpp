@@ -162,32 +162,27 @@ bool expand_sum(const fvalue &a, const fvalue &b, uint32_t *storage, size_t cap,
     // the fraction, least significant limb first, aligned at the point
     size_t k = x->fk > y->fk ? x->fk : y->fk;
     uint32_t carry = 0; // or borrow
-    for (size_t j = 0; j < k; ++j) {
-        size_t i = k - 1 - j; // limb i after the point
-        uint32_t u = i < x->fk ? x->frac_limb(i) : 0, v = i < y->fk ? y->frac_limb(i) : 0;
+    // one base-10^9 limb of u + v or u - v, with the running carry or borrow
+    auto limb_step = [&](uint32_t u, uint32_t v) -> uint32_t {
         if (subtract) {
             uint32_t sub = v + carry;
             carry = u < sub ? 1 : 0;
-            fracs[j] = u + (carry != 0 ? kBase : 0) - sub;
-        } else {
-            uint32_t sum = u + v + carry;
-            carry = sum >= kBase ? 1 : 0;
-            fracs[j] = sum - (carry != 0 ? kBase : 0);
+            return u + (carry != 0 ? kBase : 0) - sub;
         }
+        uint32_t sum = u + v + carry;
+        carry = sum >= kBase ? 1 : 0;
+        return sum - (carry != 0 ? kBase : 0);
+    };
+    for (size_t j = 0; j < k; ++j) {
+        size_t i = k - 1 - j; // limb i after the point
+        uint32_t u = i < x->fk ? x->frac_limb(i) : 0, v = i < y->fk ? y->frac_limb(i) : 0;
+        fracs[j] = limb_step(u, v);
     }
     // the integer part, with the fraction's carry or borrow
     size_t n = x->in > y->in ? x->in : y->in;
     for (size_t j = 0; j < n; ++j) {
         uint32_t u = j < x->in ? x->ip[j] : 0, v = j < y->in ? y->ip[j] : 0;
-        if (subtract) {
-            uint32_t sub = v + carry;
-            carry = u < sub ? 1 : 0;
-            ints[j] = u + (carry != 0 ? kBase : 0) - sub;
-        } else {
-            uint32_t sum = u + v + carry;
-            carry = sum >= kBase ? 1 : 0;
-            ints[j] = sum - (carry != 0 ? kBase : 0);
-        }
+        ints[j] = limb_step(u, v);
     }
     if (!subtract && carry != 0) ints[n++] = 1;
     ZQ_DEBUG_ASSERT(!subtract || carry == 0); // |x| >= |y|
