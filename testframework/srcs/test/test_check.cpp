@@ -140,34 +140,34 @@ void describe_difference(Text *text, const char *got, size_t got_n, const char *
     text->window(want, want_n, at);
 }
 
+// An integer comparison: `spec` prints one value of type T.
+template <class T>
+void check_number(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  T a, T b, const char *b_text, const char *spec) {
+    if (test == nullptr) return;
+    if (holds(op, a, b)) return pass(test, cond);
+    char a_value[32], b_value[32];
+    std::snprintf(a_value, sizeof a_value, spec, a);
+    std::snprintf(b_value, sizeof b_value, spec, b);
+    Text text;
+    text.add("%s:%d: %s: got %s", base_name(file), line, cond, a_value);
+    if (!literal_of(b_text, b_value))
+        text.add(", %s %s", op == QK_OP_EQ ? "expected" : "against", b_value);
+    fail(test, file, line, fatal, cond, text);
+}
+
 } // namespace
 
 extern "C" {
 
 void qk_check_int(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
                   long long a, long long b, const char *b_text) {
-    if (test == nullptr) return;
-    if (holds(op, a, b)) return pass(test, cond);
-    char b_value[32];
-    std::snprintf(b_value, sizeof b_value, "%lld", b);
-    Text text;
-    text.add("%s:%d: %s: got %lld", base_name(file), line, cond, a);
-    if (!literal_of(b_text, b_value))
-        text.add(", %s %s", op == QK_OP_EQ ? "expected" : "against", b_value);
-    fail(test, file, line, fatal, cond, text);
+    check_number(test, file, line, fatal, cond, op, a, b, b_text, "%lld");
 }
 
 void qk_check_uint(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
                    unsigned long long a, unsigned long long b, const char *b_text) {
-    if (test == nullptr) return;
-    if (holds(op, a, b)) return pass(test, cond);
-    char b_value[32];
-    std::snprintf(b_value, sizeof b_value, "%llu", b);
-    Text text;
-    text.add("%s:%d: %s: got %llu", base_name(file), line, cond, a);
-    if (!literal_of(b_text, b_value))
-        text.add(", %s %s", op == QK_OP_EQ ? "expected" : "against", b_value);
-    fail(test, file, line, fatal, cond, text);
+    check_number(test, file, line, fatal, cond, op, a, b, b_text, "%llu");
 }
 
 void qk_check_str(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
