@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,31 +46,36 @@ constexpr int kSetupFailed = 126;
 // Signals the runner found with a handler or ignored (all of them when it
 // could not tell) go back to their default.
 void reset_signals(const qk::ChildSetup &setup) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG && sig < 65; ++sig)
-        if (setup.reset[sig]) sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
+        if (!setup.reset[sig]) continue;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+    }
+    uint64_t none[2] = {0, 0}; // the kernel's set: NSIG - 1 bits
+    static_assert(sizeof none >= (NSIG - 1) / 8, "the kernel's signal set fits");
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, none, nullptr, (NSIG - 1) / 8);
 }
 
+// A plain loop: strnlen and memcpy live on code pages of their own, and a
+// page the child touches for the first time is a page fault.
 void copy_text(char *to, size_t cap, int32_t *has, const char *from) {
     if (from == nullptr) {
         if (has != nullptr) *has = 0;
         to[0] = '\0';
         return;
     }
-    size_t n = strnlen(from, cap - 1);
-    std::memcpy(to, from, n);
+    size_t n = 0;
+    for (; n + 1 < cap && from[n] != '\0'; ++n)
+        to[n] = from[n];
     to[n] = '\0';
     if (has != nullptr) *has = 1;
 }
 
 // Kills and reaps every process below this one. The subreaper setting
 // brings orphaned descendants here, so the loop ends when none is left.
-void kill_descendants() {
+__attribute__((noinline)) void kill_descendants() {
     signal(SIGCHLD, SIG_DFL); // a body that ignored it would make waitpid block
     for (;;) {
         siginfo_t info{};
@@ -91,6 +97,14 @@ void kill_descendants() {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
     }
+}
+
+// True when the process has children, ended or not. The usual test has
+// none, and then nothing more is done: kill_descendants' frame would take a
+// page of stack of its own.
+bool has_children() {
+    siginfo_t info{};
+    return syscall(SYS_waitid, P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
 }
 
 bool leaked() {
@@ -181,7 +195,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal) {
 void end_test(t_test *test) {
     RunContext *run = context(test);
     std::fflush(nullptr);
-    if (run == nullptr || getpid() != run->main_pid) _exit(0);
+    if (run == nullptr || syscall(SYS_getpid) != run->main_pid) _exit(0);
     if (!run->in_teardown && run->setup_done && test->teardown != nullptr) {
         run->in_teardown = 1;
         test->teardown(test);
@@ -193,36 +207,38 @@ void end_test(t_test *test) {
     if (__atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE) == 0 && leaked())
         channel_fail(channel, nullptr, "memory leaked: LeakSanitizer's report is on standard error",
                      nullptr, 0);
-    kill_descendants();
+    if (has_children()) kill_descendants();
     __atomic_store_n(&channel->done, 1, __ATOMIC_RELEASE);
     _exit(0);
 }
 
 void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const ChildSetup &setup) {
-    setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(kSetupFailed); // the runner is already gone
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Through syscall(): each libc wrapper sits on a code page of its own,
+    // and each page the child touches first is a page fault it pays for.
+    syscall(SYS_setpgid, 0, 0);
+    syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (syscall(SYS_getppid) != parent) _exit(kSetupFailed); // the runner is already gone
+    syscall(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     reset_signals(setup);
-    struct rlimit no_core {};
-    setrlimit(RLIMIT_CORE, &no_core);
+    uint64_t no_core[2] = {0, 0};
+    syscall(SYS_prlimit64, 0, RLIMIT_CORE, no_core, nullptr);
 
     int null_fd = setup.null_fd >= 0 ? setup.null_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_fd < 0 || dup2(null_fd, 0) != 0) _exit(kSetupFailed);
-    if (dup2(out_fd, 1) != 1) _exit(kSetupFailed);
+    if (null_fd < 0 || syscall(SYS_dup3, null_fd, 0, 0) != 0) _exit(kSetupFailed);
+    if (syscall(SYS_dup3, out_fd, 1, 0) != 1) _exit(kSetupFailed);
     // Line-buffered, as on a terminal: the runner's own stdout may be a
     // pipe, fully buffered, and a crash would lose what the body printed.
-    // The runner allocated the buffer before the fork: one in this frame
-    // would push every call below it onto stack pages of its own, page
-    // faults each test pays for. Without one, unbuffered keeps it all too.
-    if (setup.stdout_buffer != nullptr)
-        setvbuf(stdout, setup.stdout_buffer, _IOLBF, kStdoutBufferSize);
-    else
+    // With no buffer of its own, setvbuf changes only the mode and keeps the
+    // inherited buffer (freeing it would write pages the child shares with
+    // the runner, page faults each test pays for); the seek on the capture
+    // file then ends the inherited writing state, so that the next write
+    // starts under the new mode.
+    if (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0)
         setvbuf(stdout, nullptr, _IONBF, 0);
 
     RunContext run{};
     run.channel = channel;
-    run.main_pid = getpid();
+    run.main_pid = static_cast<pid_t>(syscall(SYS_getpid));
     run.out_fd = out_fd;
     test->run = &run;
     if (test->setup != nullptr) test->setup(test);

@@ -1,6 +1,6 @@
 // test_create: a new test record with its own copy of the name (null: "").
 // The caller owns it until suite_add_test hands it to a suite.
-#include "test.h"
+#include "test/test_run.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,5 +14,8 @@ extern "C" t_test *test_create(const char *name, t_test_fn *fn) {
         return nullptr;
     }
     test->fn = fn;
+    // Room for the usual texts of a run, next to the record (optional).
+    test->report = static_cast<char *>(std::malloc(qk::kReportFirst));
+    if (test->report != nullptr) std::memcpy(test->report, &qk::kReportFirst, sizeof(size_t));
     return test;
 }

@@ -98,29 +98,43 @@ void keep_prep(t_test *test, const Said &said) {
 namespace qk {
 
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line) {
-    std::free(test->report);
-    test->report = nullptr;
     test->last_assert_cond = nullptr;
     test->msg = nullptr;
     test->fail_file = nullptr;
     test->fail_line = 0;
-    size_t sizes[3] = {cond != nullptr ? std::strlen(cond) + 1 : 0,
-                       msg != nullptr ? std::strlen(msg) + 1 : 0,
-                       file != nullptr ? std::strlen(file) + 1 : 0};
-    size_t total = sizes[0] + sizes[1] + sizes[2];
-    if (total == 0) return;
-    auto *block = static_cast<char *>(std::malloc(total));
-    if (block == nullptr) return; // the texts are left out, not the verdict
-    test->report = block;
     const char *texts[3] = {cond, msg, file};
+    size_t sizes[3] = {};
+    size_t total = 0;
+    bool inside = false; // a text already in the block: copy into a new one
+    char *old = test->report;
+    size_t capacity = report_capacity(old);
+    for (int i = 0; i < 3; ++i) {
+        if (texts[i] == nullptr) continue;
+        sizes[i] = std::strlen(texts[i]) + 1;
+        total += sizes[i];
+        inside = inside || (old != nullptr && texts[i] >= old && texts[i] < old + capacity);
+    }
+    if (total == 0) return;
+    char *block = old;
+    if (block == nullptr || inside || capacity < kReportHeader + total) {
+        block = static_cast<char *>(std::malloc(kReportHeader + total));
+        if (block == nullptr) return; // the texts are left out, not the verdict
+        capacity = kReportHeader + total;
+        std::memcpy(block, &capacity, sizeof capacity);
+    }
+    char *at = block + kReportHeader;
     const char **fields[3] = {&test->last_assert_cond, &test->msg, &test->fail_file};
     for (int i = 0; i < 3; ++i) {
         if (texts[i] == nullptr) continue;
-        std::memcpy(block, texts[i], sizes[i]);
-        *fields[i] = block;
-        block += sizes[i];
+        std::memcpy(at, texts[i], sizes[i]);
+        *fields[i] = at;
+        at += sizes[i];
     }
     if (file != nullptr) test->fail_line = line;
+    if (block != old) {
+        std::free(old);
+        test->report = block;
+    }
 }
 
 void reset_result(t_test *test) {
@@ -133,8 +147,6 @@ void reset_result(t_test *test) {
     test->fail_line = 0;
     test->ran = 0;
     test->duration_us = 0;
-    std::free(test->report);
-    test->report = nullptr;
     std::free(test->output);
     test->output = nullptr;
     test->output_len = 0;

@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <sys/types.h>
 
 namespace qk {
@@ -73,10 +74,8 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);
 // What the runner prepared once for all its children.
-inline constexpr size_t kStdoutBufferSize = 4096;
 struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
-    char *stdout_buffer;     // kStdoutBufferSize bytes for the child's stdout, or null
     unsigned char reset[65]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
@@ -108,12 +107,15 @@ class Runner {
 
   private:
     struct Job;
+    static Job *new_pool(size_t slots);
+    static void delete_pool(Job *jobs, size_t slots);
     bool start(Job *job, t_test *test, size_t slot);
     void finish(Job *job, bool ended);
     void stop_all(Job *jobs, size_t count);
     void sweep_orphans(const Job *jobs, size_t count);
 
     Options options_;
+    pid_t self_; // the runner's process
     ChildSetup child_{};
     Channel **channels_ = nullptr; // per slot, reused from test to test
     int *out_fds_ = nullptr;       // per slot
@@ -140,6 +142,18 @@ struct Ending {
     bool reaped = false;
 };
 void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms);
+// A test's texts are kept in its `report` block, which starts with the
+// block's size (a size_t) and serves run after run. test_create makes a small
+// one beside the record: a passing test's texts then need no allocation while
+// tests run, where each allocation would write pages a forked test shares
+// (page faults in the runner).
+inline constexpr size_t kReportHeader = sizeof(size_t);
+inline constexpr size_t kReportFirst = 128;
+inline size_t report_capacity(const char *report) {
+    size_t capacity = 0;
+    if (report != nullptr) std::memcpy(&capacity, report, sizeof capacity);
+    return capacity;
+}
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line);
 void reset_result(t_test *test);
 void run_in_process(t_test *test);

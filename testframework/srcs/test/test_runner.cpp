@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -84,6 +85,14 @@ int above_standard(int fd) {
     return high;
 }
 
+// Empties the output file for the next test (one system call when the last
+// one printed nothing).
+bool empty_file(int fd) {
+    off_t end = lseek(fd, 0, SEEK_END);
+    if (end == 0) return true;
+    return end > 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+}
+
 void keep_output(t_test *test, int fd) {
     off_t size = lseek(fd, 0, SEEK_END);
     if (size <= 0) return;
@@ -118,7 +127,26 @@ struct Runner::Job {
     Ending ending;
 };
 
-Runner::Runner(const Options &options) : options_(options) {
+// The pool of jobs lives in pages that a fork does not copy: the runner
+// writes a job at every start and end, and a page it shares with a running
+// test would cost it a page fault (a copy) each time. The child never
+// touches the pool.
+Runner::Job *Runner::new_pool(size_t slots) {
+    size_t bytes = slots * sizeof(Job);
+    void *map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    madvise(map, bytes, MADV_DONTFORK);
+    auto *jobs = static_cast<Job *>(map);
+    for (size_t i = 0; i < slots; ++i)
+        new (&jobs[i]) Job{};
+    return jobs;
+}
+
+void Runner::delete_pool(Job *jobs, size_t slots) {
+    munmap(jobs, slots * sizeof(Job));
+}
+
+Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     if (options_.jobs < 1) options_.jobs = 1;
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -144,11 +172,12 @@ Runner::Runner(const Options &options) : options_(options) {
             known_count_ = 0;
     }
     child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    child_.stdout_buffer = static_cast<char *>(std::malloc(kStdoutBufferSize));
+    // A signal the C library keeps for itself cannot be looked at (nor set):
+    // nothing to reset there.
     for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
         struct sigaction now {};
-        child_.reset[sig] = sigaction(sig, nullptr, &now) != 0 ||
-                            (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL;
+        child_.reset[sig] = sigaction(sig, nullptr, &now) == 0 &&
+                            ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL);
     }
     if (options_.forward_signals) {
         sigset_t stops;
@@ -172,7 +201,6 @@ Runner::~Runner() {
     std::free(channels_);
     std::free(out_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
-    std::free(child_.stdout_buffer);
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) {
         sigset_t old_mask;
@@ -235,13 +263,14 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
         out_fds_[slot] = above_standard(memfd_create("qk-output", MFD_CLOEXEC));
     job->channel = slot < slot_count_ ? channels_[slot] : nullptr;
     job->out_fd = slot < slot_count_ ? out_fds_[slot] : -1;
-    if (job->channel == nullptr || job->out_fd < 0 || ftruncate(job->out_fd, 0) != 0 ||
-        lseek(job->out_fd, 0, SEEK_SET) != 0) {
+    if (job->channel == nullptr || job->out_fd < 0 || !empty_file(job->out_fd)) {
         job->ending.start_errno = errno != 0 ? errno : ENOMEM;
         finish(job, true);
         return false;
     }
+    // What the child needs, out of the job: the pool is not in the child.
     Channel *channel = job->channel;
+    int out_fd = job->out_fd;
     channel->magic = kMagic;
     channel->expected_signum = test->expected_signum;
     channel->done = 0;
@@ -249,10 +278,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->claimed = 0;
     channel->ready = 0;
     channel->has_prep = 0;
-    // Whatever sits in the runner's stdio buffers would otherwise be printed
-    // again by the child.
-    std::fflush(nullptr);
-    pid_t parent = getpid();
+    pid_t parent = self_;
     pid_t pid = fork();
     if (pid < 0) {
         job->ending.start_errno = errno;
@@ -260,8 +286,8 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
         return false;
     }
     if (pid == 0) {
-        if (signal_fd_ >= 0) close(signal_fd_);
-        run_child(test, job->channel, job->out_fd, parent, child_);
+        if (signal_fd_ >= 0) syscall(SYS_close, signal_fd_); // one code page for the child's calls
+        run_child(test, channel, out_fd, parent, child_);
     }
     setpgid(pid, pid); // also done by the child; whichever runs first wins the race
     job->pid = pid;
@@ -337,9 +363,20 @@ void Runner::stop_all(Job *jobs, size_t count) {
     sweep_orphans(nullptr, 0);
 }
 
+// The caller learns a result and may print it. Whatever sits in this
+// process's stdio buffers at a fork would be printed again by the child when
+// it flushes at its end, so it is flushed here and when the run starts, not
+// before every fork: an fflush writes pages that the running test shares.
+static void tell(void (*done)(void *, size_t), void *ctx, size_t index) {
+    if (done == nullptr) return;
+    done(ctx, index);
+    std::fflush(nullptr);
+}
+
 bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
+    std::fflush(nullptr);
     size_t slots = std::min(static_cast<size_t>(options_.jobs), std::max<size_t>(n, 1));
-    Job *jobs = static_cast<Job *>(std::calloc(slots, sizeof(Job)));
+    Job *jobs = new_pool(slots);
     if (jobs == nullptr) { // no room for the pool: one at a time on the stack
         Job one;
         for (size_t i = 0; i < n; ++i) {
@@ -348,12 +385,10 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
                     usleep(kSliceMs * 1000);
                 finish(&one, child_ended(one.pid));
             }
-            if (done != nullptr) done(ctx, i);
+            tell(done, ctx, i);
         }
         return true;
     }
-    for (size_t i = 0; i < slots; ++i)
-        jobs[i] = Job{};
     if (slot_count_ < slots) { // grow the per-slot resources
         auto **channels =
             static_cast<Channel **>(std::realloc(channels_, slots * sizeof(Channel *)));
@@ -382,8 +417,8 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             if (start(&jobs[s], tests[index], s)) {
                 jobs[s].index = index;
                 ++running;
-            } else if (done != nullptr) {
-                done(ctx, index);
+            } else {
+                tell(done, ctx, index);
             }
         }
         if (running == 0) continue;
@@ -438,12 +473,12 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             size_t index = job.index;
             finish(&job, ended);
             --running;
-            if (done != nullptr) done(ctx, index);
+            tell(done, ctx, index);
         }
     }
     active_ = nullptr;
     active_count_ = 0;
-    std::free(jobs);
+    delete_pool(jobs, slots);
     return !stopped;
 }
 
