@@ -226,14 +226,10 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     int null_fd = setup.null_fd >= 0 ? setup.null_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_fd < 0 || syscall(SYS_dup3, null_fd, 0, 0) != 0) _exit(kSetupFailed);
     if (syscall(SYS_dup3, out_fd, 1, 0) != 1) _exit(kSetupFailed);
-    // Line-buffered, as on a terminal: the runner's own stdout may be a
-    // pipe, fully buffered, and a crash would lose what the body printed.
-    // With no buffer of its own, setvbuf changes only the mode and keeps the
-    // inherited buffer (freeing it would write pages the child shares with
-    // the runner, page faults each test pays for); the seek on the capture
-    // file then ends the inherited writing state, so that the next write
-    // starts under the new mode.
-    if (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0)
+    // Line-buffered, as on a terminal (the runner's own stream usually is
+    // for the run, and this stream inherits it).
+    if (!setup.stdout_line &&
+        (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0))
         setvbuf(stdout, nullptr, _IONBF, 0);
 
     RunContext run{};

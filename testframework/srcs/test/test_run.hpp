@@ -76,6 +76,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 // What the runner prepared once for all its children.
 struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
+    bool stdout_line;        // stdout is line-buffered already: the child inherits it
     unsigned char reset[65]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
@@ -109,6 +110,8 @@ class Runner {
     struct Job;
     static Job *new_pool(size_t slots);
     static void delete_pool(Job *jobs, size_t slots);
+    void line_buffer_stdout();
+    void restore_stdout();
     bool start(Job *job, t_test *test, size_t slot);
     void finish(Job *job, bool ended);
     void stop_all(Job *jobs, size_t count);
@@ -125,6 +128,7 @@ class Runner {
     bool restore_mask_ = false;
     bool restore_sigchld_ = false;
     bool restore_subreaper_ = false;
+    bool restore_stdout_ = false;
     unsigned char saved_mask_[128];
     unsigned char saved_sigchld_[256];
     Job *active_ = nullptr; // the pool of the run in progress

@@ -35,6 +35,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#define QK_HAVE_STDIO_EXT 1
+#endif
+
 namespace {
 
 constexpr int kSliceMs = 5;               // exit polling without a pidfd
@@ -146,6 +151,38 @@ void Runner::delete_pool(Job *jobs, size_t slots) {
     munmap(jobs, slots * sizeof(Job));
 }
 
+// A test's standard output must be line-buffered, as on a terminal: the
+// runner's own may be a pipe, fully buffered, and a crash would lose what the
+// body printed. The runner sets the mode on its own stream for the length of
+// the run and every child inherits it; a child that set it itself would write
+// the stream's pages, which it shares with the runner (page faults each test
+// pays for). setvbuf with no buffer changes only the mode and keeps the
+// stream's buffer; the seek ends the stream's current writing state (on a
+// pipe the seek itself fails), so that the next write starts under the new
+// mode. Where the C library cannot tell the mode, each child sets it.
+void Runner::line_buffer_stdout() {
+    std::fflush(stdout);
+#ifdef QK_HAVE_STDIO_EXT
+    if (__flbf(stdout) == 0) {
+        if (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0) return;
+        restore_stdout_ = true;
+    }
+    std::fseek(stdout, 0, SEEK_CUR);
+    child_.stdout_line = true;
+#endif
+}
+
+// Back to what the C library chooses: line-buffered on a terminal, fully
+// buffered elsewhere (a stream that was unbuffered keeps its one-byte buffer,
+// and stays so).
+void Runner::restore_stdout() {
+    if (!restore_stdout_) return;
+    std::fflush(stdout);
+    int fd = fileno(stdout);
+    setvbuf(stdout, nullptr, fd >= 0 && isatty(fd) ? _IOLBF : _IOFBF, BUFSIZ);
+    std::fseek(stdout, 0, SEEK_CUR);
+}
+
 Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     if (options_.jobs < 1) options_.jobs = 1;
     struct sigaction dfl {};
@@ -172,6 +209,7 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
             known_count_ = 0;
     }
     child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    line_buffer_stdout();
     // A signal the C library keeps for itself cannot be looked at (nor set):
     // nothing to reset there.
     for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
@@ -201,6 +239,7 @@ Runner::~Runner() {
     std::free(channels_);
     std::free(out_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
+    restore_stdout();
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) {
         sigset_t old_mask;
