@@ -232,15 +232,19 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
         (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0))
         setvbuf(stdout, nullptr, _IONBF, 0);
 
+    // The body works on a copy of its record in this frame: the assertions
+    // write to the record, and the stack page is this process's own already,
+    // where the record's heap page is still shared with the runner.
+    t_test record = *test;
     RunContext run{};
     run.channel = channel;
     run.main_pid = static_cast<pid_t>(syscall(SYS_getpid));
     run.out_fd = out_fd;
-    test->run = &run;
-    if (test->setup != nullptr) test->setup(test);
+    record.run = &run;
+    if (record.setup != nullptr) record.setup(&record);
     run.setup_done = 1;
-    test->fn(test);
-    end_test(test);
+    record.fn(&record);
+    end_test(&record);
 }
 
 } // namespace qk
