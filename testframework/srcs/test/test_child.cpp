@@ -20,6 +20,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -106,6 +107,16 @@ bool has_children() {
     siginfo_t info{};
     return syscall(SYS_waitid, P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
 }
+
+#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
+// Maps the page at `address` in one system call, for a page the child is
+// about to use. A fork leaves the child without the page tables of shared
+// mappings and of code, and on a virtual machine a page fault costs far more
+// than a call. Before Linux 5.14 the call fails and the page faults as ever.
+void prefault(uintptr_t address, size_t page, int advice) {
+    syscall(SYS_madvise, address & ~(page - 1), page, advice);
+}
+#endif
 
 bool leaked() {
 #ifdef QK_LEAK_CHECK
@@ -222,6 +233,13 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     reset_signals(setup);
     uint64_t no_core[2] = {0, 0};
     syscall(SYS_prlimit64, 0, RLIMIT_CORE, no_core, nullptr);
+#if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
+    // What every test touches: its result channel, its body and the flush
+    // at its end.
+    prefault(reinterpret_cast<uintptr_t>(channel), setup.page_size, MADV_POPULATE_WRITE);
+    prefault(reinterpret_cast<uintptr_t>(test->fn), setup.page_size, MADV_POPULATE_READ);
+    prefault(reinterpret_cast<uintptr_t>(&fflush), setup.page_size, MADV_POPULATE_READ);
+#endif
 
     int null_fd = setup.null_fd >= 0 ? setup.null_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null_fd < 0 || syscall(SYS_dup3, null_fd, 0, 0) != 0) _exit(kSetupFailed);

@@ -77,6 +77,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
     bool stdout_line;        // stdout is line-buffered already: the child inherits it
+    size_t page_size;
     unsigned char reset[65]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,

@@ -210,6 +210,8 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     }
     child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
     line_buffer_stdout();
+    long page = sysconf(_SC_PAGESIZE);
+    child_.page_size = page > 0 ? static_cast<size_t>(page) : 4096;
     // A signal the C library keeps for itself cannot be looked at (nor set):
     // nothing to reset there.
     for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
