@@ -110,6 +110,57 @@ TEST(Hardening, OutputBeforeACrashIsKeptWhenStdoutIsFullyBuffered) {
     EXPECT_EQ(status, 0);
 }
 
+// The runner makes its own standard output line-buffered for the run (the
+// children inherit the mode) and puts back the mode it found: after a run,
+// "x" with no newline reaches the pipe at once only when the stream was
+// unbuffered, and "y\n" at once unless it was fully buffered.
+QK_TEST(prints_a_line) {
+    std::printf("from the test\n");
+}
+struct Arrived {
+    std::string after_x, after_newline;
+};
+Arrived what_reaches_a_pipe(int mode) {
+    Arrived got;
+    int fds[2];
+    if (pipe(fds) != 0) return got;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    std::fflush(stdout);
+    dup2(fds[1], 1);
+    static char buffer[BUFSIZ];
+    setvbuf(stdout, mode == _IONBF ? nullptr : buffer, mode, BUFSIZ);
+    std::printf("before\n");
+    std::fflush(stdout);
+    Ran ran = run(prints_a_line);
+    auto drain = [&] {
+        std::string text;
+        char chunk[256];
+        for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<size_t>(n));
+        return text;
+    };
+    drain();
+    std::printf("x");
+    got.after_x = drain();
+    std::printf("y\n");
+    got.after_newline = drain();
+    std::fflush(stdout);
+    return got;
+}
+TEST(Hardening, TheRunnerPutsBackItsOwnStdoutMode) {
+    struct Case {
+        int mode;
+        const char *after_x, *after_newline;
+    } cases[] = {{_IOFBF, "", ""}, {_IOLBF, "", "xy\n"}, {_IONBF, "x", "y\n"}};
+    for (const Case &c : cases) {
+        int status = in_helper([&c] {
+            Arrived got = what_reaches_a_pipe(c.mode);
+            return got.after_x == c.after_x && got.after_newline == c.after_newline ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "mode " << c.mode;
+    }
+}
+
 // ---- Processes a test starts do not outlive it ----------------------------
 
 // test_type carries the descriptor to which the escaped process's id goes.

@@ -129,7 +129,7 @@ class Runner {
     bool restore_mask_ = false;
     bool restore_sigchld_ = false;
     bool restore_subreaper_ = false;
-    bool restore_stdout_ = false;
+    int restore_mode_ = -1; // stdout's buffering mode after the run, or -1: untouched
     unsigned char saved_mask_[128];
     unsigned char saved_sigchld_[256];
     Job *active_ = nullptr; // the pool of the run in progress

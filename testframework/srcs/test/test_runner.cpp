@@ -159,27 +159,28 @@ void Runner::delete_pool(Job *jobs, size_t slots) {
 // pays for). setvbuf with no buffer changes only the mode and keeps the
 // stream's buffer; the seek ends the stream's current writing state (on a
 // pipe the seek itself fails), so that the next write starts under the new
-// mode. Where the C library cannot tell the mode, each child sets it.
+// mode. An unbuffered stream (a one-byte buffer) stays as it is. Where the C
+// library cannot tell the mode, each child sets it.
 void Runner::line_buffer_stdout() {
     std::fflush(stdout);
 #ifdef QK_HAVE_STDIO_EXT
-    if (__flbf(stdout) == 0) {
+    size_t size = __fbufsize(stdout); // 0: no buffer yet
+    if (__flbf(stdout) == 0 && size != 1) {
         if (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0) return;
-        restore_stdout_ = true;
+        // Afterwards, what it was, or what the C library would choose for
+        // a stream without a buffer yet.
+        int fd = fileno(stdout);
+        restore_mode_ = size > 1 || fd < 0 || isatty(fd) == 0 ? _IOFBF : _IOLBF;
     }
     std::fseek(stdout, 0, SEEK_CUR);
     child_.stdout_line = true;
 #endif
 }
 
-// Back to what the C library chooses: line-buffered on a terminal, fully
-// buffered elsewhere (a stream that was unbuffered keeps its one-byte buffer,
-// and stays so).
 void Runner::restore_stdout() {
-    if (!restore_stdout_) return;
+    if (restore_mode_ < 0) return;
     std::fflush(stdout);
-    int fd = fileno(stdout);
-    setvbuf(stdout, nullptr, fd >= 0 && isatty(fd) ? _IOLBF : _IOFBF, BUFSIZ);
+    setvbuf(stdout, nullptr, restore_mode_, BUFSIZ);
     std::fseek(stdout, 0, SEEK_CUR);
 }
 
