@@ -3,8 +3,9 @@
  *
  * A test body is a function `void body(t_test *test)`. It runs in a child
  * process of its own, in a process group of its own, so a crash, an abort or
- * a hang fails that test and the run goes on. The assertion macros below
- * expect the body's parameter to be named `test` (QK_TEST declares it so).
+ * a hang fails that test and the run goes on; there it gets that process's
+ * own copy of the record. The assertion macros below expect the body's
+ * parameter to be named `test` (QK_TEST declares it so).
  *
  * Ownership: a test owns its name (a copy), the texts the runner received
  * from the child (`report`) and the captured output (`output`); test_del
