@@ -42,6 +42,8 @@ extern "C" int __lsan_do_recoverable_leak_check(void) __attribute__((weak));
 
 namespace {
 
+using qk::sys;
+
 constexpr int kSetupFailed = 126;
 
 // Signals the runner found with a handler or ignored (all of them when it
@@ -56,7 +58,7 @@ void reset_signals(const qk::ChildSetup &setup) {
     }
     uint64_t none[2] = {0, 0}; // the kernel's set: NSIG - 1 bits
     static_assert(sizeof none >= (NSIG - 1) / 8, "the kernel's signal set fits");
-    syscall(SYS_rt_sigprocmask, SIG_SETMASK, none, nullptr, (NSIG - 1) / 8);
+    sys(SYS_rt_sigprocmask, SIG_SETMASK, none, nullptr, (NSIG - 1) / 8);
 }
 
 // A plain loop: strnlen and memcpy live on code pages of their own, and a
@@ -105,7 +107,7 @@ __attribute__((noinline)) void kill_descendants() {
 // page of stack of its own.
 bool has_children() {
     siginfo_t info{};
-    return syscall(SYS_waitid, P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
+    return sys(SYS_waitid, P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
 }
 
 #if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
@@ -114,7 +116,7 @@ bool has_children() {
 // mappings and of code, and on a virtual machine a page fault costs far more
 // than a call. Before Linux 5.14 the call fails and the page faults as ever.
 void prefault(uintptr_t address, size_t page, int advice) {
-    syscall(SYS_madvise, address & ~(page - 1), page, advice);
+    sys(SYS_madvise, address & ~(page - 1), page, advice);
 }
 #endif
 
@@ -206,7 +208,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal) {
 void end_test(t_test *test) {
     RunContext *run = context(test);
     std::fflush(nullptr);
-    if (run == nullptr || syscall(SYS_getpid) != run->main_pid) _exit(0);
+    if (run == nullptr || sys(SYS_getpid) != run->main_pid) _exit(0);
     if (!run->in_teardown && run->setup_done && test->teardown != nullptr) {
         run->in_teardown = 1;
         test->teardown(test);
@@ -224,15 +226,14 @@ void end_test(t_test *test) {
 }
 
 void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const ChildSetup &setup) {
-    // Through syscall(): each libc wrapper sits on a code page of its own,
-    // and each page the child touches first is a page fault it pays for.
-    syscall(SYS_setpgid, 0, 0);
-    syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
-    if (syscall(SYS_getppid) != parent) _exit(kSetupFailed); // the runner is already gone
-    syscall(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    // Through sys(): one code page for every call.
+    sys(SYS_setpgid, 0, 0);
+    sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (sys(SYS_getppid) != parent) _exit(kSetupFailed); // the runner is already gone
+    sys(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     reset_signals(setup);
     uint64_t no_core[2] = {0, 0};
-    syscall(SYS_prlimit64, 0, RLIMIT_CORE, no_core, nullptr);
+    sys(SYS_prlimit64, 0, RLIMIT_CORE, no_core, nullptr);
 #if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
     // What every test touches: its result channel, its body and the flush
     // at its end.
@@ -242,8 +243,8 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
 #endif
 
     int null_fd = setup.null_fd >= 0 ? setup.null_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_fd < 0 || syscall(SYS_dup3, null_fd, 0, 0) != 0) _exit(kSetupFailed);
-    if (syscall(SYS_dup3, out_fd, 1, 0) != 1) _exit(kSetupFailed);
+    if (null_fd < 0 || sys(SYS_dup3, null_fd, 0, 0) != 0) _exit(kSetupFailed);
+    if (sys(SYS_dup3, out_fd, 1, 0) != 1) _exit(kSetupFailed);
     // Line-buffered, as on a terminal (the runner's own stream usually is
     // for the run, and this stream inherits it).
     if (!setup.stdout_line &&
@@ -256,7 +257,7 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     t_test record = *test;
     RunContext run{};
     run.channel = channel;
-    run.main_pid = static_cast<pid_t>(syscall(SYS_getpid));
+    run.main_pid = static_cast<pid_t>(sys(SYS_getpid));
     run.out_fd = out_fd;
     record.run = &run;
     if (record.setup != nullptr) record.setup(&record);

@@ -16,7 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <type_traits>
+#include <unistd.h>
 
 namespace qk {
 
@@ -73,6 +76,23 @@ void record_failure(t_test *test, const char *file, int line, bool fatal);
 // The end of a test's process: teardown, leak check, cleanup of what it
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);
+// A system call through syscall(), each argument widened to the long the
+// calling convention passes (an int leaves the register's upper half
+// undefined). The child makes its calls this way: each C library wrapper
+// sits on a code page of its own, and every page the child runs first is a
+// page fault it pays for.
+template <class T> long sys_arg(T value) {
+    if constexpr (std::is_null_pointer_v<T>)
+        return 0;
+    else if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<long>(value);
+    else
+        return static_cast<long>(value);
+}
+template <class... Args> long sys(long number, Args... args) {
+    return syscall(number, sys_arg(args)...);
+}
+
 // What the runner prepared once for all its children.
 struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1

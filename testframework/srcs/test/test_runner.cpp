@@ -328,7 +328,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
         return false;
     }
     if (pid == 0) {
-        if (signal_fd_ >= 0) syscall(SYS_close, signal_fd_); // one code page for the child's calls
+        if (signal_fd_ >= 0) sys(SYS_close, signal_fd_); // see sys()
         run_child(test, channel, out_fd, parent, child_);
     }
     setpgid(pid, pid); // also done by the child; whichever runs first wins the race
