@@ -119,7 +119,7 @@ class Runner {
     Runner &operator=(const Runner &) = delete;
 
     // Runs tests[0..n), at most `jobs` at a time, started in order; calls
-    // done(ctx, i) as test i gets its result. False when a signal stopped
+    // done(ctx, i) as test i gets its result (what done prints, it flushes). False when a signal stopped
     // the run: the tests still running then were stopped and got no result.
     bool run(t_test **tests, size_t n, void (*done)(void *ctx, size_t index), void *ctx);
     // A stop signal that arrived since the last run, or 0.

@@ -405,17 +405,11 @@ void Runner::stop_all(Job *jobs, size_t count) {
     sweep_orphans(nullptr, 0);
 }
 
-// The caller learns a result and may print it. Whatever sits in this
-// process's stdio buffers at a fork would be printed again by the child when
-// it flushes at its end, so it is flushed here and when the run starts, not
-// before every fork: an fflush writes pages that the running test shares.
-static void tell(void (*done)(void *, size_t), void *ctx, size_t index) {
-    if (done == nullptr) return;
-    done(ctx, index);
-    std::fflush(nullptr);
-}
-
 bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
+    // Whatever sits in this process's stdio buffers at a fork would be
+    // printed again by the child, which flushes at its end: flushed here
+    // once, not before every fork (an fflush writes pages that the running
+    // tests share).
     std::fflush(nullptr);
     size_t slots = std::min(static_cast<size_t>(options_.jobs), std::max<size_t>(n, 1));
     Job *jobs = new_pool(slots);
@@ -427,7 +421,7 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
                     usleep(kSliceMs * 1000);
                 finish(&one, child_ended(one.pid));
             }
-            tell(done, ctx, i);
+            if (done != nullptr) done(ctx, i);
         }
         return true;
     }
@@ -459,8 +453,8 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             if (start(&jobs[s], tests[index], s)) {
                 jobs[s].index = index;
                 ++running;
-            } else {
-                tell(done, ctx, index);
+            } else if (done != nullptr) {
+                done(ctx, index);
             }
         }
         if (running == 0) continue;
@@ -515,7 +509,7 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             size_t index = job.index;
             finish(&job, ended);
             --running;
-            tell(done, ctx, index);
+            if (done != nullptr) done(ctx, index);
         }
     }
     active_ = nullptr;
