@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
+#include <vector>
 
 using namespace zqtest;
 
@@ -237,6 +238,33 @@ TEST(Integers, SizeMaxAndPointerDifferenceLengths) {
     };
     for (const Case &k : cases)
         EXPECT_EQ(k.got, k.want);
+}
+
+// A bare %d, %i or %u counts its digits before writing them: every value
+// next to a power of two or of ten, where the count changes, and both
+// signs, against the C library; into a buffer with room and into one that
+// cuts the text short.
+TEST(Integers, BareDecimalAtEveryDigitCountEdge) {
+    std::vector<uint32_t> edges = {0, 1, UINT32_MAX, UINT32_MAX - 1};
+    for (uint32_t p = 1; p != 0 && p <= UINT32_MAX / 2 + 1; p *= 2)
+        for (uint32_t v : {p - 1, p, p + 1})
+            edges.push_back(v);
+    for (uint64_t p = 10; p <= UINT32_MAX; p *= 10)
+        for (uint64_t v : {p - 1, p, p + 1})
+            edges.push_back(static_cast<uint32_t>(v));
+    for (uint32_t v : edges) {
+        for (const char *fmt : {"%d|%i", "%u|%u"}) {
+            int a = static_cast<int>(v), b = -static_cast<int>(v & INT32_MAX);
+            char want[64], got[64], want_cut[8], got_cut[8];
+            int wn = std::snprintf(want, sizeof want, fmt, a, b);
+            int gn = zq_snprintf(got, sizeof got, fmt, a, b);
+            EXPECT_EQ(gn, wn) << fmt << " " << v;
+            EXPECT_STREQ(got, want) << fmt << " " << v;
+            std::snprintf(want_cut, sizeof want_cut, fmt, a, b);
+            zq_snprintf(got_cut, sizeof got_cut, fmt, a, b);
+            EXPECT_STREQ(got_cut, want_cut) << fmt << " " << v;
+        }
+    }
 }
 
 TEST(Integers, MixedLineCountsEveryCharacter) {

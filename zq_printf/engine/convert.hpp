@@ -126,6 +126,10 @@ uint64_t fetch_unsigned(const directive &d, va_list *ap);
 // ---- Conversions ----
 
 void put_signed(sink &s, const directive &d, long long value);   // d, i
+// A bare "%d" or "%u" of an int: no flags, width or precision, so no field
+// to lay out; the digits go straight into the buffer when they fit.
+void put_plain_int(sink &s, int value);
+void put_plain_unsigned(sink &s, unsigned value);
 void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X by d.conv
 void put_pointer(sink &s, const directive &d, uint64_t address); // p
 void put_character(sink &s, const directive &d, char c);         // c

@@ -15,14 +15,15 @@ namespace zq::engine {
 namespace {
 
 // Runs the format into s and reports as the entry points do: the count, or
-// -1 with errno; errno is left as it was when the call succeeds.
+// -1 with errno; errno is left as it was when the call succeeds. Only a
+// drain can touch errno on the way (write retried after EINTR, a callback),
+// so only the buffered destinations (drain_at_end) keep a copy to put back.
 int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
     if (fmt == nullptr) {
         errno = EINVAL;
         return -1;
     }
-    int *err = &errno; // one look-up of the thread's errno for the whole call
-    int saved_errno = *err;
+    int saved_errno = drain_at_end ? errno : 0;
     va_list arg;
     va_copy(arg, ap);
     format(s, fmt, &arg);
@@ -36,10 +37,10 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
         if (err != 0) s.error = err;
     }
     if (s.error != 0) {
-        *err = s.error;
+        errno = s.error;
         return -1;
     }
-    *err = saved_errno;
+    if (drain_at_end) errno = saved_errno;
     return static_cast<int>(s.count);
 }
 

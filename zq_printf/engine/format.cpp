@@ -58,6 +58,16 @@ void format(sink &s, const char *format, va_list *ap) {
             p = stop + 2;
             continue;
         }
+        if (stop[1] == 'd' || stop[1] == 'i') { // the most common directives of all
+            put_plain_int(s, va_arg(*ap, int));
+            p = stop + 2;
+            continue;
+        }
+        if (stop[1] == 'u') {
+            put_plain_unsigned(s, va_arg(*ap, unsigned));
+            p = stop + 2;
+            continue;
+        }
         if (is_bare_conversion(stop[1])) { // "%d", "%s"...: nothing to parse
             directive d;
             d.conv = stop[1];

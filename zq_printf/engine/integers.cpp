@@ -2,6 +2,7 @@
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"
 
+#include <bit>
 #include <type_traits>
 
 namespace zq::engine {
@@ -74,6 +75,53 @@ void put_signed(sink &s, const directive &d, long long value) {
     char sign = sign_char(d, value < 0);
     put_to_width(s, d.width, number_pad(d), std::string_view(&sign, sign != '\0' ? 1 : 0), r.zeros,
                  std::string_view(end - n, r.ndigits));
+}
+
+namespace {
+
+static_assert(sizeof(int) == 4, "an int has 32 bits");
+
+// How many decimal digits v has. With b bits, v has t or t + 1 digits,
+// t = floor(b * log10 2) (1233 / 4096 is log10 2 to enough places for 32
+// bits). Zero has one digit, as one has; setting the low bit makes no even
+// value gain a digit.
+size_t decimal_length(uint32_t v) {
+    v |= 1;
+    auto t = (static_cast<uint32_t>(std::bit_width(v)) * 1233) >> 12;
+    return t + (v >= kPow10x64[t]);
+}
+
+// The sign (when asked) and the digits of mag, or false when the buffer has
+// no room for them now.
+bool put_plain(sink &s, bool negative, uint32_t mag) {
+    constexpr size_t kLongest = 11; // "-2147483648"
+    if (!fits_now(s, kLongest)) return false;
+    char *p = s.buf + s.used;
+    *p = '-';
+    p += negative;
+    size_t n = decimal_length(mag);
+    to_decimal(mag, p + n);
+    size_t total = n + negative;
+    s.used += total;
+    s.count += static_cast<int64_t>(total);
+    return true;
+}
+
+} // namespace
+
+void put_plain_int(sink &s, int value) {
+    uint32_t mag = value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    if (put_plain(s, value < 0, mag)) return;
+    directive d;
+    d.conv = 'd';
+    put_signed(s, d, value);
+}
+
+void put_plain_unsigned(sink &s, unsigned value) {
+    if (put_plain(s, false, value)) return;
+    directive d;
+    d.conv = 'u';
+    put_unsigned(s, d, value);
 }
 
 void put_unsigned(sink &s, const directive &d, uint64_t value) {
