@@ -105,19 +105,20 @@ def alone_table(alone, order):
 # driver); the table above says how far off each workload is in this run.
 TARGET_NOTES = """### Where a target is not met
 
-`%d` (target: {fmt}'s time at most): zq_snprintf takes 1.8 to 2.1 times
-{fmt}'s `format_to` from run to run on this machine. callgrind counts about
-350 library instructions per call: the digits 79 (two per division by 100;
-a fixed-point writer for 32-bit values was measured slower here and
-dropped), the entry point with its variadic prologue 54 and the call's
-setup (errno, va_copy, sink) 41, the scanner and the dispatch on the
-letter 88, the field (sign, copy into the caller's buffer) 73, and
-fetching the argument 17. No one step holds the gap: it is spread over
-the layers every conversion shares, each a call across a translation unit
-boundary. Closing it would take a road where the entry point, the scanner
-and the integer field are one inlined function for the plain directives,
-which the engine's layering (one sink, one field writer for every
-destination and conversion) does not have today.
+`%d` (target: {fmt}'s time at most): a bare `%d`, `%i` or `%u` skips the
+field and writes its sign and digits straight into the buffer (the count
+of digits from the bit length, then two digits per multiplication, the
+loop {fmt} runs too), and a string destination keeps no copy of errno
+(nothing on its road can change errno). That took zq_snprintf from 1.8 to
+2.1 times {fmt}'s `format_to` to 1.5 to 1.65, and callgrind from about 350
+library instructions per call to about 250: the digits with their count
+and sign 104, the entry point with its variadic prologue 54, the call's
+setup (va_copy, sink) 30, and the scanner with the dispatch on the letter
+59. What is left is spread over the layers every call crosses, each a call
+across a translation unit boundary: closing it would take a road where
+the entry point, the scanner and the conversion are one inlined function,
+which the engine's layering (one sink for every destination) does not
+have today.
 
 `%f` and `%.17f` met their targets when these notes were written, with
 little to spare (1.12 to 1.25 times `std::to_chars` from run to run); what
