@@ -96,7 +96,7 @@ template <class... Args> long sys(long number, Args... args) {
 // What the runner prepared once for all its children.
 struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
-    bool stdout_line;        // stdout is line-buffered already: the child inherits it
+    bool stdout_line;        // stdout is line-buffered (or unbuffered): the child inherits it
     size_t page_size;
     unsigned char reset[65]; // 1: the signal's disposition is not the default
 };

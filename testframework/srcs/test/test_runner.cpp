@@ -162,26 +162,34 @@ void Runner::delete_pool(Job *jobs, size_t slots) {
 // mode. An unbuffered stream (a one-byte buffer) stays as it is. Where the C
 // library cannot tell the mode, each child sets it.
 void Runner::line_buffer_stdout() {
+    int saved_errno = errno; // the seek's ESPIPE is no news to the caller
     std::fflush(stdout);
 #ifdef QK_HAVE_STDIO_EXT
     size_t size = __fbufsize(stdout); // 0: no buffer yet
-    if (__flbf(stdout) == 0 && size != 1) {
-        if (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0) return;
+    // Line-buffered already, or unbuffered (a one-byte buffer): kept as it is.
+    bool ready = __flbf(stdout) != 0 || size == 1;
+    if (!ready && setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0) {
         // Afterwards, what it was, or what the C library would choose for
         // a stream without a buffer yet.
         int fd = fileno(stdout);
         restore_mode_ = size > 1 || fd < 0 || isatty(fd) == 0 ? _IOFBF : _IOLBF;
+        ready = true;
     }
-    std::fseek(stdout, 0, SEEK_CUR);
-    child_.stdout_line = true;
+    if (ready) {
+        std::fseek(stdout, 0, SEEK_CUR);
+        child_.stdout_line = true;
+    }
 #endif
+    errno = saved_errno;
 }
 
 void Runner::restore_stdout() {
     if (restore_mode_ < 0) return;
+    int saved_errno = errno;
     std::fflush(stdout);
     setvbuf(stdout, nullptr, restore_mode_, BUFSIZ);
     std::fseek(stdout, 0, SEEK_CUR);
+    errno = saved_errno;
 }
 
 Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
