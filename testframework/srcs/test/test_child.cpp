@@ -76,13 +76,19 @@ void copy_text(char *to, size_t cap, int32_t *has, const char *from) {
     if (has != nullptr) *has = 1;
 }
 
+// True when the process has children, ended or not.
+bool has_children() {
+    siginfo_t info{};
+    return sys(SYS_waitid, P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
+}
+
 // Kills and reaps every process below this one. The subreaper setting
 // brings orphaned descendants here, so the loop ends when none is left.
+// Called only when there are some: the usual test has none, and this frame
+// would take a page of stack of its own.
 __attribute__((noinline)) void kill_descendants() {
     signal(SIGCHLD, SIG_DFL); // a body that ignored it would make waitpid block
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return; // none at all
+    while (has_children()) {
         pid_t pids[256];
         long n = qk::list_children(pids, sizeof pids / sizeof pids[0]);
         if (n < 0) { // no /proc: what is left in the group goes with the runner's kill
@@ -100,14 +106,6 @@ __attribute__((noinline)) void kill_descendants() {
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
     }
-}
-
-// True when the process has children, ended or not. The usual test has
-// none, and then nothing more is done: kill_descendants' frame would take a
-// page of stack of its own.
-bool has_children() {
-    siginfo_t info{};
-    return sys(SYS_waitid, P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT, nullptr) == 0;
 }
 
 #if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)

@@ -15,7 +15,6 @@ extern "C" t_test *test_create(const char *name, t_test_fn *fn) {
     }
     test->fn = fn;
     // Room for the usual texts of a run, next to the record (optional).
-    test->report = static_cast<char *>(std::malloc(qk::kReportFirst));
-    if (test->report != nullptr) std::memcpy(test->report, &qk::kReportFirst, sizeof(size_t));
+    test->report = qk::new_report(qk::kReportFirst);
     return test;
 }

@@ -117,10 +117,8 @@ void store_texts(t_test *test, const char *cond, const char *msg, const char *fi
     if (total == 0) return;
     char *block = old;
     if (block == nullptr || inside || capacity < kReportHeader + total) {
-        block = static_cast<char *>(std::malloc(kReportHeader + total));
+        block = new_report(kReportHeader + total);
         if (block == nullptr) return; // the texts are left out, not the verdict
-        capacity = kReportHeader + total;
-        std::memcpy(block, &capacity, sizeof capacity);
     }
     char *at = block + kReportHeader;
     const char **fields[3] = {&test->last_assert_cond, &test->msg, &test->fail_file};

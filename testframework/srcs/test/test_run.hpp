@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -178,6 +179,12 @@ inline size_t report_capacity(const char *report) {
     size_t capacity = 0;
     if (report != nullptr) std::memcpy(&capacity, report, sizeof capacity);
     return capacity;
+}
+// A new block of `capacity` bytes (header included), or null.
+inline char *new_report(size_t capacity) {
+    auto *block = static_cast<char *>(std::malloc(capacity));
+    if (block != nullptr) std::memcpy(block, &capacity, sizeof capacity);
+    return block;
 }
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line);
 void reset_result(t_test *test);
