@@ -238,6 +238,18 @@ TEST(Integers, SizeMaxAndPointerDifferenceLengths) {
     };
     for (const Case &k : cases)
         EXPECT_EQ(k.got, k.want);
+    // letters after z, j or t change nothing for an integer
+    auto same = [](const char *fmt, const char *plain, auto v) {
+        return Case{capture_stdout([&] { return zq_printf(fmt, v, "|"); }).out,
+                    capture_stdout([&] { return zq_printf(plain, v, "|"); }).out};
+    };
+    const Case later[] = {
+        same("%jLd%s", "%jd%s", INTMAX_MIN),   same("%jLhu%s", "%ju%s", UINTMAX_MAX),
+        same("%zLx%s", "%zx%s", SIZE_MAX),     same("%tlLd%s", "%td%s", PTRDIFF_MIN),
+        same("%thhd%s", "%td%s", PTRDIFF_MAX),
+    };
+    for (const Case &k : later)
+        EXPECT_EQ(k.got, k.want);
 }
 
 // A bare %d, %i or %u counts its digits before writing them: every value

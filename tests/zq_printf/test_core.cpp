@@ -236,12 +236,15 @@ TEST(Parser, LengthModifiers) {
         const char *format;
         int32_t length, h_mark, big_l_mark, small_l_mark;
     };
+    // after z, j or t the width is fixed; the marks say what f reads
     const LenRow rows[] = {
         {"%k", 0, 0, 0, 0},    {"%lk", 2, 0, 0, 0},   {"%llk", 4, 0, 0, 0},  {"%lllk", 4, 0, 0, 0},
         {"%hk", 3, 1, 0, 0},   {"%hhk", 5, 0, 0, 0},  {"%hhhk", 5, 0, 0, 0}, {"%lhk", 5, 0, 0, 0},
         {"%Lk", 3, 0, 0, 0},   {"%LLk", 3, 0, 1, 0},  {"%Llk", 3, 0, 0, 1},  {"%hLk", 3, 1, 1, 0},
         {"%hlk", 3, 1, 0, 1},  {"%lLk", 2, 0, 0, 0},  {"%Lhk", 3, 0, 0, 0},  {"%l5k", 2, 0, 0, 0},
-        {"%llhk", 4, 0, 0, 0}, {"%hhlk", 5, 0, 0, 0},
+        {"%llhk", 4, 0, 0, 0}, {"%hhlk", 5, 0, 0, 0}, {"%jk", 7, 0, 0, 0},   {"%jLk", 7, 0, 1, 0},
+        {"%zLhk", 6, 0, 1, 0}, {"%tLlk", 8, 0, 0, 1}, {"%jLLk", 7, 0, 0, 1}, {"%zhLk", 6, 0, 0, 1},
+        {"%tlk", 8, 0, 0, 1},  {"%jzLk", 7, 0, 1, 0},
     };
     for (const LenRow &r : rows) {
         t_data d = parse(r.format);

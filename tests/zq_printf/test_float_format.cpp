@@ -155,6 +155,49 @@ TEST(LongDouble, Formats) {
     EXPECT_EQ(smallest.out.substr(smallest.out.size() - 5), last);
 }
 
+// z, j and t mean nothing to f: the letters around them decide, as if they
+// were not there ("%jLf" reads a long double like "%Lf", "%jLLf" a double
+// like "%LLf"). Each row is followed by a %Lf, which shows that the row took
+// an argument of its type; the long double has more bits than a double
+// where the format has them. The C library prints the partner directive.
+TEST(LongDouble, SizeLengthsAreIgnored) {
+    struct SRow {
+        const char *format;
+        const char *partner; // the same directive as the C library writes it
+        bool long_double;
+    };
+    const SRow rows[] = {
+        {"%.20jLf", "%.20Lf", true},       {"%.20zLf", "%.20Lf", true},
+        {"%.20tLf", "%.20Lf", true},       {"%.20jLF", "%.20Lf", true},
+        {"%.20zLF", "%.20Lf", true},       {"%.20tLF", "%.20Lf", true},
+        {"%.20Ljf", "%.20Lf", true},       {"%.20LzF", "%.20Lf", true},
+        {"%.20jLhf", "%.20Lf", true},      {"%.20jzLf", "%.20Lf", true},
+        {"%+30.20jLf", "%+30.20Lf", true}, {"%j-L30.20f", "%-30.20Lf", true},
+        {"%.20jf", "%.20f", false},        {"%.20zF", "%.20f", false},
+        {"%.20jLLf", "%.20f", false},      {"%.20jLlf", "%.20f", false},
+        {"%.20jlLf", "%.20f", false},      {"%.20thLf", "%.20f", false},
+        {"%.20zlf", "%.20f", false},       {"%.20jhf", "%.20f", false},
+    };
+    const long double wide = 1.5L + 0x1p-60L;
+    const long double next = 2.5L;
+    for (const SRow &r : rows) {
+        std::string format = std::string(r.format) + "|%Lf";
+        std::string partner = std::string(r.partner) + "|%Lf";
+        char want[256];
+        char got[256];
+        int n;
+        if (r.long_double) {
+            std::snprintf(want, sizeof want, partner.c_str(), wide, next);
+            n = zq_snprintf(got, sizeof got, format.c_str(), wide, next);
+        } else {
+            std::snprintf(want, sizeof want, partner.c_str(), 1.25, next);
+            n = zq_snprintf(got, sizeof got, format.c_str(), 1.25, next);
+        }
+        EXPECT_STREQ(got, want) << r.format;
+        EXPECT_EQ(n, static_cast<int>(std::string(want).size())) << r.format;
+    }
+}
+
 TEST(LongFields, StreamWithoutHoldingThem) {
     auto wide = ZQ_CAPTURE("%.100000f|", 1.5);
     ASSERT_EQ(wide.result, 100003);

@@ -93,8 +93,24 @@ size_t parse_digits(parse_state &st, const char *format, size_t i) {
     return i - 1;
 }
 
+namespace {
+
+// A length letter after z, j or t, for f only (see kMarkBigL): a first L
+// selects long double, which only h may follow (as "%Lhf" reads one).
+void parse_length_after_size(parse_state &st, char c) {
+    if (c == 'z' || c == 'j' || c == 't' || (st.marks & kMarkSmallL) != 0) return;
+    if (c == 'h' && st.marks == kMarkBigL) return;
+    st.marks = c == 'L' && st.marks == 0 ? kMarkBigL : kMarkSmallL;
+}
+
+} // namespace
+
 bool parse_length(parse_state &st, char c, char next) {
     length &len = st.d.len;
+    if (is_size_length(len)) {
+        parse_length_after_size(st, c);
+        return false;
+    }
     switch (c) {
     case 'l':
         if (len == length::none) {

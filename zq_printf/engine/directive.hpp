@@ -36,7 +36,16 @@ struct directive {
 
 // Marks of modifier combinations that do not change `len` but turn an L
 // into a plain double for f (and that the named parser steps report).
+//
+// After z, j or t (which fix an integer's width, whatever follows), the
+// letters that follow matter to f alone, which ignores z, j and t: there
+// kMarkBigL says that f reads a long double ("%jLf" as "%Lf", "%jLhf" as
+// "%Lhf"), and kMarkSmallL that a letter ruled it out ("%jlf", "%jLLf").
 enum : uint8_t { kMarkH = 1, kMarkBigL = 2, kMarkSmallL = 4 };
+
+constexpr bool is_size_length(length len) {
+    return len == length::z || len == length::j || len == length::t;
+}
 
 // The parser's working record: the directive being filled in and the marks.
 struct parse_state {
@@ -55,7 +64,8 @@ size_t parse_digits(parse_state &st, const char *format, size_t i);
 // pair is one modifier (ll, hh) and next is consumed too.
 bool parse_length(parse_state &st, char c, char next);
 
-// The directive as printing sees it: an L spoilt by other modifiers reads as h.
+// The directive as printing sees it: an L spoilt by other modifiers reads as
+// h; f after z, j or t reads the length the later letters give it.
 directive finish(const parse_state &st);
 // Whether c right after "%" closes the directive by itself: a letter that
 // is not a length modifier (upper-case H, Z, J, T are letters too, but take
@@ -67,7 +77,10 @@ constexpr bool is_bare_conversion(char c) {
 
 // The same in place, without copying the record: the scanner's road.
 inline const directive &settle(parse_state &st) {
-    if (st.d.len == length::L && st.marks != 0) st.d.len = length::h;
+    if (st.d.len == length::L && st.marks != 0)
+        st.d.len = length::h;
+    else if (is_size_length(st.d.len) && st.marks == kMarkBigL && (st.d.conv | 0x20) == 'f')
+        st.d.len = length::L;
     return st.d;
 }
 
