@@ -60,6 +60,8 @@ struct s_test {
     int fail_line;                /* its line, 0 when unknown */
     int ran;                      /* 1 once the runner has a result for the test */
     long long duration_us;        /* how long the test ran, in microseconds */
+    const char *more_failures;    /* the failures after the first, one a line ("t.c:42: text",
+                                     control characters escaped), or null; owned with `report` */
 
     /* Set at registration. */
     void *user;                   /* the caller's pointer, for table-driven tests */

@@ -49,6 +49,13 @@ inline const FailureKind &failure_kind(const t_test *test) {
     return kOtherFailure;
 }
 
+// The text a failed test is reported with: its message, else its condition.
+inline const char *failure_text(const t_test *test) {
+    if (test->msg != nullptr) return test->msg;
+    if (test->last_assert_cond != nullptr) return test->last_assert_cond;
+    return "(no message)";
+}
+
 // Writes `name` with its control characters escaped into out (at most
 // cap - 1 characters, cut at a whole character, NUL-terminated); returns
 // the length written.
@@ -61,8 +68,12 @@ void print_header(t_qk *qk, const Palette &pal);
 void print_footer(t_qk *qk, const Palette &pal);
 void print_result(t_qk *qk, const Palette &pal);
 void print_mark(const t_test *test, const Palette &pal);
-// ">>>> name.spec.c ----- [Ok !] ..F [FAIL] name -> reason", no line break.
-void print_suite_line(t_suite *suite, const Palette &pal);
+// ">>>> name.spec.c ----- [Ok !] ..F [FAIL] name -> reason", no line break;
+// without `first_failure`, the line ends after the marks.
+void print_suite_line(t_suite *suite, const Palette &pal, bool first_failure = true);
+// One line per failed test, "    [FAIL] name -> whole first failure"; with
+// `verbose` its place and every later failure follow, a line each.
+void print_failures(t_suite *suite, const Palette &pal, bool verbose);
 // The captured output of each failed test that asked for it (QK_DEBUG_OUTPUT).
 void print_kept_output(t_suite *suite);
 

@@ -261,6 +261,108 @@ TEST(Main, UsageErrorsExitWithTwo) {
     EXPECT_NE(help.out.find("--junit FILE"), std::string::npos);
 }
 
+// ---- Every failure in the terminal --------------------------------------------------
+
+const std::string kLong = "a message longer than the suite line's eighty characters, which qk_exec "
+                          "cuts there, and it goes on: the end";
+constexpr int kThreeLine = __LINE__ + 2;
+QK_TEST(three_expects) {
+    QK_EXPECT_INT_EQ(1, 2);
+    QK_EXPECT_STR_EQ("a", "b");
+    QK_EXPECT_NEAR(1.0, 2.0, 0.5);
+}
+QK_TEST(long_message) {
+    QK_FAIL(kLong.c_str());
+}
+QK_TEST(hangs) {
+    for (;;)
+        pause();
+}
+QK_TEST(fails_in_a_loop) {
+    for (int i = 0; i < 10000; ++i)
+        QK_EXPECT_INT_EQ(i, -1);
+}
+void five_failures(t_suite *s) {
+    QK_REGISTER(s, adds);
+    QK_REGISTER(s, three_expects);
+    QK_REGISTER(s, long_message);
+    QK_REGISTER(s, segv);
+    QK_REGISTER(s, hangs)->timeout = 50;
+    QK_REGISTER(s, compares);
+}
+void failing(t_qk *qk) {
+    QK_ADD_SUITE(qk, five_failures);
+    QK_ADD_SUITE(qk, math);
+}
+
+TEST(Main, EveryFailedTestFollowsItsSuitesLineWithItsWholeText) {
+    Outcome o = run_main(failing, {"--no-color"});
+    EXPECT_EQ(o.status, 1);
+    const std::string three = std::to_string(kThreeLine);
+    const std::string compares = std::to_string(kComparesLine);
+    const std::string expected = ">>>> five_failures.spec.c -------- [FAIL] .FFSTF\n"
+                                 "    [FAIL] three_expects -> test_main.cpp:" +
+                                 three +
+                                 ": 1 == 2: got 1\n"
+                                 "    [FAIL] long_message -> " +
+                                 kLong +
+                                 "\n"
+                                 "    [SEGV] segv -> killed by SIGSEGV\n"
+                                 "    [TIME] hangs -> timed out after 50 ms\n"
+                                 "    [FAIL] compares -> test_main.cpp:" +
+                                 compares +
+                                 ": len == 3: got 4\n"
+                                 ">>>> math.spec.c ----------------- [FAIL] .F\n"
+                                 "    [FAIL] compares -> test_main.cpp:" +
+                                 compares +
+                                 ": len == 3: got 4\n"
+                                 "[ ----------END OF UNIT TESTS----------";
+    EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
+    // The same run with -j: the same bytes.
+    EXPECT_EQ(run_main(failing, {"--no-color", "-j", "4"}).out, o.out);
+}
+
+TEST(Main, VerboseShowsEveryFailureWithItsPlace) {
+    Outcome o = run_main(failing, {"--no-color", "-v"});
+    EXPECT_EQ(o.status, 1);
+    const std::string three = std::to_string(kThreeLine);
+    const std::string expected = "    [FAIL] three_expects -> test_main.cpp:" + three +
+                                 ": 1 == 2: got 1\n"
+                                 "        at " __FILE__ ":" +
+                                 three +
+                                 "\n"
+                                 "        test_main.cpp:" +
+                                 std::to_string(kThreeLine + 1) +
+                                 ": \"a\" == \"b\": got \"a\", expected \"b\"\n"
+                                 "        test_main.cpp:" +
+                                 std::to_string(kThreeLine + 2) +
+                                 ": 1.0 ~ 2.0: got 1, expected 2 within 0.5 (off by 1)\n"
+                                 "    [FAIL] long_message -> " +
+                                 kLong + "\n";
+    EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
+    EXPECT_EQ(run_main(failing, {"--no-color", "--verbose"}).out, o.out);
+}
+
+TEST(Main, FailuresPastTheBoundAreCounted) {
+    Outcome o = run_main(
+        [](t_qk *qk) {
+            QK_ADD_SUITE(qk, math)->fn = [](t_suite *s) { QK_REGISTER(s, fails_in_a_loop); };
+        },
+        {"--no-color", "-v"});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(o.out, m, std::regex("\\(([0-9]+) more failures not kept\\)")))
+        << o.out;
+    size_t kept = 0;
+    for (size_t at = o.out.find(": i == -1: got "); at != std::string::npos;
+         at = o.out.find(": i == -1: got ", at + 1))
+        ++kept;
+    // Kept in order from the first; the rest counted.
+    EXPECT_GT(kept, 100u);
+    EXPECT_EQ(kept + std::stoul(m[1]), 10000u) << o.out.substr(0, 2000);
+    EXPECT_NE(o.out.find("got " + std::to_string(kept - 1) + "\n"), std::string::npos);
+    EXPECT_EQ(o.out.find("got " + std::to_string(kept) + "\n"), std::string::npos);
+}
+
 // ---- TAP and JUnit ------------------------------------------------------------------
 
 std::string temp_path(const char *suffix) {

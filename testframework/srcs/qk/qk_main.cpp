@@ -7,8 +7,11 @@
 //   --tap FILE        TAP (version 13) with every failure's text and place
 //   --junit FILE      JUnit XML, as GitLab and Jenkins read it
 //   --no-color        no colour sequences in the report (also NO_COLOR)
+//   -v, --verbose     every failure of every test, with its place
 //   --help            this list
 //
+// The report is qk_exec's, except that each suite's line is followed by its
+// failed tests, one a line with the whole text of the first failure.
 // QK_TIMEOUT_MULTIPLIER (a positive number) scales every time limit.
 // Result: 0 all passed, 1 a test failed, 2 a usage error, 128 + N when
 // signal N stopped the run.
@@ -36,6 +39,7 @@ constexpr const char *kUsage =
     "  --tap FILE        write a TAP report to FILE\n"
     "  --junit FILE      write a JUnit XML report to FILE\n"
     "  --no-color        no colour in the report (also when NO_COLOR is set)\n"
+    "  -v, --verbose     every failure of every test, with its place\n"
     "  --help            print this help\n"
     "QK_TIMEOUT_MULTIPLIER=X scales every time limit (slow machines).\n"
     "Exit status: 0 all passed, 1 a test failed, 2 usage error, 128+N stopped by signal N.\n";
@@ -77,6 +81,8 @@ int parse(int argc, char **argv, Command *cmd) {
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::printf(kUsage, program, QK_DEFAULT_TIMEOUT_MS);
             return -1;
+        } else if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--verbose") == 0) {
+            cmd->settings.verbose = true;
         } else if (std::strcmp(arg, "--list") == 0) {
             cmd->list = true;
         } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
@@ -185,6 +191,7 @@ extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     cmd.settings.runner.forward_signals = true;
+    cmd.settings.each_failure = true;
     int result = qk::run_report(qk, cmd.settings);
     const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
     if (cmd.tap != nullptr && !qk::write_tap(qk, cmd.tap)) {

@@ -26,9 +26,11 @@ t_test **tests_of(t_suite *suite, size_t *count) {
     return tests;
 }
 
-void print_suite(t_suite *suite, const qk::Palette &pal) {
-    qk::print_suite_line(suite, pal);
+void print_suite(t_suite *suite, const qk::Settings &settings) {
+    const qk::Palette &pal = *settings.palette;
+    qk::print_suite_line(suite, pal, !settings.each_failure);
     std::printf("\n");
+    if (settings.each_failure) qk::print_failures(suite, pal, settings.verbose);
     qk::print_kept_output(suite);
     std::fflush(stdout);
 }
@@ -74,13 +76,13 @@ bool run_suite(qk::Runner &runner, t_suite *suite) {
     return whole;
 }
 
-int run_serially(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
+int run_serially(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) {
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
         auto *suite = static_cast<t_suite *>(elem->data);
         suite_register_tests(suite);
         bool whole = run_suite(runner, suite);
         if (!whole) drop_unfinished(suite);
-        print_suite(suite, pal);
+        print_suite(suite, settings);
         if (!whole || runner.pending_stop() != 0) {
             drop_suites_from(qk, elem->next);
             return runner.stopped_by();
@@ -95,11 +97,11 @@ struct Parallel {
     size_t *suite_of;       // the suite of each test
     size_t suite_count;
     size_t printed;
-    const qk::Palette *pal;
+    const qk::Settings *settings;
 
     void print_ready() {
         while (printed < suite_count && left[printed] == 0)
-            print_suite(static_cast<t_suite *>(suites[printed++]->data), *pal);
+            print_suite(static_cast<t_suite *>(suites[printed++]->data), *settings);
     }
     static void done(void *ctx, size_t index) {
         auto *self = static_cast<Parallel *>(ctx);
@@ -108,7 +110,7 @@ struct Parallel {
     }
 };
 
-int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
+int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) {
     size_t suite_count = qk_lst_len(qk->suites);
     size_t test_count = 0;
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
@@ -125,7 +127,7 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
         std::free(left);
         std::free(suite_of);
         std::free(tests);
-        return run_serially(qk, runner, pal); // no room for the plan: one at a time
+        return run_serially(qk, runner, settings); // no room for the plan: one at a time
     }
     size_t s = 0;
     size_t t = 0;
@@ -139,7 +141,7 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
             ++left[s];
         }
     }
-    Parallel plan{suites, left, suite_of, suite_count, 0, &pal};
+    Parallel plan{suites, left, suite_of, suite_count, 0, &settings};
     plan.print_ready(); // leading suites without tests
     bool whole = runner.run(tests, test_count, Parallel::done, &plan);
     int stop = whole ? runner.pending_stop() : runner.stopped_by();
@@ -151,7 +153,7 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Palette &pal) {
             auto *suite = static_cast<t_suite *>(suites[i]->data);
             drop_unfinished(suite);
             if (cut == nullptr && (i == plan.printed || qk_lst_len(suite->tests) > 0)) {
-                print_suite(suite, pal);
+                print_suite(suite, settings);
                 continue;
             }
             if (cut == nullptr) cut = suites[i];
@@ -174,8 +176,8 @@ int run_report(t_qk *qk, const Settings &settings) {
     Runner runner(settings.runner);
     print_header(qk, pal);
     std::fflush(stdout);
-    int stop =
-        settings.runner.jobs > 1 ? run_in_parallel(qk, runner, pal) : run_serially(qk, runner, pal);
+    int stop = settings.runner.jobs > 1 ? run_in_parallel(qk, runner, settings)
+                                        : run_serially(qk, runner, settings);
     print_footer(qk, pal);
     std::fflush(stdout);
     if (stop != 0) return 128 + stop;

@@ -10,6 +10,11 @@ namespace qk {
 struct Settings {
     Options runner;
     const Palette *palette = &kColours;
+    // qk_main's report: each suite's line is followed by every failed test
+    // with its whole first failure; `verbose` adds the place and every
+    // later failure. Off, the report is qk_exec's.
+    bool each_failure = false;
+    bool verbose = false;
 };
 
 // Prints the report while running every suite. The result is 0 when every

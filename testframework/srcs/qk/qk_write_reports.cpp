@@ -17,12 +17,6 @@ namespace {
 
 constexpr size_t kEscapedMax = 4 * qk::kTextMax + 16;
 
-const char *failure_text(const t_test *test) {
-    if (test->msg != nullptr) return test->msg;
-    if (test->last_assert_cond != nullptr) return test->last_assert_cond;
-    return "(no message)";
-}
-
 // Seconds with three decimals, whatever the locale.
 void seconds(std::FILE *out, long long us) {
     if (us < 0) us = 0;
@@ -88,7 +82,7 @@ bool write_tap(t_qk *qk, const char *path) {
             std::fputc('\n', out);
             if (test->is_fail == 0) continue;
             std::fprintf(out, "  ---\n  type: %s\n  message: ", failure_kind(test).type);
-            put_yaml(out, failure_text(test));
+            put_yaml(out, qk::failure_text(test));
             if (test->fail_file != nullptr) {
                 std::fprintf(out, "\n  at:\n    file: ");
                 put_yaml(out, test->fail_file);
@@ -146,9 +140,9 @@ bool write_junit(t_qk *qk, const char *path) {
             }
             std::fprintf(out, "\">\n      <failure type=\"%s\" message=\"",
                          failure_kind(test).type);
-            put_xml(out, failure_text(test));
+            put_xml(out, qk::failure_text(test));
             std::fprintf(out, "\">");
-            put_xml(out, failure_text(test));
+            put_xml(out, qk::failure_text(test));
             if (test->fail_file != nullptr) {
                 std::fprintf(out, "\nat ");
                 put_xml(out, test->fail_file);

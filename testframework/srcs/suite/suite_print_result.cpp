@@ -1,6 +1,7 @@
 // The suite's report line: the name field of exactly 29 characters, the
 // verdict, one mark per test, and the first failure's type, test name and
-// reason (at most 80 characters of it, then "...").
+// reason (at most 80 characters of it, then "..."). qk_main's report instead
+// follows the line with every failed test and its whole text.
 #include "qk_report.hpp"
 
 #include <algorithm>
@@ -57,8 +58,7 @@ void suite_print_first_failure(t_suite *suite, const qk::Palette &pal) {
     if (elem == nullptr) return;
     auto *test = static_cast<t_test *>(elem->data);
     char *type = test_get_failure_type(test);
-    const char *text = test->msg != nullptr ? test->msg : test->last_assert_cond;
-    if (text == nullptr) text = "(no message)";
+    const char *text = qk::failure_text(test);
     std::printf("%s [%s] ", pal.bold_red, type != nullptr ? type : qk::failure_kind(test).type);
     qk::print_name(stdout, test->name);
     std::printf(" -> %.*s%s%s", kMaxMsgLength, text,
@@ -70,14 +70,39 @@ void suite_print_first_failure(t_suite *suite, const qk::Palette &pal) {
 
 namespace qk {
 
-void print_suite_line(t_suite *suite, const Palette &pal) {
+void print_suite_line(t_suite *suite, const Palette &pal, bool first_failure) {
     suite_print_prefix(suite, pal);
     std::printf(" ");
     suite_print_suite_summary(suite, pal);
     std::printf(" ");
     for (t_qk_lst_elem *elem = suite->tests->elems; elem != nullptr; elem = elem->next)
         print_mark(static_cast<t_test *>(elem->data), pal);
-    suite_print_first_failure(suite, pal);
+    if (first_failure) suite_print_first_failure(suite, pal);
+}
+
+void print_failures(t_suite *suite, const Palette &pal, bool verbose) {
+    for (t_qk_lst_elem *elem = suite->tests->elems; elem != nullptr; elem = elem->next) {
+        auto *test = static_cast<t_test *>(elem->data);
+        if (test->is_fail == 0) continue;
+        std::printf("    %s[%s] ", pal.bold_red, failure_kind(test).type);
+        print_name(stdout, test->name);
+        std::printf(" -> ");
+        print_name(stdout, failure_text(test));
+        std::printf("%s\n", pal.reset);
+        if (!verbose) continue;
+        if (test->fail_file != nullptr) {
+            std::printf("        at ");
+            print_name(stdout, test->fail_file);
+            std::printf(":%d\n", test->fail_line);
+        }
+        // One a line already, each escaped.
+        for (const char *line = test->more_failures; line != nullptr && *line != '\0';) {
+            const char *end = std::strchr(line, '\n');
+            size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+            std::printf("        %.*s\n", static_cast<int>(len), line);
+            line = end != nullptr ? end + 1 : line + len;
+        }
+    }
 }
 
 } // namespace qk

@@ -118,6 +118,58 @@ void prefault(uintptr_t address, size_t page, int advice) {
 }
 #endif
 
+// "file.c:42: " unless `text` starts with it already (the value-showing
+// checks write it), then the text: one record of the channel's `more`.
+void keep_another(qk::Channel *channel, const char *text, const char *file, int line) {
+    char place[qk::kFileMax + 16];
+    size_t place_len = 0;
+    if (file != nullptr) {
+        const char *base = file;
+        for (const char *p = file; *p != '\0'; ++p)
+            if (*p == '/') base = p + 1;
+        for (; *base != '\0' && place_len < qk::kFileMax; ++base)
+            place[place_len++] = *base;
+        place[place_len++] = ':';
+        char digits[12];
+        size_t n = 0;
+        unsigned value = line > 0 ? static_cast<unsigned>(line) : 0;
+        do
+            digits[n++] = static_cast<char>('0' + value % 10);
+        while ((value /= 10) != 0);
+        while (n > 0)
+            place[place_len++] = digits[--n];
+        place[place_len++] = ':';
+        place[place_len++] = ' ';
+    }
+    if (text == nullptr) text = "(no message)";
+    size_t same = 0;
+    while (same < place_len && text[same] == place[same])
+        ++same;
+    if (same == place_len) place_len = 0;
+    size_t text_len = 0;
+    while (text[text_len] != '\0' && text_len < qk::kTextMax)
+        ++text_len;
+    size_t size = place_len + text_len + 1;
+    // Checked first too, so that a test failing in a loop cannot wrap the count.
+    if (__atomic_load_n(&channel->more_used, __ATOMIC_ACQUIRE) >=
+        static_cast<int32_t>(qk::kMoreMax)) {
+        __atomic_add_fetch(&channel->more_lost, 1, __ATOMIC_ACQ_REL);
+        return;
+    }
+    int32_t at =
+        __atomic_fetch_add(&channel->more_used, static_cast<int32_t>(size), __ATOMIC_ACQ_REL);
+    if (at < 0 || static_cast<size_t>(at) + size > qk::kMoreMax) {
+        __atomic_add_fetch(&channel->more_lost, 1, __ATOMIC_ACQ_REL);
+        return;
+    }
+    char *to = channel->more + at;
+    for (size_t i = 0; i < place_len; ++i)
+        *to++ = place[i];
+    for (size_t i = 0; i < text_len; ++i)
+        *to++ = text[i];
+    *to = '\0';
+}
+
 bool leaked() {
 #ifdef QK_LEAK_CHECK
     if (__lsan_do_recoverable_leak_check != nullptr) return __lsan_do_recoverable_leak_check() != 0;
@@ -177,7 +229,7 @@ void channel_fail(Channel *channel, const char *cond, const char *msg, const cha
     int32_t expected = 0;
     if (!__atomic_compare_exchange_n(&channel->claimed, &expected, 1, false, __ATOMIC_ACQ_REL,
                                      __ATOMIC_ACQUIRE))
-        return; // an earlier failure stands
+        return keep_another(channel, msg != nullptr ? msg : cond, file, line); // the first stands
     copy_text(channel->fail.cond, sizeof channel->fail.cond, &channel->fail.has_cond, cond);
     copy_text(channel->fail.msg, sizeof channel->fail.msg, &channel->fail.has_msg, msg);
     copy_text(channel->fail.file, sizeof channel->fail.file, nullptr, file);
@@ -199,6 +251,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal) {
         if (fatal) std::longjmp(run->jump, 1);
         return;
     }
+    ++run->recorded;
     channel_fail(run->channel, test->last_assert_cond, test->msg, file, line);
     if (fatal) end_test(test);
 }
@@ -213,7 +266,7 @@ void end_test(t_test *test) {
         std::fflush(nullptr);
     }
     Channel *channel = run->channel;
-    if (test->is_fail != 0) // the body marked itself failed
+    if (test->is_fail != 0 && run->recorded == 0) // the body marked itself failed
         channel_fail(channel, test->last_assert_cond, test->msg, nullptr, 0);
     if (__atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE) == 0 && leaked())
         channel_fail(channel, nullptr, "memory leaked: LeakSanitizer's report is on standard error",

@@ -13,7 +13,10 @@
 //
 // Texts are stored in the test's `report` block, which the test owns;
 // `last_assert_cond`, `msg` and `fail_file` then point into it.
+#include "qk_report.hpp"
 #include "test/test_run.hpp"
+
+#include <algorithm>
 
 #include <csetjmp>
 #include <csignal>
@@ -89,6 +92,38 @@ void fail_with(t_test *test, const Said &said, const char *reason) {
     qk::store_texts(test, cond, text, nullptr, 0);
 }
 
+// The failures after the first, one a line with control characters escaped,
+// and how many did not fit; null when there were none (or no memory).
+char *more_text(const qk::Channel *channel) {
+    int32_t used = __atomic_load_n(&channel->more_used, __ATOMIC_ACQUIRE);
+    int32_t lost = __atomic_load_n(&channel->more_lost, __ATOMIC_ACQUIRE);
+    size_t end = used > 0 ? std::min(static_cast<size_t>(used), qk::kMoreMax) : 0;
+    if (end == 0 && lost <= 0) return nullptr;
+    // Escaping takes at most 4 bytes a byte; the line of the lost ones 64.
+    constexpr size_t room = 4 * qk::kMoreMax;
+    auto *text = static_cast<char *>(std::malloc(room + 64));
+    if (text == nullptr) return nullptr;
+    size_t len = 0;
+    char record[qk::kTextMax + qk::kFileMax + 16];
+    for (size_t at = 0; at < end;) {
+        size_t n = strnlen(channel->more + at, end - at);
+        size_t take = std::min(n, sizeof record - 1);
+        std::memcpy(record, channel->more + at, take);
+        record[take] = '\0';
+        at += n + 1;
+        if (take == 0) continue; // reserved by a process that did not live to write it
+        if (len + 2 >= room) break;
+        len += qk::escape_name(record, text + len, room - len - 1);
+        text[len++] = '\n';
+    }
+    if (lost > 0)
+        len += static_cast<size_t>(
+            std::snprintf(text + len, 64, "(%d more failures not kept)\n", static_cast<int>(lost)));
+    if (len > 0 && text[len - 1] == '\n') --len;
+    text[len] = '\0';
+    return text;
+}
+
 void keep_prep(t_test *test, const Said &said) {
     qk::store_texts(test, cond_of(said.prep), msg_of(said.prep), nullptr, 0);
 }
@@ -97,18 +132,20 @@ void keep_prep(t_test *test, const Said &said) {
 
 namespace qk {
 
-void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line) {
+void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
+                 const char *more) {
     test->last_assert_cond = nullptr;
     test->msg = nullptr;
     test->fail_file = nullptr;
     test->fail_line = 0;
-    const char *texts[3] = {cond, msg, file};
-    size_t sizes[3] = {};
+    test->more_failures = nullptr;
+    const char *texts[4] = {cond, msg, file, more};
+    size_t sizes[4] = {};
     size_t total = 0;
     bool inside = false; // a text already in the block: copy into a new one
     char *old = test->report;
     size_t capacity = report_capacity(old);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (texts[i] == nullptr) continue;
         sizes[i] = std::strlen(texts[i]) + 1;
         total += sizes[i];
@@ -121,8 +158,9 @@ void store_texts(t_test *test, const char *cond, const char *msg, const char *fi
         if (block == nullptr) return; // the texts are left out, not the verdict
     }
     char *at = block + kReportHeader;
-    const char **fields[3] = {&test->last_assert_cond, &test->msg, &test->fail_file};
-    for (int i = 0; i < 3; ++i) {
+    const char **fields[4] = {&test->last_assert_cond, &test->msg, &test->fail_file,
+                              &test->more_failures};
+    for (int i = 0; i < 4; ++i) {
         if (texts[i] == nullptr) continue;
         std::memcpy(at, texts[i], sizes[i]);
         *fields[i] = at;
@@ -143,6 +181,7 @@ void reset_result(t_test *test) {
     test->msg = nullptr;
     test->fail_file = nullptr;
     test->fail_line = 0;
+    test->more_failures = nullptr;
     test->ran = 0;
     test->duration_us = 0;
     std::free(test->output);
@@ -178,9 +217,12 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
     if (said.failures > 0) { // the first failure stands, however the test ended
         test->is_fail = 1;
         if (WIFSIGNALED(ending.status)) test->sig = WTERMSIG(ending.status);
+        char *more = more_text(channel);
         if (said.fail != nullptr)
             store_texts(test, cond_of(said.fail), msg_of(said.fail),
-                        said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line);
+                        said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line,
+                        more);
+        std::free(more);
         return;
     }
     if (WIFSIGNALED(ending.status)) {

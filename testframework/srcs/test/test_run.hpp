@@ -27,6 +27,10 @@ namespace qk {
 inline constexpr size_t kTextMax = 1024;
 inline constexpr size_t kFileMax = 256;
 inline constexpr uint32_t kMagic = 0x514b4331;
+// Room for the failures after a test's first (what QK_EXPECT_* go on past):
+// enough for a few dozen of the usual texts, and a bound on what a test
+// failing in a loop makes the runner read.
+inline constexpr size_t kMoreMax = 8192;
 
 struct Texts {
     int32_t has_cond;
@@ -49,6 +53,12 @@ struct Channel {
     int32_t reserved;
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
+    // The failures after the first, as records "text\0" reserved with an
+    // atomic add (several processes of the test may fail at once); the last
+    // pages of the channel, touched only by a test that fails twice.
+    int32_t more_used; // bytes reserved, possibly past kMoreMax
+    int32_t more_lost; // failures that did not fit
+    char more[kMoreMax];
 };
 
 // The child's view of its run; lives on the child's stack.
@@ -59,6 +69,7 @@ struct RunContext {
     int setup_done;
     int in_teardown;
     int in_process;
+    int recorded;          // failures this process recorded through record_failure
     int failed_once;       // in-process: the first failure's texts are stored
     const char *kept_cond; // in-process: the first failure's texts, in test->report
     const char *kept_msg;
@@ -186,7 +197,8 @@ inline char *new_report(size_t capacity) {
     if (block != nullptr) std::memcpy(block, &capacity, sizeof capacity);
     return block;
 }
-void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line);
+void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
+                 const char *more = nullptr);
 void reset_result(t_test *test);
 void run_in_process(t_test *test);
 
