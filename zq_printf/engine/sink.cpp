@@ -49,10 +49,6 @@ void put_bytes_slow(sink &s, const char *p, size_t n) {
     if (reserve(s, n)) store_bytes(s, p, n);
 }
 
-void put_fill_slow(sink &s, char c, uint64_t n) {
-    if (reserve(s, n)) store_fill(s, c, n);
-}
-
 int drain_fd(sink &s) {
     int fd = *static_cast<const int *>(s.ctx);
     const char *p = s.buf;

@@ -59,10 +59,9 @@ inline bool reserve(sink &s, uint64_t n) {
     return true;
 }
 
-// The general paths of the appenders below, for output that is not counted
-// yet and may need the buffer drained on the way.
+// The general path of put_bytes below, for output that is not counted yet
+// and may need the buffer drained on the way.
 void put_bytes_slow(sink &s, const char *p, size_t n);
-void put_fill_slow(sink &s, char c, uint64_t n);
 
 // True when n more bytes fit the buffer and the count, on a sound call.
 inline bool fits_now(const sink &s, uint64_t n) {
@@ -92,15 +91,6 @@ inline void put_bytes(sink &s, const char *p, size_t n) {
     if (!fits_now(s, n)) return put_bytes_slow(s, p, n);
     copy_bytes(s.buf + s.used, p, n);
     s.used += n;
-    s.count += static_cast<int64_t>(n);
-}
-
-// Appends n copies of c, counted, never holding them all at once.
-inline void put_fill(sink &s, char c, uint64_t n) {
-    if (n == 0) return;
-    if (!fits_now(s, n)) return put_fill_slow(s, c, n);
-    std::memset(s.buf + s.used, c, static_cast<size_t>(n));
-    s.used += static_cast<size_t>(n);
     s.count += static_cast<int64_t>(n);
 }
 

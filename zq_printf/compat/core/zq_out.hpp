@@ -65,18 +65,6 @@ inline bool failed(const t_data *list) {
     return list->error != 0;
 }
 
-// Checks, before anything of a field is written, that n more characters keep
-// the call's count within INT_MAX; a field that cannot fit fails the call
-// with EOVERFLOW and writes nothing.
-inline bool will_fit(t_data *list, uint64_t n) {
-    if (failed(list)) return false;
-    if (n > static_cast<uint64_t>(INT_MAX - list->ret)) {
-        fail(list, EOVERFLOW);
-        return false;
-    }
-    return true;
-}
-
 // Writes the waiting bytes to the descriptor, retrying partial writes and
 // EINTR. Returns false (and records the failure) when a write fails.
 inline bool flush(t_data *list) {
@@ -88,13 +76,6 @@ inline bool flush(t_data *list) {
 inline bool out_bytes(t_data *list, const char *p, size_t n) {
     record_sink s(list);
     engine::put_bytes(s, p, n);
-    return !engine::failed(s);
-}
-
-// Appends n copies of c without holding them all in memory at once.
-inline bool out_fill(t_data *list, char c, int64_t n) {
-    record_sink s(list);
-    if (n > 0) engine::put_fill(s, c, static_cast<uint64_t>(n));
     return !engine::failed(s);
 }
 
