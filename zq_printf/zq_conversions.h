@@ -7,10 +7,9 @@
  * ENOMEM); a step that is given a text frees it. A step given a null text
  * treats it as memory already lost: it fails the call and writes nothing.
  *
- * Output buffers: the output of every routine streams through the call's
- * buffer, so padding and precision zeros never need memory in proportion to
- * the width or the precision. A routine that takes an output buffer `buf`
- * no longer writes into it; it accepts a malloc'ed buffer or null and frees it.
+ * Output streams through the call's buffer, so padding and precision zeros
+ * never need memory in proportion to the width or the precision. A `buf`
+ * parameter is never written: it takes a malloc'ed block or null, and frees it.
  */
 #ifndef ZQ_CONVERSIONS_H
 #define ZQ_CONVERSIONS_H

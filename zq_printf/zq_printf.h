@@ -142,8 +142,8 @@ typedef struct s_data {
     int fd;          /* descriptor the call writes to */
     int error;       /* errno of the first failure; 0 while the call is sound */
     size_t used;     /* bytes waiting in buf */
-    char *buf;       /* ZQ_BUF_SIZE bytes of output buffer, owned by the caller
-                        of the call (zq_vprintf keeps it on its stack) */
+    char *buf;       /* ZQ_BUF_SIZE bytes of output buffer, owned by whoever
+                        sets up the record */
 } t_data;
 
 /* Codes of the record's `length`. */

@@ -53,9 +53,9 @@ struct parse_state {
     uint8_t marks = 0;
 };
 
-// The steps of the parser, one per kind of character. Each returns the
-// index of the last character it consumed (digit runs and doubled length
-// letters take more than one).
+// The steps of the parser, one per kind of character. parse_digits returns
+// the index of the last digit of its run; parse_length says whether it took
+// the next character too (ll, hh).
 void parse_flag(parse_state &st, char c);
 void parse_dot(parse_state &st);
 void parse_star(parse_state &st, int value);

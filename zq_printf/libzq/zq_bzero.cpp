@@ -1,4 +1,4 @@
-// zq_bzero: sets count bytes of block to zero (nothing for a count of 0).
+// zq_bzero: zeroes a block.
 #include "libzq.h"
 
 #include <cstring>

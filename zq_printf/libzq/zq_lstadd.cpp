@@ -1,5 +1,4 @@
-// zq_lstadd: puts new_elem in front of the list *alst. A null alst or
-// new_elem changes nothing.
+// zq_lstadd: puts an element in front of a list.
 #include "libzq.h"
 
 extern "C" void zq_lstadd(t_zq_node **alst, t_zq_node *new_elem) {

@@ -1,5 +1,4 @@
-// zq_lstdel: releases a whole list with zq_lstdelone, first element to last,
-// and sets *alst to null. Each next is read before its element is released.
+// zq_lstdel: releases a whole list.
 #include "libzq.h"
 
 extern "C" void zq_lstdel(t_zq_node **alst, void (*del)(void *content, size_t content_size)) {

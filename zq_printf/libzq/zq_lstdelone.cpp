@@ -1,6 +1,4 @@
-// zq_lstdelone: releases one element: its content through del (when del is
-// given), then the element itself, and sets *alst to null. The element's next
-// is not followed. Null alst or *alst: nothing happens.
+// zq_lstdelone: releases one element of a list.
 #include "libzq.h"
 
 #include <cstdlib>

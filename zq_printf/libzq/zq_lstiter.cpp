@@ -1,5 +1,4 @@
-// zq_lstiter: calls f on every element from the first to the last. The next
-// element is read before f runs, so f may free the element it is given.
+// zq_lstiter: calls a function on every element of a list.
 #include "libzq.h"
 
 extern "C" void zq_lstiter(t_zq_node *lst, void (*f)(t_zq_node *elem)) {

@@ -1,9 +1,4 @@
-// zq_lstmap: a new list holding f of every element of lst, in the same order;
-// lst is left as it was. f is called on the elements first to last and must
-// return a new malloc'ed element (its content null or malloc'ed). The list is
-// built in one pass rather than one stack frame per element, so a long list
-// cannot exhaust the stack. When f returns null, what was built so far is
-// freed, content included, and the result is null: nothing leaks.
+// zq_lstmap: a new list mapped from another, in one pass (no frame per element).
 #include "libzq.h"
 
 #include <cstdlib>

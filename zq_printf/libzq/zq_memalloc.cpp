@@ -1,5 +1,4 @@
-// zq_memalloc: a new block of size zero bytes that the caller frees. A size
-// of 0 still gives a unique block, so null always means the allocation failed.
+// zq_memalloc: a new zeroed block.
 #include "libzq.h"
 
 #include <cstdint>

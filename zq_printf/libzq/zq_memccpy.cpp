@@ -1,6 +1,4 @@
-// zq_memccpy: copies at most n bytes from src to dst, stopping after the
-// first byte equal to c (both as unsigned bytes). Returns the address in dst
-// just past that byte, or null when n bytes went by without it.
+// zq_memccpy: copies bytes up to a stop byte.
 #include "libzq.h"
 
 extern "C" void *zq_memccpy(void *dst, const void *src, int32_t c, uint64_t n) {

@@ -1,5 +1,4 @@
-// zq_memdel: frees the block *ap points to and sets *ap to null, so the
-// pointer cannot be used or freed again. Null ap or *ap: nothing happens.
+// zq_memdel: frees a block and clears the pointer to it.
 #include "libzq.h"
 
 #include <cstdlib>

@@ -1,5 +1,4 @@
-// zq_memset: stores the low byte of c into the first n bytes of destination
-// and returns destination.
+// zq_memset: fills a block with a byte.
 #include "libzq.h"
 
 #include <cstring>

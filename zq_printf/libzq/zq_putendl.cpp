@@ -1,5 +1,4 @@
-// zq_putendl: writes a string and a newline to file descriptor 1, one
-// character at a time through zq_putchar. A null string writes nothing.
+// zq_putendl: a string and a newline to descriptor 1.
 #include "libzq.h"
 #include "zq_printf.h"
 

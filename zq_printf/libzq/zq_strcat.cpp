@@ -1,5 +1,4 @@
-// zq_strcat: copies append with its terminator to the end of destination
-// (which must have room) and returns destination.
+// zq_strcat: appends a string in place.
 #include "libzq.h"
 
 extern "C" char *zq_strcat(char *destination, const char *append) {

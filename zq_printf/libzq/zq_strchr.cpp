@@ -1,5 +1,4 @@
-// zq_strchr: the address of the first c (as a char) in s, the terminator
-// included when c is 0; null when s does not hold it.
+// zq_strchr: finds a character in a string.
 #include "libzq.h"
 
 #include <cstring>

@@ -1,5 +1,4 @@
-// zq_strclr: overwrites every byte of a string before its terminator with
-// NUL. A null string is left alone.
+// zq_strclr: clears a string in place.
 #include "libzq.h"
 
 extern "C" void zq_strclr(char *s) {

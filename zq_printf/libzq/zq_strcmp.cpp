@@ -1,5 +1,4 @@
-// zq_strcmp: 0 exactly when the strings are equal; otherwise the difference
-// of the first differing characters, taken as signed bytes.
+// zq_strcmp: compares two strings.
 #include "libzq.h"
 
 extern "C" int32_t zq_strcmp(const char *s1, const char *s2) {

@@ -1,5 +1,4 @@
-// zq_strcpy: copies str2 with its terminator into str1 (which must have room)
-// and returns str1.
+// zq_strcpy: copies a string in place.
 #include "libzq.h"
 
 extern "C" char *zq_strcpy(char *str1, const char *str2) {

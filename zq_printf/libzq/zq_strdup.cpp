@@ -1,5 +1,4 @@
-// zq_strdup: a new copy of str that the caller frees; null when the
-// allocation fails.
+// zq_strdup: a new copy of a string.
 #include "libzq.h"
 
 #include <cstdlib>

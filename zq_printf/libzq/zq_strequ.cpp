@@ -1,4 +1,4 @@
-// zq_strequ: 1 when both strings are present and equal, else 0.
+// zq_strequ: whether two strings are equal.
 #include "libzq.h"
 
 extern "C" int32_t zq_strequ(const char *s1, const char *s2) {

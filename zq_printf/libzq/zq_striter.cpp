@@ -1,5 +1,4 @@
-// zq_striter: calls f with the address of each character of s in order; f
-// may change the character. Null s or f: nothing happens.
+// zq_striter: calls a function on every character of a string.
 #include "libzq.h"
 
 extern "C" void zq_striter(char *s, void (*f)(char *)) {

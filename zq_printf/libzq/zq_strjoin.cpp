@@ -1,6 +1,4 @@
-// zq_strjoin: s1 followed by s2 in a new string that the caller frees; neither
-// argument is freed. Null when either is null, the joined length would pass
-// INT_MAX, or the allocation fails.
+// zq_strjoin: two strings joined in a new one.
 #include "libzq.h"
 
 #include <climits>

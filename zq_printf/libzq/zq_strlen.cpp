@@ -1,5 +1,4 @@
-// zq_strlen: the number of bytes before the terminator of a string shorter
-// than INT32_MAX bytes (the conversions never build longer ones).
+// zq_strlen: the length of a string.
 #include "libzq.h"
 
 extern "C" int32_t zq_strlen(const char *str) {

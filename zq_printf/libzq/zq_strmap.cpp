@@ -1,6 +1,4 @@
-// zq_strmap: a new string (from zq_strnew) whose character k is f of
-// character k of s; the caller frees it. Null when s or f is null or
-// allocation fails.
+// zq_strmap: a new string mapped from another.
 #include "libzq.h"
 
 #include <cstring>

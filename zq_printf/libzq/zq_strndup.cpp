@@ -1,6 +1,4 @@
-// zq_strndup: a new string of at most n characters of s, NUL-terminated, that
-// the caller frees. Never reads s past its n-th character; the block is sized
-// to what it holds, so any n (the largest included) is safe.
+// zq_strndup: a new copy of at most n characters of a string.
 #include "libzq.h"
 
 #include <cstdlib>

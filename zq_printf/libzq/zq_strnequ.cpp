@@ -1,5 +1,4 @@
-// zq_strnequ: 1 when both strings are present and agree in their first n
-// positions (or both end sooner), else 0. Reads neither past its terminator.
+// zq_strnequ: whether two strings agree in their first n positions.
 #include "libzq.h"
 
 extern "C" int32_t zq_strnequ(const char *s1, const char *s2, uint64_t n) {

@@ -1,6 +1,4 @@
-// zq_strsub: a new string (from zq_strnew) of the len characters of s that
-// begin at start, which the caller frees. Null when s is null or empty, when
-// the range passes the end of s, or when allocation fails.
+// zq_strsub: a new string cut from another.
 #include "libzq.h"
 
 #include <cstring>

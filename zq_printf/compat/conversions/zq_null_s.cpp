@@ -2,8 +2,8 @@
 // ordinary six-character string (a precision below 6 cuts it), except that
 // with a precision above 0 the "0" flag pads with spaces.
 //
-// The text is a constant: nothing is allocated. The routines free an output
-// buffer `buf` when given one.
+// The text is a constant: nothing is allocated. A `buf` they are given is
+// only freed.
 #include "conversions/zq_field.hpp"
 
 namespace {

@@ -2,8 +2,7 @@
 // to the width. The entry is the engine's conversion. The named case
 // routines are chosen by whether the width and the precision are nonzero;
 // the null pointer has routines of its own (zq_null_s.cpp) and the padding
-// writers live in zq_help_s2.cpp. They free an output buffer `buf` when
-// given one.
+// writers live in zq_help_s2.cpp. A `buf` they are given is only freed.
 //
 // The argument string is only read: with a precision no byte past it is
 // read, so an array without a terminator prints safely.

@@ -3,7 +3,7 @@
 // the "-" and "0" flags and written.
 //
 // Ownership: every routine here frees the text it is given, on every path,
-// and frees the output buffer `buf` when one is given. The fill streams
+// and frees the `buf` it is given (never written). The fill streams
 // through the call buffer, so no buffer of the field's size is ever made;
 // zq_width_d hands the fill routines a null `buf`.
 #include "conversions/zq_field.hpp"

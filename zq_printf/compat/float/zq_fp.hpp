@@ -31,9 +31,9 @@ void encode_x87(const engine::fvalue &v, unsigned char *bytes);
 // runs out.
 char *exact_text(const engine::fvalue &v, long long accuracy, size_t min_size, size_t *int_len);
 
-// Steps 4 and 5 of the entries zq_floats and zq_lf_floats: copies the text
-// out of the record's buffer, puts "-" in front for a set sign bit, and
-// releases the buffer and the record. Null when memory runs out.
+// The end of the entries zq_floats and zq_lf_floats: a copy of text with
+// "-" in front for the record's sign bit; text and the record are freed.
+// Null when memory runs out.
 char *finish_entry(f_floats *record, char *text);
 
 // Packs the record's 64 significand bits (element 0 the top bit).
