@@ -1,5 +1,14 @@
-"""Turns Google Benchmark's JSON output into BENCHMARKS.md."""
+"""Turns the benchmarks' JSON output into BENCHMARKS.md.
+
+    bench_report.py BENCH_JSON [GRID_JSON CURVE_SVG]
+
+BENCH_JSON is Google Benchmark's output of zq_bench; GRID_JSON is
+zq_bench_grid's, from which the grid's tables come and the curve is drawn
+into CURVE_SVG (a path relative to the repository, where BENCHMARKS.md
+refers to it).
+"""
 import json
+import os
 import platform
 import subprocess
 import sys
@@ -137,7 +146,160 @@ expansion multiplies by.
 """.splitlines() + [""]
 
 
-def main(path):
+GRID_TARGET = 1.0  # most zq may take, as a multiple of snprintf
+GRID_TARGET_EVERY_DIGIT = 0.8  # where the cell prints every digit of a long expansion
+
+
+def cell_target(c):
+    return GRID_TARGET_EVERY_DIGIT if c["every_digit"] and c["long"] else GRID_TARGET
+
+
+def duration(ns):
+    if ns >= 1e6:
+        return f"{ns / 1e6:.2f} ms"
+    if ns >= 1e3:
+        return f"{ns / 1e3:.1f} us"
+    return f"{ns:.0f} ns"
+
+
+def grid_section(grid, svg):
+    """The value-by-precision grid and the precision curve."""
+    cells = grid["grid"]
+    precisions = []
+    for c in cells:
+        if not c["longest"] and c["precision"] not in precisions:
+            precisions.append(c["precision"])
+    long_digits = grid["long_expansion_digits"]
+    out = ["## The grid: every value, every precision\n"]
+    out.append("`bench/bench_grid.cpp`: zq_snprintf against the C library's `snprintf`, formatting")
+    out.append("alone, for each value (a row) at each precision (a column) with `%.Nf` (double) or")
+    out.append("`%.NLf` (long double). *every* is the precision that prints every digit of the")
+    out.append("value: its count of fraction digits (0 for an integer). The two printers run in")
+    out.append("alternating batches of calls, each batch tens of microseconds, for a time budget")
+    out.append("per cell (at least 5 rounds: the slow cells take few repetitions); a cell shows zq's")
+    out.append("median time per call over the C library's. Values a type cannot represent are")
+    out.append("left out.\n")
+    out.append(f"Target: at most {GRID_TARGET:.1f} × `snprintf` in every cell, and at most")
+    out.append(f"{GRID_TARGET_EVERY_DIGIT:.1f} × where the cell prints every digit of a long expansion")
+    out.append(f"(the precision reaches the value's last digit and the value has {long_digits} or more")
+    out.append("significant digits); those cells are in *italics*. ✓ meets its target, ✗ does not.\n")
+    off = []
+    for type_ in ("double", "long double"):
+        rows = [c for c in cells if c["type"] == type_]
+        if not rows:
+            continue
+        values = []
+        for c in rows:
+            if c["value"] not in values:
+                values.append(c["value"])
+        out.append(f"### {type_}: zq / snprintf\n")
+        head = "| value | digits | " + " | ".join(f"{p}" for p in precisions) + " | every |"
+        out.append(head)
+        out.append("|---|---:|" + "---:|" * (len(precisions) + 1))
+        for v in values:
+            vc = [c for c in rows if c["value"] == v]
+            first = vc[0]
+            texts = []
+            for c in vc:
+                ratio = c["zq_ns"] / c["libc_ns"]
+                target = cell_target(c)
+                met = ratio <= target
+                t = f"{ratio:.2f}"
+                if target < GRID_TARGET:
+                    t = f"*{t}*"
+                t += " ✓" if met else " ✗"
+                if not c["same"]:
+                    t += " (text differs)"
+                texts.append(t)
+                if not met and not c["longest"]:
+                    off.append((type_, v, c, ratio, target))
+                elif not met and c["precision"] not in precisions:
+                    off.append((type_, v, c, ratio, target))
+            out.append(f"| {v} | {first['every_digit_precision']} every, "
+                       f"{first['significant_digits']} significant | " + " | ".join(texts) + " |")
+        out.append("")
+    met = sum(1 for c in cells if c["zq_ns"] / c["libc_ns"] <= cell_target(c))
+    out.append(f"{met} of {len(cells)} cells meet their target (the *every* column counted "
+               "apart, though it repeats a listed precision where the two are equal).\n")
+    if off:
+        off.sort(key=lambda o: -o[3] / o[4])
+        out.append("Off target, furthest first (zq's time over the most it may take):\n")
+        shown = off[:20]
+        for type_, v, c, ratio, target in shown:
+            out.append(f"- {type_} {v} at precision {c['precision']}: {ratio:.2f} × snprintf "
+                       f"({duration(c['zq_ns'])} against {duration(c['libc_ns'])}), "
+                       f"{ratio / target:.2f} × the target")
+        if len(off) > len(shown):
+            out.append(f"- and {len(off) - len(shown)} more cells, each at most "
+                       f"{max(o[3] / o[4] for o in off[len(shown):]):.2f} × its target")
+        out.append("")
+    for type_ in ("double", "long double"):
+        rows = [c for c in cells if c["type"] == type_]
+        if not rows:
+            continue
+        values = []
+        for c in rows:
+            if c["value"] not in values:
+                values.append(c["value"])
+        out.append(f"<details><summary>{type_}: the times per call, zq / snprintf</summary>\n")
+        out.append("| value | " + " | ".join(f"{p}" for p in precisions) + " | every |")
+        out.append("|---|" + "---:|" * (len(precisions) + 1))
+        for v in values:
+            vc = [c for c in rows if c["value"] == v]
+            out.append(f"| {v} | " + " | ".join(
+                f"{duration(c['zq_ns'])} / {duration(c['libc_ns'])}" for c in vc) + " |")
+        out.append("\n</details>\n")
+    if svg and grid.get("curve"):
+        out.append("### The curve: time against precision\n")
+        out.append("Time per call against the precision for a tiny, an ordinary and a huge value,")
+        out.append("zq (solid) next to `snprintf` (dashed), measured like the grid's cells. Both axes")
+        out.append("are logarithmic (the precision axis is linear below 1, to show precision 0).\n")
+        out.append(f"![time per call against precision]({svg})\n")
+    return out
+
+
+def draw_curve(grid, path):
+    """The curve's SVG: one panel per type, a line per value and printer."""
+    try:
+        import matplotlib
+    except ImportError:
+        print("bench_report.py: no matplotlib, the curve is not drawn", file=sys.stderr)
+        return False
+    matplotlib.use("Agg")
+    matplotlib.rcParams["svg.hashsalt"] = "zq"
+    import matplotlib.pyplot as plt
+
+    curve = grid.get("curve", [])
+    types = [t for t in ("double", "long double") if any(c["type"] == t for c in curve)]
+    if not types:
+        return False
+    fig, axes = plt.subplots(1, len(types), figsize=(6 * len(types), 4.5), squeeze=False)
+    colours = {"tiny": "tab:blue", "ordinary": "tab:green", "huge": "tab:red"}
+    for ax, type_ in zip(axes[0], types):
+        for role in ("tiny", "ordinary", "huge"):
+            pts = sorted((c for c in curve if c["type"] == type_ and c["role"] == role),
+                         key=lambda c: c["precision"])
+            if not pts:
+                continue
+            x = [c["precision"] for c in pts]
+            name = pts[0]["value"]
+            ax.plot(x, [c["zq_ns"] / 1e3 for c in pts], "-", color=colours[role],
+                    label=f"zq, {name}")
+            ax.plot(x, [c["libc_ns"] / 1e3 for c in pts], "--", color=colours[role],
+                    label=f"snprintf, {name}")
+        ax.set_xscale("symlog", linthresh=1)
+        ax.set_yscale("log")
+        ax.set_xlabel("precision")
+        ax.set_ylabel("time per call (us)")
+        ax.set_title(f"{type_}: %.Nf" if type_ == "double" else f"{type_}: %.NLf")
+        ax.grid(True, which="major", alpha=0.3)
+        ax.legend(fontsize=8)
+    fig.tight_layout()
+    fig.savefig(path, format="svg", metadata={"Date": None})
+    return True
+
+
+def main(path, grid_path=None, svg=None):
     data = json.load(open(path))
     rows = {}
     order = []
@@ -191,6 +353,10 @@ def main(path):
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
     out.append("")
     out.extend(alone_table(alone, alone_order))
+    if grid_path:
+        grid = json.load(open(grid_path))
+        drawn = svg and draw_curve(grid, svg)
+        out.extend(grid_section(grid, svg if drawn else None))
     out.append("## Reading the figures\n")
     out.append("The short workloads (`%d`, strings, the mixed line, `%f`, `%.17f`, `%Lf`) are")
     out.append("bound by the one `write(2)` that both printers make per call, which costs over a")
@@ -228,4 +394,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:4])
