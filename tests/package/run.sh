@@ -4,7 +4,8 @@
 #   2. a C and a C++ program built outside the source tree against it three
 #      ways: find_package(zq), pkg-config, and add_subdirectory / FetchContent
 #      of the source tree; each with the shared libraries and the archives;
-#      run, their output checked, their dynamic dependencies checked;
+#      run, their output checked, their dynamic dependencies checked; every
+#      example of the README and the manual pages built against it and run;
 #   3. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
 #      program built against it, then removed and purged, leaving no file.
 #
@@ -103,6 +104,12 @@ for flavour in shared static; do
         $libs -o "$dir/consumer_cpp"
     check_programs "$dir" $flavour
 done
+
+say "the examples of the README and the manual pages, against the package"
+DOC_CFLAGS=$(pkg-config --cflags zqprintf qk) \
+    DOC_LIBS="$(pkg-config --libs zqprintf qk) -Wl,-rpath,$libdir" \
+    sh "$src/tests/package/doc_examples.sh" "$work/doc-examples" "$src/README.md" "$src"/man/*.[0-9] ||
+    die "an example of the documents does not build or run against the installed package"
 unset PKG_CONFIG_PATH
 
 # One build tree per way: the second flavour reuses the library's objects.
