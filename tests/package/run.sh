@@ -6,7 +6,10 @@
 #      of the source tree; each with the shared libraries and the archives;
 #      run, their output checked, their dynamic dependencies checked; every
 #      example of the README and the manual pages built against it and run;
-#   3. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
+#   3. make demo in a copy of the source tree, then the README's examples
+#      built with its source-tree build lines; in the same copy, a plain
+#      configure without GoogleTest builds and installs the libraries;
+#   4. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
 #      program built against it, then removed and purged, leaving no file.
 #
 # usage: tests/package/run.sh [BUILD_DIR]   (default build/release, built)
@@ -119,6 +122,40 @@ for way in subdirectory fetchcontent; do
         build_consumer "$work/$way" $flavour -DZQ_CONSUME=$way -DZQ_SOURCE_DIR="$src"
     done
 done
+
+# A newcomer's copy of the source tree, without the test toolchain.
+copy=$work/src
+mkdir -p "$copy"
+tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+
+say "make demo, then the README's examples with its source-tree build lines"
+quiet make -C "$copy" demo JOBS="$jobs"
+# The include flags and archives of the README's `cc ... build/release/...`
+# lines, used from the top of the tree as the README says.
+cflags= libs=
+for word in $(grep -o 'cc -std=c11 [^`*]*build/release/[^`*]*' "$src/README.md"); do
+    case $word in
+    -I*) cflags="$cflags $word" ;;
+    build/release/*) libs="$libs $word" ;;
+    esac
+done
+[ -n "$libs" ] || die "the README gives no source-tree build line"
+(cd "$copy" && DOC_CFLAGS=$cflags DOC_LIBS=$libs \
+    sh "$src/tests/package/doc_examples.sh" "$work/doc-source-tree" README.md) ||
+    die "after make demo, the README's source-tree build lines fail"
+
+say "a plain configure without GoogleTest and Google Benchmark: the libraries alone"
+plain=$copy/build/plain
+cmake -S "$copy" -B "$plain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >"$work/log" 2>&1 || { cat "$work/log"; die "the configure failed"; }
+note=$(grep -c "zq: tests off: GoogleTest not found" "$work/log") || true
+[ "$note" = 1 ] || { cat "$work/log"; die "the configure does not say once that the tests are off"; }
+quiet cmake --build "$plain" -j "$jobs"
+quiet cmake --install "$plain" --prefix "$work/plain-prefix"
+for f in libzqprintf.a libqk.a libzqprintf.so.0 zq_printf.h qk.h filestamp zqprintf.pc; do
+    [ -n "$(find "$work/plain-prefix" -name "$f" -print -quit)" ] || die "without GoogleTest, not installed: $f"
+done
+echo "   configured, built and installed without the tests; the configure said so"
 
 say "cpack -G DEB"
 (cd "$build" && quiet cpack -G DEB -B "$work/deb")
