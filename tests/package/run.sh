@@ -79,9 +79,25 @@ version=$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion zqprintf)
 grep -q "ZQ_VERSION_STRING \"$version\"" "$prefix/include/zq/zq_version.h" ||
     die "pkg-config says $version, zq_version.h differs"
 for f in bin/filestamp include/zq/zq_printf.h include/qk/qk.h share/man/man3/zq_printf.3 \
-    share/man/man3/libqk.3 share/man/man1/filestamp.1; do
+    share/man/man3/libzq.3 share/man/man3/libqk.3 share/man/man1/filestamp.1; do
     [ -e "$prefix/$f" ] || die "not installed: $f"
 done
+
+say "a manual page for every function of libzqprintf.so"
+so=$(find "$prefix" -name libzqprintf.so.0)
+mandir=$prefix/share/man
+count=0
+for name in $(nm -D --defined-only "$so" | awk '$2 == "T" { print $3 }'); do
+    count=$((count + 1))
+    [ -f "$mandir/man3/$name.3" ] || die "no manual page installed for $name"
+    if command -v man >/dev/null 2>&1; then
+        # the page itself or the shared page it sources, rendered
+        MANWIDTH=80 man -M "$mandir" 3 "$name" 2>/dev/null | grep -qw "$name" ||
+            die "man $name does not show a page that names it"
+    fi
+done
+[ $count -gt 0 ] || die "libzqprintf.so.0 exports no function"
+echo "   $count pages"
 
 for flavour in shared static; do
     say "find_package(zq), $flavour"
@@ -177,7 +193,7 @@ quiet dpkg --root="$root" -i "$deb"
 dpkg-query --root="$root" -W -f='${Status}\n' zq | grep -q "install ok installed" ||
     die "dpkg does not list zq as installed"
 for f in usr/include/zq/zq_printf.h usr/include/qk/qk.h usr/bin/filestamp \
-    usr/share/man/man3/zq_printf.3 usr/share/man/man1/filestamp.1; do
+    usr/share/man/man3/zq_printf.3 usr/share/man/man3/zq_strjoin.3 usr/share/man/man1/filestamp.1; do
     [ -e "$root/$f" ] || die "the .deb did not install $f"
 done
 [ -n "$(find "$root/usr" -name 'libzqprintf.so.0')" ] || die "the .deb did not install libzqprintf.so.0"
