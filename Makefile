@@ -11,6 +11,8 @@
 # Debian, as root, it installs the missing packages).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
+# ctest's JUnit file of one run, read by the skip summary
+junit = --output-junit $(CURDIR)/build/junit/$(1).xml
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
 .PHONY: demo test deps-demo deps-test release-build clang-test asan-test cross-test \
@@ -21,8 +23,13 @@ demo: deps-demo
 	cmake --build --preset release --target demo zqprintf qk -j $(JOBS)
 	./build/release/examples/demo
 
-# The optimised build's CTest summary comes last.
+# The optimised build's CTest summary comes last, then what the run skipped:
+# each stage notes what it could not set up in build/skipped.txt, and each
+# CTest run writes build/junit/<run>.xml, whose skipped tests are listed by
+# name (scripts/skip.sh). With CI=true nothing is skipped: a stage that
+# cannot set something up fails the run, saying what is missing.
 test: deps-test
+	rm -rf build/skipped.txt build/junit
 	$(MAKE) release-build
 	$(MAKE) fuzz
 	$(MAKE) valgrind-test
@@ -30,7 +37,9 @@ test: deps-test
 	$(MAKE) asan-test
 	$(MAKE) package-test
 	$(MAKE) cross-test
-	ctest --preset release -j $(JOBS)
+	@mkdir -p build/junit
+	ctest --preset release -j $(JOBS) $(call junit,release)
+	@scripts/skip.sh summary
 
 deps-demo:
 	scripts/deps.sh demo
@@ -41,20 +50,25 @@ deps-test:
 release-build:
 	rm -rf build/release
 	cmake --preset release
+	@if grep -q '^benchmark_DIR:PATH=.*NOTFOUND' build/release/CMakeCache.txt; then \
+	  scripts/skip.sh release-build "the benchmarks' smoke tests (Google Benchmark not found: libbenchmark-dev)"; \
+	fi
 	cmake --build --preset release -j $(JOBS)
 
 asan-test:
 	rm -rf build/asan
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	@mkdir -p build/junit
+	ctest --preset asan -j $(JOBS) $(call junit,asan)
 
 # The code must build warning-free with clang too; its suite runs as well.
 clang-test:
 	rm -rf build/clang
 	CC=clang CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON
 	cmake --build build/clang -j $(JOBS)
-	ctest --test-dir build/clang -j $(JOBS) --output-on-failure --no-tests=error
+	@mkdir -p build/junit
+	ctest --test-dir build/clang -j $(JOBS) --output-on-failure --no-tests=error $(call junit,clang)
 
 # The libraries' suites cross-built for other Linux platforms (CROSS lists
 # triples; default all) and run under qemu-user against their C libraries.

@@ -10,15 +10,17 @@
 #   test  the above, and libgtest-dev (tests), libbenchmark-dev (benchmarks),
 #         clang libclang-rt-dev (the clang build and the fuzz targets),
 #         valgrind, pkg-config and dpkg-dev (the package test: pkg-config,
-#         cpack -G DEB, dpkg), groff-base and man-db (the manual pages)
+#         cpack -G DEB, dpkg), groff-base and man-db (the manual pages),
+#         libxml2-utils (xmllint) and perl (prove): libqk's JUnit and TAP
+#         files read by their consumers
 set -eu
 
 DEMO_PACKAGES="cmake make g++"
 TEST_PACKAGES="$DEMO_PACKAGES libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
-pkg-config dpkg-dev groff-base man-db"
+pkg-config dpkg-dev groff-base man-db libxml2-utils perl"
 # Commands to look for where there is no Debian package database.
 DEMO_COMMANDS="cmake make c++ cc"
-TEST_COMMANDS="$DEMO_COMMANDS clang clang++ valgrind pkg-config groff"
+TEST_COMMANDS="$DEMO_COMMANDS clang clang++ valgrind pkg-config groff man xmllint prove"
 CMAKE_MIN=3.25
 
 case ${1:-} in

@@ -86,11 +86,16 @@ done
 say "a manual page for every function of libzqprintf.so"
 so=$(find "$prefix" -name libzqprintf.so.0)
 mandir=$prefix/share/man
-count=0
+count=0 have_man=1
+if ! command -v man >/dev/null 2>&1; then
+    have_man=
+    sh "$src/scripts/skip.sh" package-test "man finding each function's page (man-db not installed)" ||
+        exit 1
+fi
 for name in $(nm -D --defined-only "$so" | awk '$2 == "T" { print $3 }'); do
     count=$((count + 1))
     [ -f "$mandir/man3/$name.3" ] || die "no manual page installed for $name"
-    if command -v man >/dev/null 2>&1; then
+    if [ -n "$have_man" ]; then
         # the page itself or the shared page it sources, rendered
         MANWIDTH=80 man -M "$mandir" 3 "$name" 2>/dev/null | grep -qw "$name" ||
             die "man $name does not show a page that names it"
@@ -179,7 +184,8 @@ deb=$(ls "$work"/deb/*.deb)
 dpkg-deb --info "$deb" | grep -E "Package|Version|Depends" | sed 's/^/   /'
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "   (not root: the .deb is built but not installed; CI runs this as root)"
+    # a skip noted for the end of make test; under CI a failure
+    sh "$src/scripts/skip.sh" package-test "installing the .deb with dpkg (needs root)" || exit 1
     exit 0
 fi
 say "dpkg -i into a scratch root"

@@ -1,6 +1,7 @@
 // qk_main: the options, the exit status, parallel runs whose report is the
 // serial one byte for byte, and the TAP and JUnit files, checked word for
 // word and by their consumers (prove, xmllint against testframework's schema).
+#include "missing_tool.hpp"
 #include "qk.h"
 
 #include <gtest/gtest.h>
@@ -428,8 +429,8 @@ TEST(Main, TapFileIsGoldenAndReadByProve) {
     EXPECT_EQ(text, expected);
     if (!have("prove")) {
         unlink(tap.c_str());
-        GTEST_SKIP() << "prove (perl's TAP harness) is not installed: the TAP file was checked "
-                        "word for word only";
+        ZQ_MISSING_TOOL("prove (perl's TAP harness) is not installed: the TAP file was checked "
+                        "word for word only");
     }
     int status = 0;
     std::string verdict = run_tool("prove -e cat " + tap, &status);
@@ -477,8 +478,8 @@ TEST(Main, JunitFileIsGoldenAndValidAgainstTheSchema) {
     EXPECT_EQ(text, expected);
     if (!have("xmllint")) {
         unlink(xml.c_str());
-        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed: the JUnit file was checked "
-                        "word for word only";
+        ZQ_MISSING_TOOL("xmllint (libxml2-utils) is not installed: the JUnit file was checked "
+                        "word for word only");
     }
     int status = 0;
     std::string verdict =
