@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -532,6 +533,48 @@ TEST(Hardening, AnInterruptedRunStopsItsTestsAndReportsWhatFinished) {
         EXPECT_NE(report.find("running.spec.c"), std::string::npos) << report;
         EXPECT_EQ(report.find("never_started"), std::string::npos) << report;
         EXPECT_NE(report.find("END OF UNIT TESTS"), std::string::npos) << report;
+        EXPECT_NE(report.find("2/2 tests passed"), std::string::npos) << report;
+    }
+}
+
+// A stop signal ignored when the run starts (nohup, a script's background
+// job) stays ignored: for the runner and for the tests.
+QK_TEST(sends_the_ignored_signal) {
+    int sig = static_cast<int>(reinterpret_cast<intptr_t>(test->user));
+    kill(getppid(), sig); // the runner
+    raise(sig);
+    usleep(50 * 1000);
+}
+
+TEST(Hardening, AStopSignalIgnoredAtTheStartStaysIgnored) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        int out = memfd_create("qk-ignored", 0);
+        ASSERT_GE(out, 0);
+        std::fflush(nullptr);
+        pid_t runner = fork();
+        if (runner == 0) {
+            dup2(out, 1);
+            signal(sig, SIG_IGN);
+            t_qk *qk = qk_create("ignored");
+            qk_add_suite_with(
+                qk, "nohup",
+                [](t_suite *s, void *user) {
+                    suite_register_with(s, "sends", sends_the_ignored_signal, user);
+                    suite_register(s, "passes", passes);
+                },
+                reinterpret_cast<void *>(static_cast<intptr_t>(sig)));
+            char prog[] = "prog";
+            char *argv[] = {prog, nullptr};
+            _exit(qk_main(qk, 1, argv));
+        }
+        int status = 0;
+        waitpid(runner, &status, 0);
+        std::string report(static_cast<size_t>(lseek(out, 0, SEEK_END)), '\0');
+        ASSERT_EQ(pread(out, report.data(), report.size(), 0), static_cast<ssize_t>(report.size()));
+        close(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "signal " << sig << ", status " << status << "\n"
+            << report;
         EXPECT_NE(report.find("2/2 tests passed"), std::string::npos) << report;
     }
 }

@@ -49,7 +49,7 @@ constexpr int kSetupFailed = 126;
 // Signals the runner found with a handler or ignored (all of them when it
 // could not tell) go back to their default.
 void reset_signals(const qk::ChildSetup &setup) {
-    for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
+    for (int sig = 1; sig < NSIG && sig < qk::kSignalSlots; ++sig) {
         if (!setup.reset[sig]) continue;
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
@@ -89,14 +89,15 @@ bool has_children() {
 __attribute__((noinline)) void kill_descendants() {
     signal(SIGCHLD, SIG_DFL); // a body that ignored it would make waitpid block
     while (has_children()) {
-        pid_t pids[256];
-        long n = qk::list_children(pids, sizeof pids / sizeof pids[0]);
+        pid_t pids[qk::kPidBatch];
+        long n = qk::list_children(pids, qk::kPidBatch);
         if (n < 0) { // no /proc: what is left in the group goes with the runner's kill
             while (waitpid(-1, nullptr, WNOHANG) > 0) {
             }
             return;
         }
-        size_t listed = static_cast<size_t>(n) < 256 ? static_cast<size_t>(n) : 256;
+        size_t listed =
+            static_cast<size_t>(n) < qk::kPidBatch ? static_cast<size_t>(n) : qk::kPidBatch;
         for (size_t i = 0; i < listed; ++i)
             kill(pids[i], SIGKILL);
         if (listed > 0) {

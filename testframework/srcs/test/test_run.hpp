@@ -13,6 +13,7 @@
 #include "test.h"
 
 #include <csetjmp>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,11 @@ namespace qk {
 inline constexpr size_t kTextMax = 1024;
 inline constexpr size_t kFileMax = 256;
 inline constexpr uint32_t kMagic = 0x514b4331;
+// Signals 1 to 64 have a slot in the tables of dispositions: Linux's NSIG is
+// 65; signals past 64, where a system has them, keep their disposition.
+inline constexpr int kSignalSlots = 65;
+// Children listed from /proc at a time; more are handled over more rounds.
+inline constexpr size_t kPidBatch = 256;
 // Room for the failures after a test's first (what QK_EXPECT_* go on past):
 // enough for a few dozen of the usual texts, and a bound on what a test
 // failing in a loop makes the runner read.
@@ -110,7 +116,7 @@ struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
     bool stdout_line;        // stdout is line-buffered (or unbuffered): the child inherits it
     size_t page_size;
-    unsigned char reset[65]; // 1: the signal's disposition is not the default
+    unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
                             const ChildSetup &setup);
@@ -162,8 +168,8 @@ class Runner {
     bool restore_sigchld_ = false;
     bool restore_subreaper_ = false;
     int restore_mode_ = -1; // stdout's buffering mode after the run, or -1: untouched
-    unsigned char saved_mask_[128];
-    unsigned char saved_sigchld_[256];
+    sigset_t saved_mask_{};
+    struct sigaction saved_sigchld_ {};
     Job *active_ = nullptr; // the pool of the run in progress
     size_t active_count_ = 0;
     pid_t *known_children_ = nullptr; // children the runner had before it started

@@ -44,10 +44,11 @@ namespace {
 
 constexpr int kSliceMs = 5;               // exit polling without a pidfd
 constexpr size_t kOutputKept = 64 * 1024; // captured output kept for debug
-constexpr size_t kKnownMax = 1024;
+constexpr size_t kKnownMax = 1024;        // children the program had before a run, remembered
 
-static_assert(sizeof(sigset_t) <= 128, "saved mask fits");
-static_assert(sizeof(struct sigaction) <= 256, "saved action fits");
+// Tests watched through their pidfds in one poll; the others (a runner with
+// more jobs) are looked at every kSliceMs.
+constexpr size_t kPollMax = 64;
 
 long long now_us() {
     timespec ts{};
@@ -199,7 +200,7 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     sigemptyset(&dfl.sa_mask);
     struct sigaction old {};
     if (sigaction(SIGCHLD, &dfl, &old) == 0) {
-        std::memcpy(saved_sigchld_, &old, sizeof old);
+        saved_sigchld_ = old;
         restore_sigchld_ = true;
     }
     int subreaper = 0;
@@ -223,19 +224,28 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     child_.page_size = page > 0 ? static_cast<size_t>(page) : 4096;
     // A signal the C library keeps for itself cannot be looked at (nor set):
     // nothing to reset there.
-    for (int sig = 1; sig < NSIG && sig < 65; ++sig) {
+    for (int sig = 1; sig < NSIG && sig < kSignalSlots; ++sig) {
         struct sigaction now {};
         child_.reset[sig] = sigaction(sig, nullptr, &now) == 0 &&
                             ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL);
     }
+    // A stop signal the program was started with ignored (nohup, a
+    // background job of a script) stays ignored: it neither stops the run
+    // nor reaches a test.
+    bool ignored[3] = {};
+    int stop_signals[3] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction now {};
+        ignored[i] = sigaction(stop_signals[i], nullptr, &now) == 0 &&
+                     (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+        if (ignored[i]) child_.reset[stop_signals[i]] = 0;
+    }
     if (options_.forward_signals) {
         sigset_t stops;
         sigemptyset(&stops);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&stops, sig);
-        sigset_t old_mask;
-        if (sigprocmask(SIG_BLOCK, &stops, &old_mask) == 0) {
-            std::memcpy(saved_mask_, &old_mask, sizeof old_mask);
+        for (int i = 0; i < 3; ++i)
+            if (!ignored[i]) sigaddset(&stops, stop_signals[i]);
+        if (sigprocmask(SIG_BLOCK, &stops, &saved_mask_) == 0) {
             restore_mask_ = true;
             signal_fd_ = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
         }
@@ -252,17 +262,9 @@ Runner::~Runner() {
     if (child_.null_fd >= 0) close(child_.null_fd);
     restore_stdout();
     if (signal_fd_ >= 0) close(signal_fd_);
-    if (restore_mask_) {
-        sigset_t old_mask;
-        std::memcpy(&old_mask, saved_mask_, sizeof old_mask);
-        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    }
+    if (restore_mask_) sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     if (restore_subreaper_) prctl(PR_SET_CHILD_SUBREAPER, 0);
-    if (restore_sigchld_) {
-        struct sigaction old {};
-        std::memcpy(&old, saved_sigchld_, sizeof old);
-        sigaction(SIGCHLD, &old, nullptr);
-    }
+    if (restore_sigchld_) sigaction(SIGCHLD, &saved_sigchld_, nullptr);
     std::free(known_children_);
 }
 
@@ -378,10 +380,10 @@ void Runner::finish(Job *job, bool ended) {
 // the runner left behind (the subreaper setting brought them here).
 void Runner::sweep_orphans(const Job *jobs, size_t count) {
     for (int round = 0; round < 64; ++round) {
-        pid_t pids[256];
-        long n = list_children(pids, 256);
+        pid_t pids[kPidBatch];
+        long n = list_children(pids, kPidBatch);
         if (n <= 0) return;
-        size_t listed = std::min(static_cast<size_t>(n), static_cast<size_t>(256));
+        size_t listed = std::min(static_cast<size_t>(n), kPidBatch);
         size_t killed = 0;
         for (size_t i = 0; i < listed; ++i) {
             pid_t pid = pids[i];
@@ -469,15 +471,15 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
         }
         if (running == 0) continue;
 
-        pollfd fds[65];
-        size_t owner[65];
+        pollfd fds[kPollMax + 1]; // and the signalfd
+        size_t owner[kPollMax + 1];
         nfds_t nfds = 0;
         long long soonest = LLONG_MAX;
         bool slicing = false;
         for (size_t s = 0; s < slots; ++s) {
             if (jobs[s].pid <= 0) continue;
             soonest = std::min(soonest, jobs[s].deadline_us);
-            if (jobs[s].pidfd >= 0 && nfds < 64) {
+            if (jobs[s].pidfd >= 0 && nfds < kPollMax) {
                 owner[nfds] = s;
                 fds[nfds++] = {jobs[s].pidfd, POLLIN, 0};
             } else {
