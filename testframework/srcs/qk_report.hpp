@@ -56,6 +56,9 @@ inline const char *failure_text(const t_test *test) {
     return "(no message)";
 }
 
+// "SIGSEGV", or "signal 42" (written into spare) for one without a name here.
+const char *signal_name(int sig, char (&spare)[24]);
+
 // Writes `name` with its control characters escaped into out (at most
 // cap - 1 characters, cut at a whole character, NUL-terminated); returns
 // the length written.
@@ -65,7 +68,9 @@ void print_name(std::FILE *file, const char *name);
 
 // The report's parts, in a palette.
 void print_header(t_qk *qk, const Palette &pal);
-void print_footer(t_qk *qk, const Palette &pal);
+// With `stopped_by` (a signal), a line after the totals says that the run
+// was interrupted.
+void print_footer(t_qk *qk, const Palette &pal, int stopped_by = 0);
 void print_result(t_qk *qk, const Palette &pal);
 void print_mark(const t_test *test, const Palette &pal);
 // ">>>> name.spec.c ----- [Ok !] ..F [FAIL] name -> reason", no line break;

@@ -525,6 +525,7 @@ TEST(Main, AnInterruptedParallelRunReportsWhatFinishedAndExitsWith128PlusTheSign
     ASSERT_EQ(pipe(pids), 0);
     int out = memfd_create("qk-stopped", 0);
     std::string tap = temp_path(".tap");
+    std::string xml = temp_path(".xml");
     std::fflush(nullptr);
     pid_t runner = fork();
     if (runner == 0) {
@@ -538,8 +539,10 @@ TEST(Main, AnInterruptedParallelRunReportsWhatFinishedAndExitsWith128PlusTheSign
                         const_cast<char *>("--no-color"),
                         const_cast<char *>("--tap"),
                         const_cast<char *>(tap.c_str()),
+                        const_cast<char *>("--junit"),
+                        const_cast<char *>(xml.c_str()),
                         nullptr};
-        _exit(qk_main(qk, 6, argv));
+        _exit(qk_main(qk, 8, argv));
     }
     close(pids[1]);
     pid_t forked = 0;
@@ -588,7 +591,38 @@ TEST(Main, AnInterruptedParallelRunReportsWhatFinishedAndExitsWith128PlusTheSign
     EXPECT_EQ(marks, static_cast<size_t>(finished)) << report;
     std::string text = read_file(tap);
     EXPECT_EQ(text.rfind("TAP version 13\n1.." + std::to_string(finished) + "\n", 0), 0u) << text;
+    // Each report says that the run is not complete.
+    const std::string why = "interrupted by SIGTERM: the tests that had not finished are left out";
+    EXPECT_NE(report.find("\n>>>> Interrupted by SIGTERM: the tests that had not finished are left "
+                          "out.\n\n"),
+              std::string::npos)
+        << report;
+    const std::string bail = "Bail out! " + why + "\n";
+    EXPECT_EQ(text.size() >= bail.size() ? text.substr(text.size() - bail.size()) : text, bail);
+    std::string junit = read_file(xml);
+    EXPECT_NE(junit.find("<testsuites name=\"stopped\" tests=\"" + std::to_string(finished + 1) +
+                         "\" failures=\"0\" errors=\"1\""),
+              std::string::npos)
+        << junit;
+    EXPECT_NE(junit.find("    <testcase name=\"interrupted\" classname=\"(run)\" time=\"0.000\">\n"
+                         "      <error type=\"SIGTERM\" message=\"" +
+                         why + "\"/>\n    </testcase>\n  </testsuite>\n</testsuites>\n"),
+              std::string::npos)
+        << junit;
+    if (have("xmllint")) {
+        int status = 0;
+        std::string verdict =
+            run_tool("xmllint --noout --schema " + schema_path() + " " + xml, &status);
+        EXPECT_EQ(status, 0) << verdict;
+    }
+    if (have("prove")) {
+        int status = 0;
+        std::string verdict = run_tool("prove -e cat " + tap, &status);
+        EXPECT_NE(status, 0) << verdict;
+        EXPECT_NE(verdict.find("Bailout"), std::string::npos) << verdict;
+    }
     unlink(tap.c_str());
+    unlink(xml.c_str());
 }
 
 TEST(Main, AnUnwritableReportFileFailsTheRun) {

@@ -194,11 +194,12 @@ extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
     cmd.settings.each_failure = true;
     int result = qk::run_report(qk, cmd.settings);
     const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
-    if (cmd.tap != nullptr && !qk::write_tap(qk, cmd.tap)) {
+    int stopped_by = result >= 128 ? result - 128 : 0;
+    if (cmd.tap != nullptr && !qk::write_tap(qk, cmd.tap, stopped_by)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.tap, std::strerror(errno));
         if (result < 2) result = 1;
     }
-    if (cmd.junit != nullptr && !qk::write_junit(qk, cmd.junit)) {
+    if (cmd.junit != nullptr && !qk::write_junit(qk, cmd.junit, stopped_by)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.junit, std::strerror(errno));
         if (result < 2) result = 1;
     }

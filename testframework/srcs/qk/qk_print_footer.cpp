@@ -1,5 +1,6 @@
 // qk_print_footer and qk_print_result: the end banner and the totals line,
-// bold red when a suite failed, bold green otherwise.
+// bold red when a suite failed, bold green otherwise; after a run that a
+// signal stopped, a line that says so.
 #include "qk.h"
 #include "qk_report.hpp"
 
@@ -21,10 +22,15 @@ void print_result(t_qk *qk, const Palette &pal) {
                 static_cast<unsigned long>(total_tests), pal.reset);
 }
 
-void print_footer(t_qk *qk, const Palette &pal) {
+void print_footer(t_qk *qk, const Palette &pal, int stopped_by) {
     std::printf("[ %s----------END OF UNIT TESTS----------%s ]\n", pal.bold_cyan, pal.reset);
     std::printf("\n");
     print_result(qk, pal);
+    if (stopped_by != 0) {
+        char spare[24];
+        std::printf("%s>>>> Interrupted by %s: the tests that had not finished are left out.%s\n",
+                    pal.bold_red, signal_name(stopped_by, spare), pal.reset);
+    }
     std::printf("\n");
 }
 

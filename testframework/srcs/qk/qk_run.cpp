@@ -178,7 +178,7 @@ int run_report(t_qk *qk, const Settings &settings) {
     std::fflush(stdout);
     int stop = settings.runner.jobs > 1 ? run_in_parallel(qk, runner, settings)
                                         : run_serially(qk, runner, settings);
-    print_footer(qk, pal);
+    print_footer(qk, pal, stop);
     std::fflush(stdout);
     if (stop != 0) return 128 + stop;
     return qk_count_failed_suites(qk) > 0 ? 1 : 0;

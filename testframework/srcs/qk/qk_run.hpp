@@ -27,7 +27,9 @@ int run_report(t_qk *qk, const Settings &settings);
 // Machine-readable reports of a finished run (false, errno set, when the
 // file cannot be written): TAP version 13 and JUnit XML, each failure with
 // its whole text, its place and the test's duration.
-bool write_tap(t_qk *qk, const char *path);
-bool write_junit(t_qk *qk, const char *path);
+// After a run that signal `stopped_by` interrupted (0: none), TAP ends with
+// "Bail out!" and JUnit has an error case that says so.
+bool write_tap(t_qk *qk, const char *path, int stopped_by = 0);
+bool write_junit(t_qk *qk, const char *path, int stopped_by = 0);
 
 } // namespace qk

@@ -5,7 +5,9 @@
 // YAML block with its type, its whole text, its place and its duration.
 // JUnit XML: <testsuites> with one <testsuite> per suite and one <testcase>
 // per test (classname = suite), a <failure> with the type, the text and
-// the place; times in seconds. Names and texts are escaped as in the
+// the place; times in seconds. A run that a signal interrupted says so:
+// "Bail out!" ends the TAP stream, and the JUnit file has an error case
+// "interrupted" in a suite "(run)". Names and texts are escaped as in the
 // report (control characters as \n or \xHH), then for the format.
 #include "qk/qk_run.hpp"
 
@@ -54,6 +56,15 @@ void put_xml(std::FILE *out, const char *text) {
     put(out, text, "&<>\"'", kReplace);
 }
 
+// "interrupted by SIGTERM: ...", written into text.
+const char *interrupted_text(int sig, char (&text)[128]) {
+    char spare[24];
+    std::snprintf(text, sizeof text,
+                  "interrupted by %s: the tests that had not finished are left out",
+                  qk::signal_name(sig, spare));
+    return text;
+}
+
 bool close_checked(std::FILE *out) {
     bool ok = std::ferror(out) == 0;
     if (std::fclose(out) != 0) ok = false;
@@ -65,7 +76,7 @@ bool close_checked(std::FILE *out) {
 
 namespace qk {
 
-bool write_tap(t_qk *qk, const char *path) {
+bool write_tap(t_qk *qk, const char *path, int stopped_by) {
     std::FILE *out = std::fopen(path, "w");
     if (out == nullptr) return false;
     errno = 0;
@@ -92,10 +103,12 @@ bool write_tap(t_qk *qk, const char *path) {
                          test->duration_us % 1000);
         }
     }
+    char text[128];
+    if (stopped_by != 0) std::fprintf(out, "Bail out! %s\n", interrupted_text(stopped_by, text));
     return close_checked(out);
 }
 
-bool write_junit(t_qk *qk, const char *path) {
+bool write_junit(t_qk *qk, const char *path, int stopped_by) {
     std::FILE *out = std::fopen(path, "w");
     if (out == nullptr) return false;
     errno = 0;
@@ -106,8 +119,10 @@ bool write_junit(t_qk *qk, const char *path) {
             total_us += static_cast<t_test *>(t->data)->duration_us;
     std::fprintf(out, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"");
     put_xml(out, qk->name != nullptr ? qk->name : "");
-    std::fprintf(out, "\" tests=\"%zu\" failures=\"%zu\" errors=\"0\" time=\"", qk_count_tests(qk),
-                 qk_count_failed_tests(qk));
+    // An interrupted run counts one more case, an error: the interruption.
+    std::fprintf(out, "\" tests=\"%zu\" failures=\"%zu\" errors=\"%d\" time=\"",
+                 qk_count_tests(qk) + (stopped_by != 0 ? 1 : 0), qk_count_failed_tests(qk),
+                 stopped_by != 0 ? 1 : 0);
     seconds(out, total_us);
     std::fprintf(out, "\">\n");
     for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next) {
@@ -151,6 +166,18 @@ bool write_junit(t_qk *qk, const char *path) {
             std::fprintf(out, "</failure>\n    </testcase>\n");
         }
         std::fprintf(out, "  </testsuite>\n");
+    }
+    if (stopped_by != 0) {
+        char spare[24];
+        char text[128];
+        std::fprintf(out,
+                     "  <testsuite name=\"(run)\" tests=\"1\" failures=\"0\" errors=\"1\" "
+                     "skipped=\"0\" time=\"0.000\">\n"
+                     "    <testcase name=\"interrupted\" classname=\"(run)\" time=\"0.000\">\n"
+                     "      <error type=\"%s\" message=\"",
+                     signal_name(stopped_by, spare));
+        put_xml(out, interrupted_text(stopped_by, text));
+        std::fprintf(out, "\"/>\n    </testcase>\n  </testsuite>\n");
     }
     std::fprintf(out, "</testsuites>\n");
     return close_checked(out);

@@ -27,28 +27,6 @@
 
 namespace {
 
-struct SignalName {
-    int sig;
-    const char *name;
-};
-
-constexpr SignalName kSignalNames[] = {
-    {SIGABRT, "SIGABRT"}, {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGALRM, "SIGALRM"},
-    {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},   {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"},
-    {SIGINT, "SIGINT"},   {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"}, {SIGUSR1, "SIGUSR1"},
-    {SIGUSR2, "SIGUSR2"}, {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGSYS, "SIGSYS"},
-    {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSTOP, "SIGSTOP"}, {SIGTSTP, "SIGTSTP"},
-    {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
-};
-
-// "SIGSEGV", or "signal 42" for one without a name here.
-const char *signal_name(int sig, char (&spare)[24]) {
-    for (const SignalName &entry : kSignalNames)
-        if (entry.sig == sig) return entry.name;
-    std::snprintf(spare, sizeof spare, "signal %d", sig);
-    return spare;
-}
-
 // What the channel says, checked: a body can scribble over its pages.
 struct Said {
     bool valid = false;
@@ -131,6 +109,27 @@ void keep_prep(t_test *test, const Said &said) {
 } // namespace
 
 namespace qk {
+
+struct SignalName {
+    int sig;
+    const char *name;
+};
+
+constexpr SignalName kSignalNames[] = {
+    {SIGABRT, "SIGABRT"}, {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGALRM, "SIGALRM"},
+    {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},   {SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"},
+    {SIGINT, "SIGINT"},   {SIGPIPE, "SIGPIPE"}, {SIGTRAP, "SIGTRAP"}, {SIGUSR1, "SIGUSR1"},
+    {SIGUSR2, "SIGUSR2"}, {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGSYS, "SIGSYS"},
+    {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGSTOP, "SIGSTOP"}, {SIGTSTP, "SIGTSTP"},
+    {SIGTTIN, "SIGTTIN"}, {SIGTTOU, "SIGTTOU"},
+};
+
+const char *signal_name(int sig, char (&spare)[24]) {
+    for (const SignalName &entry : kSignalNames)
+        if (entry.sig == sig) return entry.name;
+    std::snprintf(spare, sizeof spare, "signal %d", sig);
+    return spare;
+}
 
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
                  const char *more) {
