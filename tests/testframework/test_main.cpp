@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <regex>
 #include <string>
@@ -47,8 +48,8 @@ struct Outcome {
 // Builds a root record with `build` and runs qk_main with `args` in a child
 // process with standard output and error captured; `env` entries are set
 // there first ("NAME=value", or "NAME" to unset).
-Outcome run_main(void (*build)(t_qk *), std::initializer_list<const char *> args,
-                 std::initializer_list<const char *> env = {}) {
+Outcome run_main(void (*build)(t_qk *), const std::vector<const char *> &args,
+                 const std::vector<const char *> &env = {}) {
     int out = memfd_create("qk-main-out", 0);
     int err = memfd_create("qk-main-err", 0);
     std::vector<char *> argv;
@@ -168,8 +169,8 @@ TEST(Main, ParallelReportIsTheSerialOneByteForByte) {
     EXPECT_EQ(serial.status, 1);
 }
 
-TEST(Main, DefaultRunIsQkExecsReport) {
-    Outcome o = run_main(mixed, {});
+TEST(Main, DefaultRunPrintsTheReportAndNothingOnStandardError) {
+    Outcome o = run_main(mixed, {"--color=always"});
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.out.find("\x1b[33m>>>> \x1b[0mmath.spec.c"), std::string::npos) << o.out;
 #ifdef ZQ_TESTS_EMULATED
@@ -207,16 +208,88 @@ TEST(Main, FilterRunsOnlyMatchingTests) {
     EXPECT_NE(none.out.find("0/0 tests passed"), std::string::npos);
 }
 
-TEST(Main, ColourCanBeTurnedOff) {
-    Outcome coloured = run_main(mixed, {}, {"NO_COLOR"});
+// qk_main's standard output on a pseudo-terminal: what the report looks like
+// on a terminal.
+Outcome run_main_on_terminal(void (*build)(t_qk *), const std::vector<const char *> &args,
+                             const std::vector<const char *> &env) {
+    Outcome o{-1, "", ""};
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return o;
+    std::string slave = ptsname(master);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("prog"));
+    for (const char *a : args)
+        argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) _exit(99);
+        dup2(fd, 1);
+        close(fd);
+        close(master);
+        for (const char *e : env) {
+            const char *eq = std::strchr(e, '=');
+            if (eq == nullptr)
+                unsetenv(e);
+            else
+                setenv(std::string(e, eq).c_str(), eq + 1, 1);
+        }
+        t_qk *qk = qk_create("main");
+        build(qk);
+        int result = qk_main(qk, static_cast<int>(argv.size()) - 1, argv.data());
+        std::fflush(nullptr);
+        _exit(result);
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0) // EIO once the child is gone
+        o.out.append(buf, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return o;
+}
+
+TEST(Main, ColourOnlyOnATerminalByDefault) {
+    Outcome coloured = run_main(mixed, {"--color=always"}, {"NO_COLOR"});
     ASSERT_NE(coloured.out.find('\x1b'), std::string::npos);
     Outcome plain = run_main(mixed, {"--no-color"});
     EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(plain.out, strip_colour(coloured.out));
-    Outcome env = run_main(mixed, {}, {"NO_COLOR=1"});
-    EXPECT_EQ(env.out, plain.out);
-    Outcome empty_env = run_main(mixed, {}, {"NO_COLOR="});
-    EXPECT_EQ(empty_env.out, coloured.out) << "an empty NO_COLOR does not count";
+    struct Case {
+        std::vector<const char *> args;
+        std::vector<const char *> env;
+        bool terminal;
+        bool colour;
+    };
+    const Case cases[] = {
+        {{}, {"NO_COLOR", "TERM=xterm"}, false, false}, // a file or a pipe
+        {{}, {"NO_COLOR", "TERM=xterm"}, true, true},
+        {{}, {"NO_COLOR", "TERM=dumb"}, true, false},
+        {{}, {"NO_COLOR", "TERM"}, true, false},
+        {{}, {"NO_COLOR=1", "TERM=xterm"}, true, false},
+        {{}, {"NO_COLOR=", "TERM=xterm"}, true, true}, // an empty NO_COLOR does not count
+        {{"--color=never"}, {"NO_COLOR", "TERM=xterm"}, true, false},
+        {{"--no-color"}, {"NO_COLOR", "TERM=xterm"}, true, false},
+        {{"--color=auto"}, {"NO_COLOR", "TERM=xterm"}, true, true},
+        {{"--color=always"}, {"NO_COLOR", "TERM=dumb"}, false, true},
+        {{"--color=always"}, {"NO_COLOR=1"}, false, true}, // the command line wins
+        {{"--color=auto"}, {"NO_COLOR", "TERM=xterm"}, false, false},
+    };
+    for (const Case &c : cases) {
+        Outcome o = c.terminal ? run_main_on_terminal(mixed, c.args, c.env)
+                               : run_main(mixed, c.args, c.env);
+        std::string where = std::string(c.terminal ? "terminal" : "file") + ", " +
+                            (c.args.empty() ? "" : c.args[0]) + ", " + c.env[0] + ", " +
+                            c.env.back();
+        EXPECT_EQ(o.status, 1) << where;
+        EXPECT_NE(o.out.find("math.spec.c"), std::string::npos) << where << o.out;
+        EXPECT_EQ(o.out.find('\x1b') != std::string::npos, c.colour) << where;
+    }
+    EXPECT_EQ(run_main(mixed, {"--color=sometimes"}).status, 2);
 }
 
 void sleepy(t_qk *qk) {
@@ -241,15 +314,7 @@ TEST(Main, UsageErrorsExitWithTwo) {
         {"--timeout", "-5"}, {"--filter"}, {"--tap"},   {"--junit"},
     };
     for (const auto &args : bad) {
-        Outcome o;
-        switch (args.size()) {
-        case 1:
-            o = run_main(mixed, {args[0]});
-            break;
-        default:
-            o = run_main(mixed, {args[0], args[1]});
-            break;
-        }
+        Outcome o = run_main(mixed, args);
         EXPECT_EQ(o.status, 2) << args[0];
         EXPECT_EQ(o.out, "") << args[0];
         EXPECT_NE(o.err.find("--help"), std::string::npos) << o.err;

@@ -6,7 +6,9 @@
 //   --timeout MS      time limit of tests without their own
 //   --tap FILE        TAP (version 13) with every failure's text and place
 //   --junit FILE      JUnit XML, as GitLab and Jenkins read it
-//   --no-color        no colour sequences in the report (also NO_COLOR)
+//   --color=WHEN      auto (a terminal whose TERM is not dumb, and NO_COLOR
+//                     unset or empty), always, never
+//   --no-color        --color=never
 //   -v, --verbose     every failure of every test, with its place
 //   --help            this list
 //
@@ -38,13 +40,29 @@ constexpr const char *kUsage =
     "  --timeout MS      time limit of tests that set none (default %d)\n"
     "  --tap FILE        write a TAP report to FILE\n"
     "  --junit FILE      write a JUnit XML report to FILE\n"
-    "  --no-color        no colour in the report (also when NO_COLOR is set)\n"
+    "  --color=WHEN      colour the report: auto (on a terminal, the default), always\n"
+    "                    or never; NO_COLOR set and not empty means never\n"
+    "  --no-color        --color=never\n"
     "  -v, --verbose     every failure of every test, with its place\n"
     "  --help            print this help\n"
     "QK_TIMEOUT_MULTIPLIER=X scales every time limit (slow machines).\n"
     "Exit status: 0 all passed, 1 a test failed, 2 usage error, 128+N stopped by signal N.\n";
 
+enum class Color { kAuto, kAlways, kNever };
+
+// Colour on a terminal that can show it, unless NO_COLOR (set and not empty)
+// says otherwise; an explicit --color=always wins over NO_COLOR.
+bool colours_wanted(Color color) {
+    if (color != Color::kAuto) return color == Color::kAlways;
+    const char *no_color = std::getenv("NO_COLOR");
+    if (no_color != nullptr && *no_color != '\0') return false;
+    const char *term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) return false;
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 struct Command {
+    Color color = Color::kAuto;
     qk::Settings settings;
     bool list = false;
     const char *filter = nullptr;
@@ -86,7 +104,18 @@ int parse(int argc, char **argv, Command *cmd) {
         } else if (std::strcmp(arg, "--list") == 0) {
             cmd->list = true;
         } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
-            cmd->settings.palette = &qk::kPlain;
+            cmd->color = Color::kNever;
+        } else if (std::strncmp(arg, "--color=", 8) == 0 ||
+                   std::strncmp(arg, "--colour=", 9) == 0) {
+            const char *when = std::strchr(arg, '=') + 1;
+            if (std::strcmp(when, "auto") == 0)
+                cmd->color = Color::kAuto;
+            else if (std::strcmp(when, "always") == 0)
+                cmd->color = Color::kAlways;
+            else if (std::strcmp(when, "never") == 0)
+                cmd->color = Color::kNever;
+            else
+                return usage_error(program, "--color takes auto, always or never", when);
         } else if (std::strcmp(arg, "--filter") == 0) {
             if ((cmd->filter = value(arg)) == nullptr)
                 return usage_error(program, "--filter needs a pattern", nullptr);
@@ -109,8 +138,7 @@ int parse(int argc, char **argv, Command *cmd) {
             return usage_error(program, "unknown option", arg);
         }
     }
-    const char *no_color = std::getenv("NO_COLOR");
-    if (no_color != nullptr && *no_color != '\0') cmd->settings.palette = &qk::kPlain;
+    cmd->settings.palette = colours_wanted(cmd->color) ? &qk::kColours : &qk::kPlain;
     const char *multiplier = std::getenv("QK_TIMEOUT_MULTIPLIER");
     if (multiplier != nullptr && *multiplier != '\0') {
         char *end = nullptr;
