@@ -43,20 +43,23 @@ t_suite *qk_add_suite_with(t_qk *qk, const char *name, t_suite_user_fn *fn, void
 #define QK_ADD_SUITE_WITH(qk, fn, user) qk_add_suite_with((qk), #fn, (fn), (user))
 
 /* Prints the header, runs every suite, prints the footer; 1 when any suite
- * failed, else 0. SIGINT, SIGTERM or SIGHUP during the run stop it: the
- * running tests' processes are killed, the lines and the footer of what
- * finished are printed, and the program exits with 128 + the signal. */
+ * failed or refused a test (a name it had already), else 0. SIGINT, SIGTERM
+ * or SIGHUP during the run stop it: the running tests' processes are killed,
+ * the lines and the footer of what finished are printed, and the program
+ * exits with 128 + the signal. */
 int qk_exec(t_qk *qk);
 /* qk_exec behind a command line (run with --help for the list):
  *
  *     int main(int argc, char **argv) { ...; return qk_main(qk, argc, argv); }
  *
- * --list, --filter GLOB (on "suite.test"), -j N, --timeout MS, --tap FILE,
- * --junit FILE, --no-color, --help. QK_TIMEOUT_MULTIPLIER scales every
- * time limit; NO_COLOR (set and not empty) means --no-color. The result is 0
- * when every test passed, 1 when one failed, 2 for a usage error (with a
- * message on standard error), 128 + N when signal N stopped the run. It
- * does not release `qk`. */
+ * --list, --filter GLOB (several; "-GLOB" excludes), -j N, --timeout MS,
+ * --tap FILE, --junit FILE, --color=WHEN, --no-color, -v, --help (each
+ * option with a value also as --option=VALUE). QK_TIMEOUT_MULTIPLIER scales
+ * every time limit; NO_COLOR (set and not empty) means no colour unless
+ * --color=always. The result is 0 when every test passed, 1 when one failed,
+ * 2 for a usage error (with a message on standard error: also a --filter
+ * that selects nothing, or a test its suite refused), 128 + N when signal N
+ * stopped the run. It does not release `qk`. */
 int qk_main(t_qk *qk, int argc, char **argv);
 void qk_exec_suites(t_qk *qk);
 void qk_print_header(t_qk *qk);

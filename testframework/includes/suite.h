@@ -33,6 +33,7 @@ struct s_suite {
     void *user;          /* handed to user_fn; also every test's default `user` */
     t_test_fn *setup;    /* fixture: run in each test's process before the body */
     t_test_fn *teardown; /* after the body, also after a failed assertion */
+    int registration_errors; /* tests refused for a name the suite has already */
 };
 
 /* A new suite with a copy of `name` (null: ""); null when memory runs out. */
@@ -40,8 +41,11 @@ t_suite *suite_create(const char *name, t_suite_fn *fn);
 /* Releases the suite, its name and its tests. */
 void suite_del(t_suite *suite);
 
-/* Appends `test` to the suite, which then owns it: 0. When memory runs out
- * (or an argument is null) the test is released and the result is -1. */
+/* Appends `test` to the suite, which then owns it: 0. When memory runs out,
+ * an argument is null or the suite has a test of that name already, the test
+ * is released and the result is -1; a name taken twice is also said on
+ * standard error and counted in registration_errors, which fails the run
+ * (qk_main: exit status 2 before any test runs). */
 int suite_add_test(t_suite *suite, t_test *test);
 /* test_create + suite_add_test: the new test (owned by the suite) so that the
  * caller can set its timeout or debug, or null on failure. */

@@ -204,8 +204,87 @@ TEST(Main, FilterRunsOnlyMatchingTests) {
     EXPECT_EQ(o.out.find("crash"), std::string::npos);
     EXPECT_NE(o.out.find("1/1 test suites passed. 1/1 tests passed"), std::string::npos);
     Outcome none = run_main(mixed, {"--filter", "nothing"});
-    EXPECT_EQ(none.status, 0);
-    EXPECT_NE(none.out.find("0/0 tests passed"), std::string::npos);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("no test matches --filter: nothing"), std::string::npos) << none.err;
+}
+
+void globby(t_qk *qk) {
+    QK_ADD_SUITE(qk, math);
+    QK_ADD_SUITE(qk, odd);
+    qk_add_suite(qk, "rows", [](t_suite *s) {
+        suite_register(s, "row[0]", adds);
+        suite_register(s, "row0", adds);
+        suite_register(s, "row*", adds);
+        suite_register(s, "rowX", adds);
+    });
+}
+
+TEST(Main, SeveralFiltersExclusionsAndExactNames) {
+    struct Case {
+        std::vector<const char *> args;
+        const char *listed; // what --list then prints
+    };
+    const Case cases[] = {
+        // A listed name selects itself, glob characters and escapes included.
+        {{"--filter", "rows.row[0]"}, "rows.row[0]\nrows.row0\n"},
+        {{"--filter=rows.row*"}, "rows.row[0]\nrows.row0\nrows.row*\nrows.rowX\n"},
+        {{"--filter", "odd.hash # and\\nnewline <&>"}, "odd.hash # and\\nnewline <&>\n"},
+        {{"--filter", "odd.hash # and\nnewline <&>"}, "odd.hash # and\\nnewline <&>\n"},
+        // Several: any of them; with '-' the match is taken out.
+        {{"--filter", "math.adds", "--filter=rows.rowX"}, "math.adds\nrows.rowX\n"},
+        // "row[0]" is the name and, as a glob, matches "row0" too.
+        {{"--filter", "rows.*", "--filter", "-rows.row[0]"}, "rows.row*\nrows.rowX\n"},
+        {{"--filter=-rows.*", "--filter=-odd.*"}, "math.adds\nmath.compares\n"},
+        {{"--filter", "-*.row?", "--filter", "rows.*"}, "rows.row[0]\n"},
+    };
+    for (const Case &c : cases) {
+        std::vector<const char *> args = c.args;
+        args.push_back("--list");
+        Outcome o = run_main(globby, args);
+        EXPECT_EQ(o.status, 0) << c.args[0] << " " << c.args.back() << o.err;
+        EXPECT_EQ(o.out, c.listed) << c.args[0] << " " << c.args.back();
+    }
+    // Each pattern must select something; an exclusion need not.
+    Outcome typo = run_main(globby, {"--filter", "math.*", "--filter", "maht.*"});
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_NE(typo.err.find("no test matches --filter: maht.*"), std::string::npos) << typo.err;
+    EXPECT_EQ(run_main(globby, {"--filter", "math.adds", "--filter", "-nothing"}).status, 0);
+    EXPECT_EQ(run_main(globby, {"--filter", "-*"}).status, 2) << "nothing left to run";
+    EXPECT_EQ(run_main(globby, {"--filter="}).status, 2);
+}
+
+TEST(Main, ATestNameTakenTwiceInASuiteIsARegistrationError) {
+    auto twice = [](t_qk *qk) {
+        qk_add_suite(qk, "dup", [](t_suite *s) {
+            EXPECT_NE(suite_register(s, "adds", adds), nullptr);
+            EXPECT_EQ(suite_register(s, "adds", compares), nullptr);
+            EXPECT_NE(suite_register(s, "other", adds), nullptr);
+        });
+    };
+    Outcome o = run_main(twice, {"--no-color"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "") << "nothing runs";
+    EXPECT_NE(o.err.find("libqk: suite \"dup\" has a test named \"adds\" already"),
+              std::string::npos)
+        << o.err;
+    // qk_exec runs what was accepted and fails the run.
+    int out = memfd_create("qk-dup", 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+        t_qk *qk = qk_create("dup");
+        twice(qk);
+        _exit(qk_exec(qk));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string report = read_all(out);
+    close(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << report;
+    EXPECT_NE(report.find("2/2 tests passed"), std::string::npos) << report;
 }
 
 // qk_main's standard output on a pseudo-terminal: what the report looks like
@@ -572,7 +651,7 @@ QK_TEST(forks_then_waits) {
 }
 void quick(t_suite *s) {
     QK_REGISTER(s, adds);
-    QK_REGISTER(s, adds);
+    suite_register(s, "adds_again", adds);
 }
 void waiting(t_suite *s) {
     QK_REGISTER(s, adds);

@@ -65,7 +65,8 @@ struct Command {
     Color color = Color::kAuto;
     qk::Settings settings;
     bool list = false;
-    const char *filter = nullptr;
+    const char **filters = nullptr; // as given, each "GLOB" or "-GLOB"; room for argc
+    int filter_count = 0;
     const char *tap = nullptr;
     const char *junit = nullptr;
 };
@@ -86,14 +87,30 @@ int usage_error(const char *program, const char *what, const char *arg) {
     return kUsageError;
 }
 
+// `arg` is option `name`, as "--name" (the value then follows) or as
+// "--name=value" (*inline_value points at it).
+bool is_option(const char *arg, const char *name, const char **inline_value) {
+    size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0) return false;
+    if (arg[n] == '\0') {
+        *inline_value = nullptr;
+        return true;
+    }
+    if (arg[n] != '=') return false;
+    *inline_value = arg + n + 1;
+    return true;
+}
+
 // 0 to run, -1 when --help was printed, or kUsageError.
 int parse(int argc, char **argv, Command *cmd) {
     const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        auto value = [&](const char *name) -> const char * {
+        const char *given = nullptr; // the value after '='
+        // The option's value: after '=', else the next argument.
+        auto value = [&]() -> const char * {
+            if (given != nullptr) return given;
             if (i + 1 >= argc) return nullptr;
-            (void)name;
             return argv[++i];
         };
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -105,33 +122,33 @@ int parse(int argc, char **argv, Command *cmd) {
             cmd->list = true;
         } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
             cmd->color = Color::kNever;
-        } else if (std::strncmp(arg, "--color=", 8) == 0 ||
-                   std::strncmp(arg, "--colour=", 9) == 0) {
-            const char *when = std::strchr(arg, '=') + 1;
-            if (std::strcmp(when, "auto") == 0)
+        } else if (is_option(arg, "--color", &given) || is_option(arg, "--colour", &given)) {
+            const char *when = value();
+            if (when != nullptr && std::strcmp(when, "auto") == 0)
                 cmd->color = Color::kAuto;
-            else if (std::strcmp(when, "always") == 0)
+            else if (when != nullptr && std::strcmp(when, "always") == 0)
                 cmd->color = Color::kAlways;
-            else if (std::strcmp(when, "never") == 0)
+            else if (when != nullptr && std::strcmp(when, "never") == 0)
                 cmd->color = Color::kNever;
             else
                 return usage_error(program, "--color takes auto, always or never", when);
-        } else if (std::strcmp(arg, "--filter") == 0) {
-            if ((cmd->filter = value(arg)) == nullptr)
-                return usage_error(program, "--filter needs a pattern", nullptr);
-        } else if (std::strcmp(arg, "--tap") == 0) {
-            if ((cmd->tap = value(arg)) == nullptr)
+        } else if (is_option(arg, "--filter", &given)) {
+            const char *pattern = value();
+            if (pattern == nullptr || *pattern == '\0' || std::strcmp(pattern, "-") == 0)
+                return usage_error(program, "--filter needs a pattern", pattern);
+            cmd->filters[cmd->filter_count++] = pattern;
+        } else if (is_option(arg, "--tap", &given)) {
+            if ((cmd->tap = value()) == nullptr)
                 return usage_error(program, "--tap needs a file", nullptr);
-        } else if (std::strcmp(arg, "--junit") == 0) {
-            if ((cmd->junit = value(arg)) == nullptr)
+        } else if (is_option(arg, "--junit", &given)) {
+            if ((cmd->junit = value()) == nullptr)
                 return usage_error(program, "--junit needs a file", nullptr);
-        } else if (std::strcmp(arg, "-j") == 0 || std::strcmp(arg, "--jobs") == 0 ||
-                   std::strncmp(arg, "-j", 2) == 0) {
-            const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value(arg);
+        } else if (is_option(arg, "--jobs", &given) || std::strncmp(arg, "-j", 2) == 0) {
+            const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value();
             if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
                 return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
-        } else if (std::strcmp(arg, "--timeout") == 0) {
-            const char *ms = value(arg);
+        } else if (is_option(arg, "--timeout", &given)) {
+            const char *ms = value();
             if (!parse_int(ms, 1, INT_MAX, &cmd->settings.runner.default_timeout_ms))
                 return usage_error(program, "--timeout needs a number of milliseconds", ms);
         } else {
@@ -151,46 +168,110 @@ int parse(int argc, char **argv, Command *cmd) {
     return 0;
 }
 
-// "suite.test" for the filter and the listings.
-bool matches(const char *pattern, const t_suite *suite, const t_test *test) {
-    if (pattern == nullptr) return true;
-    size_t a = std::strlen(suite->name);
-    size_t b = std::strlen(test->name);
-    char small[256];
-    char *full = a + b + 2 <= sizeof small ? small : static_cast<char *>(std::malloc(a + b + 2));
-    if (full == nullptr) return false;
-    std::memcpy(full, suite->name, a);
-    full[a] = '.';
-    std::memcpy(full + a + 1, test->name, b + 1);
-    bool match = fnmatch(pattern, full, 0) == 0;
-    if (full != small) std::free(full);
-    return match;
-}
+// A test's names as --filter reads them: "suite.test" as registered, and as
+// --list prints it (control characters escaped).
+struct FullName {
+    char *raw = nullptr;
+    char *listed = nullptr;
+
+    FullName(const t_suite *suite, const t_test *test) {
+        size_t a = std::strlen(suite->name);
+        size_t b = std::strlen(test->name);
+        raw = static_cast<char *>(std::malloc(a + b + 2));
+        listed = static_cast<char *>(std::malloc(4 * (a + b) + 2)); // escaping: 4 bytes a byte
+        if (raw == nullptr || listed == nullptr) return;
+        std::memcpy(raw, suite->name, a);
+        raw[a] = '.';
+        std::memcpy(raw + a + 1, test->name, b + 1);
+        size_t n = qk::escape_name(suite->name, listed, 4 * a + 1);
+        listed[n++] = '.';
+        qk::escape_name(test->name, listed + n, 4 * b + 1);
+    }
+    ~FullName() {
+        std::free(raw);
+        std::free(listed);
+    }
+    FullName(const FullName &) = delete;
+    FullName &operator=(const FullName &) = delete;
+
+    // The name itself (as listed or as registered) selects its test even
+    // when it holds glob characters ("row[0]"); otherwise a glob.
+    bool matches(const char *pattern) const {
+        if (raw == nullptr || listed == nullptr) return false;
+        return std::strcmp(pattern, listed) == 0 || std::strcmp(pattern, raw) == 0 ||
+               fnmatch(pattern, raw, 0) == 0 || fnmatch(pattern, listed, 0) == 0;
+    }
+};
 
 void delete_suite(void *item) {
     suite_del(static_cast<t_suite *>(item));
 }
 
-// Registers every suite and keeps only the tests the filter selects (and
-// only the suites that keep a test).
-void select(t_qk *qk, const char *filter) {
+// Whether the filters keep the test: it matches a pattern without '-' (or
+// there is none) and none with '-'. Each pattern without '-' that matches
+// marks its entry of `hit`.
+bool selected(const Command &cmd, const t_suite *suite, const t_test *test, bool *hit) {
+    if (cmd.filter_count == 0) return true;
+    FullName name(suite, test);
+    bool any_positive = false;
+    bool included = false;
+    bool excluded = false;
+    for (int i = 0; i < cmd.filter_count; ++i) {
+        const char *pattern = cmd.filters[i];
+        bool negative = pattern[0] == '-';
+        any_positive = any_positive || !negative;
+        if (!name.matches(negative ? pattern + 1 : pattern)) continue;
+        if (negative)
+            excluded = true;
+        else
+            included = hit[i] = true;
+    }
+    return (included || !any_positive) && !excluded;
+}
+
+// Registers every suite; 0, or kUsageError when a registration failed (the
+// suite said why on standard error).
+int register_all(t_qk *qk, const char *program) {
+    int errors = 0;
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
+        auto *suite = static_cast<t_suite *>(elem->data);
+        suite_register_tests(suite);
+        errors += suite->registration_errors;
+    }
+    if (errors == 0) return 0;
+    std::fprintf(stderr, "%s: %d test%s could not be registered: nothing was run\n", program,
+                 errors, errors == 1 ? "" : "s");
+    return kUsageError;
+}
+
+// Keeps only the tests the filters select (and only the suites that keep a
+// test). kUsageError when a pattern without '-' selects nothing.
+int select(t_qk *qk, const Command &cmd, const char *program) {
+    if (cmd.filter_count == 0) return 0;
+    auto *hit = static_cast<bool *>(std::calloc(static_cast<size_t>(cmd.filter_count), 1));
+    if (hit == nullptr) return usage_error(program, "out of memory", nullptr);
     t_qk_lst_elem *elem = qk->suites->elems;
     while (elem != nullptr) {
         t_qk_lst_elem *next = elem->next;
         auto *suite = static_cast<t_suite *>(elem->data);
-        suite_register_tests(suite);
-        if (filter != nullptr) {
-            t_qk_lst_elem *t = suite->tests->elems;
-            while (t != nullptr) {
-                t_qk_lst_elem *after = t->next;
-                if (!matches(filter, suite, static_cast<t_test *>(t->data)))
-                    qk_lst_del_elem(suite->tests, t, test_del);
-                t = after;
-            }
-            if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, delete_suite);
+        t_qk_lst_elem *t = suite->tests->elems;
+        while (t != nullptr) {
+            t_qk_lst_elem *after = t->next;
+            if (!selected(cmd, suite, static_cast<t_test *>(t->data), hit))
+                qk_lst_del_elem(suite->tests, t, test_del);
+            t = after;
         }
+        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, delete_suite);
         elem = next;
     }
+    int result = 0;
+    for (int i = 0; i < cmd.filter_count && result == 0; ++i)
+        if (cmd.filters[i][0] != '-' && !hit[i])
+            result = usage_error(program, "no test matches --filter", cmd.filters[i]);
+    if (result == 0 && qk->suites->elems == nullptr)
+        result = usage_error(program, "the filters leave no test to run", nullptr);
+    std::free(hit);
+    return result;
 }
 
 void list(t_qk *qk) {
@@ -205,15 +286,15 @@ void list(t_qk *qk) {
     }
 }
 
-} // namespace
-
-extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
-    if (qk == nullptr) return 1;
-    Command cmd;
+// Parses, registers, selects, then lists or runs; the exit status.
+int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *program) {
+    Command &cmd = *command;
     int parsed = parse(argc, argv, &cmd);
     if (parsed == -1) return 0;
     if (parsed != 0) return parsed;
-    select(qk, cmd.filter);
+    int ready = register_all(qk, program);
+    if (ready == 0) ready = select(qk, cmd, program);
+    if (ready != 0) return ready;
     if (cmd.list) {
         list(qk);
         return std::fflush(stdout) == 0 ? 0 : 1;
@@ -221,7 +302,6 @@ extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
     cmd.settings.runner.forward_signals = true;
     cmd.settings.each_failure = true;
     int result = qk::run_report(qk, cmd.settings);
-    const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
     int stopped_by = result >= 128 ? result - 128 : 0;
     if (cmd.tap != nullptr && !qk::write_tap(qk, cmd.tap, stopped_by)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.tap, std::strerror(errno));
@@ -231,5 +311,18 @@ extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.junit, std::strerror(errno));
         if (result < 2) result = 1;
     }
+    return result;
+}
+
+} // namespace
+
+extern "C" int qk_main(t_qk *qk, int argc, char **argv) {
+    if (qk == nullptr) return 1;
+    Command cmd;
+    const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
+    cmd.filters = static_cast<const char **>(std::malloc((argc > 0 ? argc : 1) * sizeof(char *)));
+    if (cmd.filters == nullptr) return usage_error(program, "out of memory", nullptr);
+    int result = run_command(qk, argc, argv, &cmd, program);
+    std::free(cmd.filters);
     return result;
 }

@@ -181,7 +181,10 @@ int run_report(t_qk *qk, const Settings &settings) {
     print_footer(qk, pal, stop);
     std::fflush(stdout);
     if (stop != 0) return 128 + stop;
-    return qk_count_failed_suites(qk) > 0 ? 1 : 0;
+    bool refused = false; // a test its suite refused (a name taken twice)
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next)
+        refused = refused || static_cast<t_suite *>(elem->data)->registration_errors > 0;
+    return qk_count_failed_suites(qk) > 0 || refused ? 1 : 0;
 }
 
 } // namespace qk

@@ -26,5 +26,6 @@ extern "C" t_suite *suite_create(const char *name, t_suite_fn *fn) {
     suite->user = nullptr;
     suite->setup = nullptr;
     suite->teardown = nullptr;
+    suite->registration_errors = 0;
     return suite;
 }
