@@ -117,14 +117,20 @@ static QK_TEST(sleeps_10ms) {
 
 static void trivial_suite(t_suite *suite, void *user) {
     int n = *(const int *)user;
-    for (int i = 0; i < n; ++i)
-        QK_REGISTER(suite, trivial);
+    char name[32];
+    for (int i = 0; i < n; ++i) { /* names are unique in a suite */
+        snprintf(name, sizeof name, "trivial_%d", i);
+        suite_register(suite, name, trivial);
+    }
 }
 
 static void sleeping_suite(t_suite *suite, void *user) {
     (void)user;
-    for (int i = 0; i < 100; ++i)
-        QK_REGISTER(suite, sleeps_10ms);
+    char name[32];
+    for (int i = 0; i < 100; ++i) {
+        snprintf(name, sizeof name, "sleeps_10ms_%d", i);
+        suite_register(suite, name, sleeps_10ms);
+    }
 }
 
 /* Runs qk_main with the report on /dev/null; returns the wall time. */

@@ -4,6 +4,8 @@
  */
 #include "qk.h"
 
+#include <stdio.h>
+
 static QK_TEST(trivial)
 {
     QK_ASSERT(test != NULL);
@@ -11,8 +13,11 @@ static QK_TEST(trivial)
 
 static void hundred(t_suite *suite)
 {
-    for (int i = 0; i < 100; ++i)
-        suite_register(suite, "trivial", trivial);
+    char name[16];
+    for (int i = 0; i < 100; ++i) {
+        snprintf(name, sizeof name, "trivial_%02d", i); /* names are unique in a suite */
+        suite_register(suite, name, trivial);
+    }
 }
 
 int main(void)
