@@ -21,6 +21,9 @@ typedef struct s_suite t_suite;
 typedef void t_suite_fn(t_suite *suite);
 /* A registration function that receives the caller's pointer. */
 typedef void t_suite_user_fn(t_suite *suite, void *user);
+/* A suite's set-up or tear-down run once, in the runner (suite_set_once):
+ * 0 when it went well. */
+typedef int t_suite_once_fn(t_suite *suite);
 
 struct s_suite {
     char *name;          /* owned copy */
@@ -34,6 +37,8 @@ struct s_suite {
     t_test_fn *setup;    /* fixture: run in each test's process before the body */
     t_test_fn *teardown; /* after the body, also after a failed assertion */
     int registration_errors; /* tests refused for a name the suite has already */
+    t_suite_once_fn *once_setup;    /* in the runner, before the suite's first test */
+    t_suite_once_fn *once_teardown; /* in the runner, after its last test */
 };
 
 /* A new suite with a copy of `name` (null: ""); null when memory runs out. */
@@ -58,6 +63,14 @@ t_suite *suite_create_with(const char *name, t_suite_user_fn *fn, void *user);
  * test crashed). A failed assertion in setup fails the test; the teardown
  * then runs only if setup completed. Either may be null. */
 void suite_set_fixture(t_suite *suite, t_test_fn *setup, t_test_fn *teardown);
+/* Sets what the suite does once, in the runner's own process: `setup`
+ * before the suite's first test starts (so each test's process, a fork of
+ * the runner, inherits what it set up: the program's variables, a file, a
+ * server it started), `teardown` after the suite's last test ended. A setup
+ * that returns nonzero fails every test of the suite, which then do not
+ * run; the teardown runs when the setup succeeded. With -j the set-ups of
+ * every suite run before the first test starts. Either may be null. */
+void suite_set_once(t_suite *suite, t_suite_once_fn *setup, t_suite_once_fn *teardown);
 /* suite_register with a pointer the body reads as test->user. */
 t_test *suite_register_with(t_suite *suite, const char *name, t_test_fn *fn, void *user);
 /* Calls the registration function unless it ran already. */

@@ -104,18 +104,55 @@ void test_fail_at(t_test *test, const char *file, int line, int fatal);
 #define QK_MAYBE_UNUSED
 #endif
 
+/* Records the linker gathers. Each QK_TEST leaves a pointer to a t_qk_body
+ * in the section "qk_bodies" of the program (or shared object) it is built
+ * into, and each QK_TEST_CASE (qk.h) one to a t_qk_case in "qk_cases". The
+ * linker collects the pointers of every object into one array and names its
+ * bounds __start_<section> and __stop_<section>; the records are constant
+ * data, so the registry needs no code at load time and no mutable state.
+ * Every file that includes this header adds one null pointer to each
+ * section, so both always exist; readers skip null entries. */
+typedef struct s_qk_body {
+    t_test_fn *fn;    /* the function QK_TEST defined */
+    const char *name; /* its name */
+    const char *file; /* where it is */
+    int line;
+} t_qk_body;
+
+#if defined(__GNUC__) && defined(__ELF__)
+#define QK_IN_SECTION_(name) __attribute__((used, section(name)))
+#define QK_SECTION_BOUND_(symbol) __asm__(symbol) __attribute__((visibility("hidden")))
+#else
+#error "libqk's test records need an ELF platform and a GNU-compatible compiler"
+#endif
+
+static const t_qk_body *const qk_body_anchor_ QK_IN_SECTION_("qk_bodies") = 0;
+extern const t_qk_body *const qk_bodies_begin_[] QK_SECTION_BOUND_("__start_qk_bodies");
+extern const t_qk_body *const qk_bodies_end_[] QK_SECTION_BOUND_("__stop_qk_bodies");
+
+#define QK_BODY_RECORD_(fname)                                                         \
+    static const t_qk_body fname##_qk_record = {fname, #fname, __FILE__, __LINE__};    \
+    static const t_qk_body *const fname##_qk_record_at QK_IN_SECTION_("qk_bodies") =   \
+        &fname##_qk_record;
+
 /* Declares a test body: QK_TEST(adds_up) { QK_ASSERT(1 + 1 == 2); }
+ * The function is registered with suite_register (QK_REGISTER) or used as
+ * a suite's fixture; qk_main warns about one that never is.
  * Compiled as C++ with exceptions, the body runs inside a handler that turns
  * an uncaught exception into a failure showing its what() text (the handler
  * is compiled into the test program; libqk itself needs no C++ runtime). */
 #if defined(__cplusplus) && defined(__cpp_exceptions) && !defined(QK_NO_EXCEPTION_HANDLER)
 #define QK_TEST(fname)                                                                 \
     void fname(t_test *test);                                                          \
+    QK_BODY_RECORD_(fname)                                                             \
     static void fname##_qk_body(t_test *test);                                         \
     void fname(t_test *test) { qk_run_cxx_body(test, fname##_qk_body); }               \
     static void fname##_qk_body(t_test *test QK_MAYBE_UNUSED)
 #else
-#define QK_TEST(fname) void fname(t_test *test QK_MAYBE_UNUSED)
+#define QK_TEST(fname)                                                                 \
+    void fname(t_test *test);                                                          \
+    QK_BODY_RECORD_(fname)                                                             \
+    void fname(t_test *test QK_MAYBE_UNUSED)
 #endif
 
 /* Ends the test as failed when `cond` is false, with its text as the reason

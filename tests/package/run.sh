@@ -55,6 +55,12 @@ check_programs() {
         [ "$first" = "$want" ] || die "$exe printed '$first', want '$want'"
         printf '%s\n' "$out" | grep -q "1/1 tests passed" || die "$exe: no passing qk report: $out"
     done
+    # QK_TEST_CASE tests with main from libqk_main.
+    exe=$dir/consumer_cases
+    [ -x "$exe" ] || die "$exe was not built"
+    out=$("$exe" --no-color) || die "$exe exited with $?: $out"
+    printf '%s\n' "$out" | grep -q "strings.spec.c .* \[Ok !\] \.\.$" ||
+        die "$exe: its two tests did not run: $out"
     echo "   $dir: $flavour, output checked"
 }
 
@@ -126,6 +132,14 @@ for flavour in shared static; do
     # shellcheck disable=SC2046,SC2086
     quiet c++ -std=c++17 -Wall -Werror $(pkg-config --cflags zqprintf qk) "$consumer/consumer.cpp" \
         $libs -o "$dir/consumer_cpp"
+    if [ $flavour = shared ]; then
+        main_libs="$(pkg-config --libs qk_main) -Wl,-rpath,$libdir"
+    else
+        main_libs="-Wl,-Bstatic $(pkg-config --libs qk_main) -Wl,-Bdynamic"
+    fi
+    # shellcheck disable=SC2046,SC2086
+    quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags qk_main) "$consumer/cases.c" $main_libs \
+        -o "$dir/consumer_cases"
     check_programs "$dir" $flavour
 done
 

@@ -69,7 +69,10 @@ Outcome run_main(void (*build)(t_qk *), const std::vector<const char *> &args,
             else
                 setenv(std::string(e, eq).c_str(), eq + 1, 1);
         }
-        t_qk *qk = qk_create("main");
+        // The plain function: each test builds a root from a few of this
+        // program's QK_TEST functions on purpose, so the check for unused
+        // ones (test_cases.cpp) stays out of these reports.
+        t_qk *qk = (qk_create)("main");
         build(qk);
         int result = qk_main(qk, static_cast<int>(argv.size()) - 1, argv.data());
         std::fflush(nullptr);

@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+// The header's qk_create macro notes the caller's QK_TEST records; the plain
+// function knows of none.
+#undef qk_create
+
 extern "C" t_qk *qk_create(const char *name) {
     auto *qk = static_cast<t_qk *>(std::malloc(sizeof(t_qk)));
     if (qk == nullptr) return nullptr;
@@ -15,5 +19,7 @@ extern "C" t_qk *qk_create(const char *name) {
     }
     qk->name = name;
     qk->desc = nullptr;
+    qk->bodies = nullptr;
+    qk->bodies_end = nullptr;
     return qk;
 }

@@ -293,6 +293,7 @@ int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *p
     if (parsed == -1) return 0;
     if (parsed != 0) return parsed;
     int ready = register_all(qk, program);
+    if (ready == 0) cmd.settings.unregistered = qk::warn_unregistered(qk, program, stderr);
     if (ready == 0) ready = select(qk, cmd, program);
     if (ready != 0) return ready;
     if (cmd.list) {

@@ -59,6 +59,32 @@ void drop_suites_from(t_qk *qk, t_qk_lst_elem *from) {
     }
 }
 
+// The suite's once-per-suite set-up, in this process before its tests fork
+// (so they inherit what it set up). When it fails, every test of the suite
+// fails without running; false then.
+bool set_up_once(qk::Runner &runner, t_suite *suite) {
+    if (suite->once_setup == nullptr) return true;
+    int status = suite->once_setup(suite);
+    std::fflush(nullptr); // not to be printed again by each test's process
+    runner.keep_current_children();
+    if (status == 0) return true;
+    char text[80];
+    std::snprintf(text, sizeof text, "the suite's set-up failed (it returned %d)", status);
+    for (t_qk_lst_elem *e = suite->tests->elems; e != nullptr; e = e->next) {
+        auto *test = static_cast<t_test *>(e->data);
+        qk::reset_result(test);
+        test->is_fail = 1;
+        test->ran = 1;
+        qk::store_texts(test, nullptr, text, nullptr, 0);
+    }
+    return false;
+}
+
+void tear_down_once(t_suite *suite) {
+    if (suite->once_teardown != nullptr) suite->once_teardown(suite);
+    std::fflush(nullptr);
+}
+
 // Runs one suite's tests; false when a stop signal cut it short.
 bool run_suite(qk::Runner &runner, t_suite *suite) {
     size_t n = 0;
@@ -80,7 +106,11 @@ int run_serially(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) {
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
         auto *suite = static_cast<t_suite *>(elem->data);
         suite_register_tests(suite);
-        bool whole = run_suite(runner, suite);
+        bool whole = true;
+        if (set_up_once(runner, suite)) {
+            whole = run_suite(runner, suite);
+            tear_down_once(suite);
+        }
         if (!whole) drop_unfinished(suite);
         print_suite(suite, settings);
         if (!whole || runner.pending_stop() != 0) {
@@ -98,14 +128,22 @@ struct Parallel {
     size_t suite_count;
     size_t printed;
     const qk::Settings *settings;
+    unsigned char *set_up; // 1: the suite's once-per-suite teardown is due
 
+    t_suite *suite(size_t i) const { return static_cast<t_suite *>(suites[i]->data); }
+    void tear_down(size_t i) {
+        if (set_up[i] == 0) return;
+        set_up[i] = 0;
+        tear_down_once(suite(i));
+    }
     void print_ready() {
         while (printed < suite_count && left[printed] == 0)
-            print_suite(static_cast<t_suite *>(suites[printed++]->data), *settings);
+            print_suite(suite(printed++), *settings);
     }
     static void done(void *ctx, size_t index) {
         auto *self = static_cast<Parallel *>(ctx);
-        --self->left[self->suite_of[index]];
+        size_t s = self->suite_of[index];
+        if (--self->left[s] == 0) self->tear_down(s);
         self->print_ready();
     }
 };
@@ -122,28 +160,41 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) 
     auto *left = static_cast<size_t *>(std::malloc((suite_count + 1) * sizeof(size_t)));
     auto *suite_of = static_cast<size_t *>(std::malloc((test_count + 1) * sizeof(size_t)));
     auto **tests = static_cast<t_test **>(std::malloc((test_count + 1) * sizeof(t_test *)));
-    if (suites == nullptr || left == nullptr || suite_of == nullptr || tests == nullptr) {
+    auto *set_up = static_cast<unsigned char *>(std::malloc(suite_count + 1));
+    if (suites == nullptr || left == nullptr || suite_of == nullptr || tests == nullptr ||
+        set_up == nullptr) {
         std::free(suites);
         std::free(left);
         std::free(suite_of);
         std::free(tests);
+        std::free(set_up);
         return run_serially(qk, runner, settings); // no room for the plan: one at a time
     }
+    // Every suite's once-per-suite set-up first: the tests of any suite may
+    // start next. A suite whose set-up failed has its results already.
     size_t s = 0;
     size_t t = 0;
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next, ++s) {
         auto *suite = static_cast<t_suite *>(elem->data);
         suites[s] = elem;
         left[s] = 0;
+        set_up[s] = set_up_once(runner, suite) ? 1 : 0;
+        if (set_up[s] == 0) continue;
         for (t_qk_lst_elem *e = suite->tests->elems; e != nullptr; e = e->next) {
             tests[t] = static_cast<t_test *>(e->data);
             suite_of[t++] = s;
             ++left[s];
         }
+        if (left[s] == 0) {
+            set_up[s] = 0;
+            tear_down_once(suite);
+        }
     }
-    Parallel plan{suites, left, suite_of, suite_count, 0, &settings};
-    plan.print_ready(); // leading suites without tests
-    bool whole = runner.run(tests, test_count, Parallel::done, &plan);
+    Parallel plan{suites, left, suite_of, suite_count, 0, &settings, set_up};
+    plan.print_ready(); // leading suites without tests to run
+    bool whole = runner.run(tests, t, Parallel::done, &plan);
+    for (size_t i = 0; i < suite_count; ++i) // after a stop: the teardowns still due
+        plan.tear_down(i);
     int stop = whole ? runner.pending_stop() : runner.stopped_by();
     if (stop != 0 && plan.printed < suite_count) {
         // The first incomplete suite shows what finished; later ones that
@@ -160,6 +211,7 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) 
         }
         if (cut != nullptr) drop_suites_from(qk, cut);
     }
+    std::free(set_up);
     std::free(suites);
     std::free(left);
     std::free(suite_of);
@@ -179,6 +231,11 @@ int run_report(t_qk *qk, const Settings &settings) {
     int stop = settings.runner.jobs > 1 ? run_in_parallel(qk, runner, settings)
                                         : run_serially(qk, runner, settings);
     print_footer(qk, pal, stop);
+    if (settings.unregistered > 0)
+        std::printf("%s>>>> Warning: %zu test function%s never registered (named on standard "
+                    "error).%s\n",
+                    pal.yellow, settings.unregistered, settings.unregistered == 1 ? " is" : "s are",
+                    pal.reset);
     std::fflush(stdout);
     if (stop != 0) return 128 + stop;
     bool refused = false; // a test its suite refused (a name taken twice)

@@ -5,6 +5,8 @@
 #include "qk_report.hpp"
 #include "test/test_run.hpp"
 
+#include <cstdio>
+
 namespace qk {
 
 struct Settings {
@@ -15,7 +17,13 @@ struct Settings {
     // later failure. Off, the report is qk_exec's.
     bool each_failure = false;
     bool verbose = false;
+    size_t unregistered = 0; // QK_TEST functions never registered: a line after the footer
 };
+
+// Registers every suite of `qk`, then names on `err`, one line each, the
+// program's QK_TEST functions that no test or fixture of `qk` uses; returns
+// how many there are.
+size_t warn_unregistered(t_qk *qk, const char *program, std::FILE *err);
 
 // Prints the report while running every suite. The result is 0 when every
 // suite passed, 1 otherwise, or 128 + the signal number when SIGINT, SIGTERM

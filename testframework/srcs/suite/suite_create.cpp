@@ -27,5 +27,7 @@ extern "C" t_suite *suite_create(const char *name, t_suite_fn *fn) {
     suite->setup = nullptr;
     suite->teardown = nullptr;
     suite->registration_errors = 0;
+    suite->once_setup = nullptr;
+    suite->once_teardown = nullptr;
     return suite;
 }

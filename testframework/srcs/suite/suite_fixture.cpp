@@ -1,5 +1,5 @@
-// suite_create_with, suite_set_fixture, suite_register_with and
-// suite_register_tests: table-driven suites and per-suite fixtures.
+// suite_create_with, suite_set_fixture, suite_set_once, suite_register_with
+// and suite_register_tests: table-driven suites and per-suite fixtures.
 //
 // A test takes the suite's fixture and user pointer when it is added, and
 // again, if it has none of its own, when the suite has registered its tests,
@@ -30,6 +30,12 @@ void suite_set_fixture(t_suite *suite, t_test_fn *setup, t_test_fn *teardown) {
     if (suite == nullptr) return;
     suite->setup = setup;
     suite->teardown = teardown;
+}
+
+void suite_set_once(t_suite *suite, t_suite_once_fn *setup, t_suite_once_fn *teardown) {
+    if (suite == nullptr) return;
+    suite->once_setup = setup;
+    suite->once_teardown = teardown;
 }
 
 t_test *suite_register_with(t_suite *suite, const char *name, t_test_fn *fn, void *user) {

@@ -144,6 +144,9 @@ class Runner {
     int pending_stop();
     int stopped_by() const { return stopped_by_; }
     int timeout_for(const t_test *test) const;
+    // The runner's present children join those it found at its start: they
+    // are not a test's leftovers (a server a suite's set-up started).
+    void keep_current_children();
 
   private:
     struct Job;

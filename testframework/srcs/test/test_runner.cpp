@@ -208,16 +208,7 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
         prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
         restore_subreaper_ = true;
     // Children the program already had are its own business.
-    pid_t listed[kKnownMax];
-    long n = list_children(listed, kKnownMax);
-    if (n > 0) {
-        known_count_ = std::min(static_cast<size_t>(n), kKnownMax);
-        known_children_ = static_cast<pid_t *>(std::malloc(known_count_ * sizeof(pid_t)));
-        if (known_children_ != nullptr)
-            std::memcpy(known_children_, listed, known_count_ * sizeof(pid_t));
-        else
-            known_count_ = 0;
-    }
+    keep_current_children();
     child_.null_fd = above_standard(open("/dev/null", O_RDONLY | O_CLOEXEC));
     line_buffer_stdout();
     long page = sysconf(_SC_PAGESIZE);
@@ -266,6 +257,19 @@ Runner::~Runner() {
     if (restore_subreaper_) prctl(PR_SET_CHILD_SUBREAPER, 0);
     if (restore_sigchld_) sigaction(SIGCHLD, &saved_sigchld_, nullptr);
     std::free(known_children_);
+}
+
+void Runner::keep_current_children() {
+    pid_t listed[kKnownMax];
+    long n = list_children(listed, kKnownMax);
+    if (n <= 0) return;
+    size_t count = std::min(static_cast<size_t>(n), kKnownMax);
+    auto *known = static_cast<pid_t *>(std::malloc(count * sizeof(pid_t)));
+    if (known == nullptr) return;
+    std::memcpy(known, listed, count * sizeof(pid_t));
+    std::free(known_children_);
+    known_children_ = known;
+    known_count_ = count;
 }
 
 int Runner::timeout_for(const t_test *test) const {

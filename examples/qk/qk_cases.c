@@ -1,0 +1,119 @@
+/*
+ * A test program with no registration code and no main: each QK_TEST_CASE
+ * registers itself, and libqk_main supplies main (qk_main's command line).
+ *
+ *     cc -std=c11 qk_cases.c $(pkg-config --cflags --libs qk_main)
+ *     ./qk_cases --no-color          the report
+ *     ./qk_cases --list              suite.test names, in source order
+ *
+ * Most tests pass; the suite "broken" shows what a crash, a hang and a
+ * wrong value look like in the report, so the program exits with 1.
+ */
+#define _POSIX_C_SOURCE 200809L
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "qk.h"
+
+static int parse_int(const char *text)
+{
+    return (int)strtol(text, NULL, 10);
+}
+
+/* ---- Values ------------------------------------------------------------- */
+
+QK_TEST_CASE(values, integers)
+{
+    QK_ASSERT_INT_EQ(parse_int("42"), 42);
+    QK_ASSERT_INT_LT(parse_int("-7"), 0);
+}
+
+QK_TEST_CASE(values, strings)
+{
+    char buf[16];
+    snprintf(buf, sizeof buf, "%s-%d", "zq", 7);
+    QK_ASSERT_STR_EQ(buf, "zq-7");
+}
+
+QK_TEST_CASE(values, float_tolerance)
+{
+    QK_ASSERT_NEAR(0.1 + 0.2, 0.3, 1e-12);
+}
+
+QK_TEST_CASE(values, printed_output)
+{
+    printf("%d apples\n", 3);
+    QK_ASSERT_OUTPUT_EQ("3 apples\n");
+}
+
+/* ---- A fixture: runs in each test's process ----------------------------- */
+
+static QK_TEST(open_scratch)
+{
+    FILE *scratch = tmpfile();
+    QK_ASSERT_NOT_NULL(scratch);
+    test->user = scratch;
+}
+
+static QK_TEST(close_scratch)
+{
+    if (test->user != NULL)
+        fclose((FILE *)test->user);
+}
+
+QK_SUITE_FIXTURE(files, open_scratch, close_scratch);
+
+QK_TEST_CASE(files, writes_to_scratch)
+{
+    FILE *scratch = (FILE *)test->user;
+    QK_ASSERT_INT_EQ(fputs("hello", scratch) >= 0, 1);
+    QK_ASSERT_INT_EQ(ftell(scratch), 5);
+}
+
+/* ---- One body, one test per row ----------------------------------------- */
+
+struct row {
+    const char *name;
+    const char *text;
+    int value;
+};
+
+static const struct row rows[] = {
+    {"zero", "0", 0},
+    {"negative", "-12", -12},
+    {"leading_space", "  8", 8},
+};
+
+QK_TEST_CASE_TABLE(table, parses, rows, name)
+{
+    const struct row *row = QK_ROW(struct row);
+    QK_ASSERT_INT_EQ(parse_int(row->text), row->value);
+}
+
+/* ---- Endings -------------------------------------------------------------- */
+
+QK_TEST_CASE(endings, abort_is_expected, .signal = SIGABRT)
+{
+    abort();
+}
+
+/* ---- What failures look like ---------------------------------------------- */
+
+QK_TEST_CASE(broken, wrong_value)
+{
+    QK_ASSERT_INT_EQ(parse_int("41"), 42);
+}
+
+QK_TEST_CASE(broken, crashes)
+{
+    raise(SIGSEGV);
+}
+
+QK_TEST_CASE(broken, hangs, .timeout = 100)
+{
+    pause();
+}
