@@ -286,12 +286,13 @@ TEST(Cases, RegisteredCasesRunThroughQkMain) {
     Outcome o = in_child(run_cases, {"--no-color"});
     EXPECT_EQ(o.status, 1) << o.out;
     std::string failure =
-        "[FAIL] .F [FAIL] fails_with_its_line -> test_cases.cpp:" + std::to_string(kFailLine) +
+        "[FAIL] .F\n    [FAIL] fails_with_its_line -> test_cases.cpp:" + std::to_string(kFailLine) +
         ": answer == 42: got 41";
     EXPECT_NE(o.out.find(">>>> cases_b.spec.c -------------- " + failure), std::string::npos)
         << o.out;
-    EXPECT_NE(o.out.find(">>>> cases_a.spec.c -------------- [FAIL] ..F. [FAIL] squares/1 -> "),
-              std::string::npos)
+    EXPECT_NE(
+        o.out.find(">>>> cases_a.spec.c -------------- [FAIL] ..F.\n    [FAIL] squares/1 -> "),
+        std::string::npos)
         << o.out;
     EXPECT_NE(o.out.find(">>>> cases_c.spec.c -------------- [Ok !] ..\n"), std::string::npos)
         << o.out;
@@ -421,8 +422,8 @@ TEST(Cases, AFailedOnceSetUpFailsTheSuitesTestsWithoutRunningThem) {
             in_child([](int argc, char **argv) { return once::run(argc, argv, once::fail_set_up); },
                      {"--no-color", "-j", jobs});
         EXPECT_EQ(o.status, 1) << jobs;
-        EXPECT_NE(o.out.find("[FAIL] F [FAIL] skipped_by_set_up -> the suite's set-up failed (it "
-                             "returned 3)\n"),
+        EXPECT_NE(o.out.find("[FAIL] F\n    [FAIL] skipped_by_set_up -> the suite's set-up failed "
+                             "(it returned 3)\n"),
                   std::string::npos)
             << o.out;
         EXPECT_EQ(o.err, "") << jobs; // neither the body nor the teardown ran
