@@ -127,8 +127,8 @@ extern const t_qk_case *const qk_cases_end_[] QK_SECTION_BOUND_("__stop_qk_cases
 
 /* Adds the tests of the records [begin, end) to `qk` (see QK_ADD_CASES): the
  * number of tests added, or -1 with errno ENOMEM when memory ran out, EEXIST
- * when two tests of a suite share a name (every test is added all the same,
- * so that the caller can name them). */
+ * when a suite refused a test for a name it has already (the other tests
+ * are added all the same, and qk_main refuses to run). */
 int qk_add_cases(t_qk *qk, const t_qk_case *const *begin, const t_qk_case *const *end);
 #define QK_ADD_CASES(qk) qk_add_cases((qk), qk_cases_begin_, qk_cases_end_)
 

@@ -5,7 +5,8 @@
  *
  * Every test the program declared with QK_TEST_CASE runs through qk_main,
  * so the command line is qk_main's (--help). Two tests of a suite with one
- * name are a usage error (status 2), named on standard error.
+ * name are a registration error: qk_main names them and runs nothing
+ * (status 2).
  */
 #include <errno.h>
 #include <stdio.h>
@@ -22,24 +23,6 @@ static const char *program_name(int argc, char **argv)
     return slash != NULL && slash[1] != '\0' ? slash + 1 : argv[0];
 }
 
-/* Names each test that has a namesake earlier in its suite. */
-static void name_duplicates(const t_qk *qk, const char *program)
-{
-    for (t_qk_lst_elem *s = qk->suites->elems; s != NULL; s = s->next) {
-        const t_suite *suite = s->data;
-        for (t_qk_lst_elem *t = suite->tests->elems; t != NULL; t = t->next) {
-            const t_test *test = t->data;
-            for (t_qk_lst_elem *u = suite->tests->elems; u != t; u = u->next) {
-                if (strcmp(((const t_test *)u->data)->name, test->name) == 0) {
-                    fprintf(stderr, "%s: two tests are named %s.%s\n", program, suite->name,
-                            test->name);
-                    break;
-                }
-            }
-        }
-    }
-}
-
 int main(int argc, char **argv)
 {
     const char *program = program_name(argc, argv);
@@ -48,14 +31,10 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s: out of memory\n", program);
         return 1;
     }
-    if (QK_ADD_CASES(qk) < 0) {
-        int error = errno;
-        if (error == EEXIST)
-            name_duplicates(qk, program);
-        else
-            fprintf(stderr, "%s: cannot register the tests: %s\n", program, strerror(error));
+    if (QK_ADD_CASES(qk) < 0 && errno != EEXIST) {
+        fprintf(stderr, "%s: cannot register the tests: %s\n", program, strerror(errno));
         qk_del(qk);
-        return error == EEXIST ? 2 : 1;
+        return 1;
     }
     int status = qk_main(qk, argc, argv);
     qk_del(qk);

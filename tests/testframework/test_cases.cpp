@@ -188,7 +188,7 @@ TEST(Cases, OptionsFixturesAndOnceFunctionsReachTheTests) {
     qk_del(qk);
 }
 
-TEST(Cases, TwoTestsOfASuiteWithOneNameAreAnErrorAndBothAreKept) {
+TEST(Cases, TwoTestsOfASuiteWithOneNameAreAnErrorAndTheSecondIsRefused) {
     t_qk_case first = test_record("a.c", 1, "s", "same");
     t_qk_case second = test_record("b.c", 1, "s", "same");
     second.fn = body_b;
@@ -196,9 +196,13 @@ TEST(Cases, TwoTestsOfASuiteWithOneNameAreAnErrorAndBothAreKept) {
     const t_qk_case *at[] = {&first, &second, &other_suite};
     t_qk *qk = (qk_create)("dup");
     errno = 0;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(qk_add_cases(qk, at, at + 3), -1);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(names(qk), "s.same\ns.same\nt.same\n");
+    EXPECT_EQ(names(qk), "s.same\nt.same\n");
+    EXPECT_EQ(find(qk, "s", "same")->fn, body_a);
+    EXPECT_EQ(find_suite(qk, "s")->registration_errors, 1);
     qk_del(qk);
     const t_qk_case *fine[] = {&first, &other_suite};
     qk = (qk_create)("no dup");

@@ -7,7 +7,8 @@
 // they first appear, then by line; suites are made in the order their first
 // test comes. A suite that the root record has already (by name) takes the
 // tests too. The root record owns everything added; the records themselves
-// stay constant data of the program.
+// stay constant data of the program. A second test of a name the suite has
+// is refused by suite_add_test, which counts it: qk_main then stops.
 #include "qk.h"
 
 #include <algorithm>
@@ -64,10 +65,13 @@ struct Adder {
     bool duplicate = false;
 
     t_test *add(t_suite *suite, const char *name, const t_qk_case *record, void *user) {
-        if (has_test(suite, name)) duplicate = true;
+        bool taken = has_test(suite, name);
         t_test *test = suite_register(suite, name, record->fn);
-        if (test == nullptr) {
-            out_of_memory = true;
+        if (test == nullptr) { // the suite refused a second name (and counts it), or no memory
+            if (taken)
+                duplicate = true;
+            else
+                out_of_memory = true;
             return nullptr;
         }
         test->timeout = record->timeout;
