@@ -274,6 +274,31 @@ TEST(Hardening, ALeakingTestFailsUnderLeakSanitizer) {
 #endif
 }
 
+// A program with LeakSanitizer gets the check whatever libqk was built with.
+TEST(Hardening, AProgramWithLeakSanitizerGetsTheLeakCheck) {
+#ifndef QK_LEAK_PROBE
+    GTEST_SKIP() << "the compiler builds no AddressSanitizer programs here";
+#else
+    std::string out;
+    int status = -1;
+    if (FILE *p = popen(QK_LEAK_PROBE " --no-color 2>&1", "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        status = pclose(p);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_NE(out.find("    [FAIL] leaks -> memory leaked: LeakSanitizer's report is on standard "
+                       "error\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << out;
+    EXPECT_NE(out.find("1/2 tests passed"), std::string::npos) << out;
+#endif
+}
+
 // ---- SIGCHLD ignored by whoever started the runner ------------------------
 
 QK_TEST(segfaults) {

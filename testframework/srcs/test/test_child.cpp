@@ -8,7 +8,7 @@
 // printed before a crash is kept).
 //
 // After the body (returned, or a failed assertion): the suite's teardown,
-// a leak check in sanitizer builds, every process the test started killed
+// a leak check when the program has LeakSanitizer, every process the test started killed
 // and reaped, then _exit, so no atexit handler or inherited stdio buffer of
 // the runner runs twice. A process the body forked that fails an assertion
 // records it and exits; the test's own process decides when the test ends.
@@ -27,18 +27,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define QK_LEAK_CHECK 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(QK_LEAK_CHECK)
-#define QK_LEAK_CHECK 1
-#endif
-
-#ifdef QK_LEAK_CHECK
+// LeakSanitizer's entry point, when the program has it (built with
+// -fsanitize=address or =leak), whatever libqk itself was built with: a weak
+// reference, null in a program without the sanitizer.
 extern "C" int __lsan_do_recoverable_leak_check(void) __attribute__((weak));
-#endif
 
 namespace {
 
@@ -172,10 +164,7 @@ void keep_another(qk::Channel *channel, const char *text, const char *file, int 
 }
 
 bool leaked() {
-#ifdef QK_LEAK_CHECK
-    if (__lsan_do_recoverable_leak_check != nullptr) return __lsan_do_recoverable_leak_check() != 0;
-#endif
-    return false;
+    return __lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0;
 }
 
 } // namespace
