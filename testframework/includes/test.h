@@ -62,6 +62,8 @@ struct s_test {
     long long duration_us;        /* how long the test ran, in microseconds */
     const char *more_failures;    /* the failures after the first, one a line ("t.c:42: text",
                                      control characters escaped), or null; owned with `report` */
+    unsigned long long output_dropped; /* bytes of standard output past the runner's limit,
+                                          counted and dropped */
 
     /* Set at registration. */
     void *user;                   /* the caller's pointer, for table-driven tests */

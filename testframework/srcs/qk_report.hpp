@@ -77,7 +77,9 @@ void print_mark(const t_test *test, const Palette &pal);
 // without `first_failure`, the line ends after the marks.
 void print_suite_line(t_suite *suite, const Palette &pal, bool first_failure = true);
 // One line per failed test, "    [FAIL] name -> whole first failure"; with
-// `verbose` its place and every later failure follow, a line each.
+// `verbose` its place and every later failure follow, a line each. A test
+// whose output passed the runner's limit gets a line that says how much was
+// dropped, passed or not.
 void print_failures(t_suite *suite, const Palette &pal, bool verbose);
 // The captured output of each failed test that asked for it (QK_DEBUG_OUTPUT).
 void print_kept_output(t_suite *suite);

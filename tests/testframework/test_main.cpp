@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <string>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -509,6 +511,67 @@ TEST(Main, FailuresPastTheBoundAreCounted) {
     EXPECT_EQ(kept + std::stoul(m[1]), 10000u) << o.out.substr(0, 2000);
     EXPECT_NE(o.out.find("got " + std::to_string(kept - 1) + "\n"), std::string::npos);
     EXPECT_EQ(o.out.find("got " + std::to_string(kept) + "\n"), std::string::npos);
+}
+
+// ---- Captured output has a limit ----------------------------------------------------
+
+// Writes test->user's number of bytes to standard output; with more than
+// 4 MiB written, waits until the capture holds no more than its limit and a
+// page (the runner drops what is past it while the test runs).
+QK_TEST(prints_much) {
+    size_t total = reinterpret_cast<size_t>(test->user);
+    static char chunk[64 * 1024];
+    std::memset(chunk, 'x', sizeof chunk);
+    for (size_t done = 0; done < total;) {
+        size_t n = std::min(sizeof chunk, total - done);
+        ssize_t w = write(1, chunk, n);
+        QK_ASSERT(w > 0);
+        done += static_cast<size_t>(w);
+    }
+    if (total <= (4u << 20)) return;
+    struct stat st {};
+    do {
+        usleep(1000);
+        QK_ASSERT(fstat(1, &st) == 0);
+    } while (static_cast<size_t>(st.st_blocks) * 512 > 64 * 1024 + 4096);
+}
+
+TEST(Main, CapturedOutputPastTheLimitIsCountedAndDropped) {
+    struct Case {
+        std::vector<const char *> args;
+        size_t written;
+        unsigned long long dropped;
+    };
+    const Case cases[] = {
+        {{}, 3u << 20, 2u << 20}, // the default limit: 1 MiB
+        {{}, 1u << 20, 0},
+        {{"--output-limit", "64K"}, 8u << 20, (8u << 20) - 65536},
+        {{"--output-limit=65536"}, 65537, 1},
+    };
+    for (const Case &c : cases) {
+        static size_t written;
+        written = c.written;
+        std::vector<const char *> args = c.args;
+        args.push_back("--no-color");
+        Outcome o = run_main(
+            [](t_qk *qk) {
+                qk_add_suite(qk, "noisy", [](t_suite *s) {
+                    suite_register_with(s, "prints_much", prints_much,
+                                        reinterpret_cast<void *>(written))
+                        ->timeout = 60000;
+                });
+            },
+            args);
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        const std::string note = "    [NOTE] prints_much: " + std::to_string(c.dropped) +
+                                 " bytes of standard output past the limit were dropped\n";
+        if (c.dropped > 0)
+            EXPECT_NE(o.out.find(note), std::string::npos) << o.out;
+        else
+            EXPECT_EQ(o.out.find("[NOTE]"), std::string::npos) << o.out;
+    }
+    for (const char *bad : {"0", "-1", "x", "12Q", ""})
+        EXPECT_EQ(run_main(mixed, {"--output-limit", bad}).status, 2) << bad;
 }
 
 // ---- TAP and JUnit ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 //   --filter GLOB     run only tests whose "suite.test" matches (fnmatch)
 //   -j N, --jobs N    run N tests at a time; the report is the serial one
 //   --timeout MS      time limit of tests without their own
+//   --output-limit N  bytes of each test's output kept (K, M), the rest counted
 //   --tap FILE        TAP (version 13) with every failure's text and place
 //   --junit FILE      JUnit XML, as GitLab and Jenkins read it
 //   --color=WHEN      auto (a terminal whose TERM is not dumb, and NO_COLOR
@@ -22,6 +23,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,8 @@ constexpr const char *kUsage =
     "  --filter GLOB     run the tests whose suite.test matches GLOB\n"
     "  -j N, --jobs N    run N tests at a time (the report stays in order)\n"
     "  --timeout MS      time limit of tests that set none (default %d)\n"
+    "  --output-limit N  bytes of each test's standard output kept (default 1M; K, M\n"
+    "                    for KiB, MiB); past it the output is counted and dropped\n"
     "  --tap FILE        write a TAP report to FILE\n"
     "  --junit FILE      write a JUnit XML report to FILE\n"
     "  --color=WHEN      colour the report: auto (on a terminal, the default), always\n"
@@ -78,6 +82,19 @@ bool parse_int(const char *text, long min, long max, int *out) {
     long value = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || value < min || value > max) return false;
     *out = static_cast<int>(value);
+    return true;
+}
+
+// A positive number of bytes, with K or M for KiB or MiB.
+bool parse_size(const char *text, size_t *out) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char *end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    unsigned long long unit = *end == 'K' ? 1024 : *end == 'M' ? 1024 * 1024 : 1;
+    if (unit != 1) ++end;
+    if (errno != 0 || *end != '\0' || value == 0 || value > SIZE_MAX / unit) return false;
+    *out = static_cast<size_t>(value * unit);
     return true;
 }
 
@@ -147,6 +164,11 @@ int parse(int argc, char **argv, Command *cmd) {
             const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value();
             if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
                 return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
+        } else if (is_option(arg, "--output-limit", &given)) {
+            const char *bytes = value();
+            if (!parse_size(bytes, &cmd->settings.runner.output_limit))
+                return usage_error(
+                    program, "--output-limit needs a number of bytes (K, M: KiB, MiB)", bytes);
         } else if (is_option(arg, "--timeout", &given)) {
             const char *ms = value();
             if (!parse_int(ms, 1, INT_MAX, &cmd->settings.runner.default_timeout_ms))

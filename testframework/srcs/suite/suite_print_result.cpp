@@ -80,28 +80,40 @@ void print_suite_line(t_suite *suite, const Palette &pal, bool first_failure) {
     if (first_failure) suite_print_first_failure(suite, pal);
 }
 
+namespace {
+
+void print_failure(const t_test *test, const qk::Palette &pal, bool verbose) {
+    std::printf("    %s[%s] ", pal.bold_red, qk::failure_kind(test).type);
+    qk::print_name(stdout, test->name);
+    std::printf(" -> ");
+    qk::print_name(stdout, qk::failure_text(test));
+    std::printf("%s\n", pal.reset);
+    if (!verbose) return;
+    if (test->fail_file != nullptr) {
+        std::printf("        at ");
+        qk::print_name(stdout, test->fail_file);
+        std::printf(":%d\n", test->fail_line);
+    }
+    // One a line already, each escaped.
+    for (const char *line = test->more_failures; line != nullptr && *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+        std::printf("        %.*s\n", static_cast<int>(len), line);
+        line = end != nullptr ? end + 1 : line + len;
+    }
+}
+
+} // namespace
+
 void print_failures(t_suite *suite, const Palette &pal, bool verbose) {
     for (t_qk_lst_elem *elem = suite->tests->elems; elem != nullptr; elem = elem->next) {
         auto *test = static_cast<t_test *>(elem->data);
-        if (test->is_fail == 0) continue;
-        std::printf("    %s[%s] ", pal.bold_red, failure_kind(test).type);
+        if (test->is_fail != 0) print_failure(test, pal, verbose);
+        if (test->output_dropped == 0) continue;
+        std::printf("    %s[NOTE]%s ", pal.yellow, pal.reset);
         print_name(stdout, test->name);
-        std::printf(" -> ");
-        print_name(stdout, failure_text(test));
-        std::printf("%s\n", pal.reset);
-        if (!verbose) continue;
-        if (test->fail_file != nullptr) {
-            std::printf("        at ");
-            print_name(stdout, test->fail_file);
-            std::printf(":%d\n", test->fail_line);
-        }
-        // One a line already, each escaped.
-        for (const char *line = test->more_failures; line != nullptr && *line != '\0';) {
-            const char *end = std::strchr(line, '\n');
-            size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
-            std::printf("        %.*s\n", static_cast<int>(len), line);
-            line = end != nullptr ? end + 1 : line + len;
-        }
+        std::printf(": %llu bytes of standard output past the limit were dropped\n",
+                    test->output_dropped);
     }
 }
 

@@ -256,7 +256,9 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
                                      : "standard output is not captured here (in-process run?)");
         return fail(test, file, line, fatal, cond, text);
     }
-    size_t got_n = static_cast<size_t>(size);
+    // Past the limit the runner drops the output (holes read as zeros).
+    size_t got_n = std::min(static_cast<size_t>(size), run->output_limit);
+    bool cut = got_n < static_cast<size_t>(size);
     auto *got = static_cast<char *>(std::malloc(got_n + 1));
     if (got == nullptr) {
         text.add("no memory to read %zu bytes of output", got_n);
@@ -284,6 +286,7 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
         size_t shown = mode == QK_OUTPUT_PREFIX ? std::min(got_n, want_n) : got_n;
         describe_difference(&text, got, shown, expected, want_n);
     }
+    if (cut) text.add(" (the output past the first %zu bytes is not kept)", got_n);
     std::free(got);
     fail(test, file, line, fatal, cond, text);
 }

@@ -300,6 +300,7 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     run.channel = channel;
     run.main_pid = static_cast<pid_t>(sys(SYS_getpid));
     run.out_fd = out_fd;
+    run.output_limit = setup.output_limit;
     record.run = &run;
     if (record.setup != nullptr) record.setup(&record);
     run.setup_done = 1;

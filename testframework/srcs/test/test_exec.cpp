@@ -181,6 +181,7 @@ void reset_result(t_test *test) {
     test->fail_file = nullptr;
     test->fail_line = 0;
     test->more_failures = nullptr;
+    test->output_dropped = 0;
     test->ran = 0;
     test->duration_us = 0;
     std::free(test->output);

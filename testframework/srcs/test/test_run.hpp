@@ -31,6 +31,10 @@ inline constexpr uint32_t kMagic = 0x514b4331;
 // Signals 1 to 64 have a slot in the tables of dispositions: Linux's NSIG is
 // 65; signals past 64, where a system has them, keep their disposition.
 inline constexpr int kSignalSlots = 65;
+// How much of a test's standard output the runner keeps by default: past
+// it the output is counted and dropped (a test printing in a loop would
+// otherwise fill the machine's memory through the capture file).
+inline constexpr size_t kDefaultOutputLimit = size_t{1} << 20;
 // Children listed from /proc at a time; more are handled over more rounds.
 inline constexpr size_t kPidBatch = 256;
 // Room for the failures after a test's first (what QK_EXPECT_* go on past):
@@ -76,6 +80,7 @@ struct RunContext {
     int in_teardown;
     int in_process;
     int recorded;          // failures this process recorded through record_failure
+    size_t output_limit;   // the capture's bytes the runner keeps
     int failed_once;       // in-process: the first failure's texts are stored
     const char *kept_cond; // in-process: the first failure's texts, in test->report
     const char *kept_msg;
@@ -116,6 +121,7 @@ struct ChildSetup {
     int null_fd;             // /dev/null for standard input, or -1
     bool stdout_line;        // stdout is line-buffered (or unbuffered): the child inherits it
     size_t page_size;
+    size_t output_limit;               // Options::output_limit
     unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
 };
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
@@ -127,6 +133,7 @@ struct Options {
     int default_timeout_ms = QK_DEFAULT_TIMEOUT_MS;
     double timeout_multiplier = 1.0;
     bool forward_signals = false; // SIGINT, SIGTERM, SIGHUP stop the run
+    size_t output_limit = kDefaultOutputLimit; // bytes of each test's output kept (at least 1)
 };
 
 class Runner {
@@ -158,6 +165,7 @@ class Runner {
     void finish(Job *job, bool ended);
     void stop_all(Job *jobs, size_t count);
     void sweep_orphans(const Job *jobs, size_t count);
+    void hold_output(Job *job);
 
     Options options_;
     pid_t self_; // the runner's process

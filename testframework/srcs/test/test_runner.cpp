@@ -31,6 +31,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,11 @@ namespace {
 
 constexpr int kSliceMs = 5;               // exit polling without a pidfd
 constexpr size_t kOutputKept = 64 * 1024; // captured output kept for debug
+// While tests run, the runner wakes this often to hold each one's output to
+// its limit: a test printing flat out overshoots by what it prints in that
+// time, and a test that prints nothing costs nothing (the wake-ups come only
+// while a test runs longer than this).
+constexpr int kOutputCheckMs = 5;
 constexpr size_t kKnownMax = 1024;        // children the program had before a run, remembered
 
 // Tests watched through their pidfds in one poll; the others (a runner with
@@ -99,11 +105,11 @@ bool empty_file(int fd) {
     return end > 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
 }
 
-void keep_output(t_test *test, int fd) {
+void keep_output(t_test *test, int fd, size_t limit) {
     off_t size = lseek(fd, 0, SEEK_END);
     if (size <= 0) return;
     size_t total = static_cast<size_t>(size);
-    size_t take = std::min(total, kOutputKept);
+    size_t take = std::min({total, kOutputKept, limit});
     auto *data = static_cast<char *>(std::malloc(take + 64));
     if (data == nullptr) return;
     ssize_t got = pread(fd, data, take, 0);
@@ -130,6 +136,7 @@ struct Runner::Job {
     int timeout_ms = 0;
     size_t index = 0;
     bool quiet = false; // its pidfd was watched and did not become readable
+    off_t dropped_from = 0; // the capture is a hole from here on (0: not yet)
     Ending ending;
 };
 
@@ -213,6 +220,8 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     line_buffer_stdout();
     long page = sysconf(_SC_PAGESIZE);
     child_.page_size = page > 0 ? static_cast<size_t>(page) : 4096;
+    if (options_.output_limit < 1) options_.output_limit = 1;
+    child_.output_limit = options_.output_limit;
     // A signal the C library keeps for itself cannot be looked at (nor set):
     // nothing to reset there.
     for (int sig = 1; sig < NSIG && sig < kSignalSlots; ++sig) {
@@ -353,6 +362,23 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     return true;
 }
 
+// The capture past the limit (from the page after it) becomes a hole: its
+// memory goes back, and the file's size still counts every byte the test
+// wrote. Without hole punching (an old kernel) the output is not held.
+void Runner::hold_output(Job *job) {
+    struct stat st {};
+    if (job->out_fd < 0 || fstat(job->out_fd, &st) != 0) return;
+    size_t page = child_.page_size;
+    size_t limit = options_.output_limit;
+    auto from =
+        static_cast<off_t>(limit > SIZE_MAX - page ? limit : (limit + page - 1) / page * page);
+    if (job->dropped_from > from) from = job->dropped_from;
+    if (st.st_size <= from) return;
+    if (fallocate(job->out_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, from,
+                  st.st_size - from) == 0)
+        job->dropped_from = st.st_size;
+}
+
 void Runner::finish(Job *job, bool ended) {
     t_test *test = job->test;
     if (job->pid > 0) {
@@ -371,7 +397,12 @@ void Runner::finish(Job *job, bool ended) {
     bool cleaned = job->channel != nullptr && job->channel->magic == kMagic &&
                    __atomic_load_n(&job->channel->done, __ATOMIC_ACQUIRE) != 0;
     judge(test, job->channel, job->ending, job->timeout_ms);
-    if (job->out_fd >= 0 && test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd);
+    if (job->out_fd >= 0) {
+        off_t size = lseek(job->out_fd, 0, SEEK_END);
+        if (size > 0 && static_cast<unsigned long long>(size) > options_.output_limit)
+            test->output_dropped = static_cast<unsigned long long>(size) - options_.output_limit;
+        if (test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd, options_.output_limit);
+    }
     test->ran = 1;
     test->duration_us = now_us() - job->started_us;
     job->pid = -1;
@@ -499,6 +530,7 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
                           ? 0
                           : static_cast<int>(std::min<long long>((wait_us + 999) / 1000, INT_MAX));
         if (slicing) wait_ms = std::min(wait_ms, kSliceMs);
+        wait_ms = std::min(wait_ms, kOutputCheckMs);
         int ready = poll(fds, nfds, wait_ms);
         if (ready < 0 && errno != EINTR) slicing = true; // cannot watch: look at each job
         // The signalfd is read only when poll saw it readable (or could not
@@ -519,9 +551,12 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             if (job.pid <= 0) continue;
             bool quiet = job.quiet;
             job.quiet = false;
-            if (quiet && now < job.deadline_us) continue;
-            bool ended = child_ended(job.pid);
-            if (!ended && now < job.deadline_us) continue;
+            bool running_on = quiet && now < job.deadline_us;
+            bool ended = !running_on && child_ended(job.pid);
+            if (!ended && now < job.deadline_us) {
+                if (now - job.started_us >= kOutputCheckMs * 1000LL) hold_output(&job);
+                continue;
+            }
             size_t index = job.index;
             finish(&job, ended);
             --running;
