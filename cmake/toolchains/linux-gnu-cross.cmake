@@ -26,7 +26,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ZQ_CROSS_QEMU} -L /usr/${ZQ_CROSS_TRIPLE})
+# The target's loader, run from that root, still reads the host's loader cache
+# (/etc/ld.so.cache). Where the host has a C library for the same
+# architecture (an x86-64 host with its 32-bit glibc, for i686) the cache
+# points the loader at that different build of the C library instead of the
+# target's own, and a forked child then loops inside it. A library path set
+# in the program's environment is searched before the cache, so it keeps
+# every program on the target's libraries.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ZQ_CROSS_QEMU} -L /usr/${ZQ_CROSS_TRIPLE}
+    -E LD_LIBRARY_PATH=/usr/${ZQ_CROSS_TRIPLE}/lib)
 
 # Seen again by every try_compile project.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_PREFIX)
