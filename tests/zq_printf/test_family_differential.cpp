@@ -34,7 +34,18 @@
 #include <utility>
 #include <vector>
 
+#ifndef ZQ_DIFFERENTIAL_PERCENT
+#define ZQ_DIFFERENTIAL_PERCENT 100
+#endif
+
 namespace {
+
+// An emulated cross build, many times slower, draws this share of the cases
+// from the same generators and tries every size of shorter outputs only.
+constexpr size_t scaled(size_t count) {
+    return std::max<size_t>(1, count * ZQ_DIFFERENTIAL_PERCENT / 100);
+}
+constexpr size_t kEverySizeUpTo = scaled(6000);
 
 using zqtest::Buffer;
 using zqtest::FamilyRow;
@@ -49,7 +60,7 @@ constexpr size_t kBack = 64;  // guard bytes after it
 // The sizes to try for an output of `len` bytes: all of them up to `every`
 // (a few call buffers for the table); for longer outputs (the subnormal's
 // 16445 digits) the edges, every buffer boundary and a stride between.
-std::vector<size_t> sizes_for(size_t len, size_t every = 6000, size_t edge = 300) {
+std::vector<size_t> sizes_for(size_t len, size_t every = kEverySizeUpTo, size_t edge = 300) {
     std::vector<size_t> sizes;
     if (len <= every) {
         for (size_t s = 0; s <= len + 1; ++s)
@@ -106,7 +117,7 @@ bool check_size(const Print &print, size_t size, const std::string &want, const 
 
 template <class Print>
 void check_every_size(const Print &print, const std::string &want, const std::string &what,
-                      size_t every = 6000, size_t edge = 300) {
+                      size_t every = kEverySizeUpTo, size_t edge = 300) {
     // size 0 with a null buffer measures
     Buffer none{nullptr, 0};
     EXPECT_EQ(print(zqtest::to_buffer(none)), static_cast<int>(want.size())) << what;
@@ -264,13 +275,13 @@ TEST(FamilyRandom, SnprintfAtEverySizeOfRandomDirectives) {
 TEST(FamilyRandom, SnprintfAtEverySizeOfRandomFloats) {
     zqtest::FloatGenerator gen(0x5eed0004);
     std::vector<zqtest::FloatCase> cases;
-    for (int i = 0; i < 4000; ++i) {
+    for (size_t i = 0; i < scaled(4000); ++i) {
         int tie = -1;
         double d = gen.next_double(tie);
         cases.push_back(zqtest::make_case(d, false, gen.precision(tie), gen.flags(), gen.width()));
     }
 #if LDBL_MANT_DIG == 64 // the generator builds x87 encodings
-    for (int i = 0; i < 800; ++i) {
+    for (size_t i = 0; i < scaled(800); ++i) {
         long double v = gen.next_long(16383 - 1100, 16383 + 1100);
         cases.push_back(zqtest::make_case(v, true, gen.precision(-1), gen.flags(), gen.width()));
     }
