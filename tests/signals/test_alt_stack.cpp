@@ -232,6 +232,15 @@ size_t signal_frame_size() {
 }
 constexpr size_t kLargestFrameForSmallStack = 4096;
 
+// Under qemu-user the signal frame is the emulator's, not the kernel's (3616
+// bytes for i386, as the painted test measures it), and the emulator gives no
+// AT_MINSIGSTKSZ to size it by: the 8 KiB target is checked natively only.
+#ifdef ZQ_TESTS_EMULATED
+constexpr bool kEmulatedFrame = true;
+#else
+constexpr bool kEmulatedFrame = false;
+#endif
+
 TEST(AltStack, EightKiBHoldsEveryConversionButF) {
     if (signal_frame_size() > kLargestFrameForSmallStack)
         GTEST_SKIP() << "this CPU's signal frame alone needs " << signal_frame_size()
@@ -243,6 +252,9 @@ TEST(AltStack, EightKiBHoldsEveryConversionButF) {
     if (!kSmallStackTarget)
         GTEST_SKIP() << "this architecture's signal frame is larger than x86's; the 8 KiB "
                         "target is x86's";
+    if (kEmulatedFrame)
+        GTEST_SKIP() << "under qemu-user the signal frame is the emulator's (3616 bytes for "
+                        "i386); the 8 KiB target is checked natively";
     auto o = zqtest::run_guarded_child(
         [](int report) { return run_rows_on_alt_stack(report, kSmallStack, false, 0, 0); }, 120);
     EXPECT_TRUE(o.clean()) << o.describe();
@@ -260,14 +272,15 @@ TEST(AltStack, ThirtyTwoKiBHoldsEveryConversion) {
 TEST(AltStack, PaintedUseIsWithinTheTargets) {
     // A stack large enough for any call, so the measure holds past a target.
     // The sanitizer build's unoptimised frames and redzones need more than
-    // 8 KiB; there only the 32 KiB target is checked.
+    // 8 KiB; there, and under emulation, only the 32 KiB target is checked.
 #ifdef ZQ_UNDER_ASAN
     constexpr size_t kNonFloatLimit = 0;
 #else
     constexpr size_t kNonFloatLimit = kSmallStackTarget ? kSmallStack : 0;
 #endif
     static size_t nonf_limit = 0;
-    nonf_limit = signal_frame_size() > kLargestFrameForSmallStack ? 0 : kNonFloatLimit;
+    nonf_limit =
+        signal_frame_size() > kLargestFrameForSmallStack || kEmulatedFrame ? 0 : kNonFloatLimit;
     auto o = zqtest::run_guarded_child(
         [](int report) {
             return run_rows_on_alt_stack(report, 256 * 1024, true, nonf_limit, kLargeStack);
