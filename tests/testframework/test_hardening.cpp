@@ -439,9 +439,11 @@ TEST(Hardening, LabelsSayWhatHappened) {
     Ran alarm = run(raises_sigalrm);
     EXPECT_EQ(alarm.t()->sig, SIGALRM);
     EXPECT_EQ(alarm.type(), "FAIL") << "a real SIGALRM is no timeout";
-    Ran stopped = run(stops_itself, 150);
+    // The test must reach its raise before the timeout: a generous one, as
+    // an emulated child on a loaded machine can take hundreds of ms to start.
+    Ran stopped = run(stops_itself, 1000);
     EXPECT_EQ(stopped.type(), "TIME");
-    EXPECT_EQ(stopped.msg(), "timed out after 150 ms, stopped by SIGSTOP");
+    EXPECT_EQ(stopped.msg(), "timed out after 1000 ms, stopped by SIGSTOP");
     Ran null = run(null_check);
     EXPECT_EQ(null.cond(), "p != NULL");
 }
