@@ -2,8 +2,7 @@
 # Cross builds of the libraries and their test suites for other Linux
 # platforms, run under qemu-user against each platform's own C library.
 #
-#   scripts/cross-test.sh [triple...]    (default: every platform below but
-#                                         i686, which runs when named)
+#   scripts/cross-test.sh [triple...]    (default: every platform below)
 #
 # For each platform: the Debian cross compiler and qemu-user are installed
 # when missing and the script runs as root (otherwise the platform is
@@ -19,9 +18,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# triple, Debian architecture, qemu program. i686 builds, but under
-# qemu-i386 every test of the libqk examples times out (cause not found
-# yet), so it runs only when named.
+# triple, Debian architecture, qemu program.
 platforms=(
   "aarch64-linux-gnu arm64 qemu-aarch64"
   "s390x-linux-gnu s390x qemu-s390x"
@@ -120,9 +117,7 @@ run_platform() {
 
 for p in "${platforms[@]}"; do
   read -r triple arch qemu <<<"$p"
-  if [ ${#wanted[@]} -eq 0 ]; then
-    [ "$triple" = i686-linux-gnu ] && continue
-  else
+  if [ ${#wanted[@]} -gt 0 ]; then
     match=0
     for w in "${wanted[@]}"; do [ "$w" = "$triple" ] && match=1; done
     [ $match = 1 ] || continue
