@@ -69,8 +69,8 @@ void print_name(std::FILE *file, const char *name);
 // The report's parts, in a palette.
 void print_header(t_qk *qk, const Palette &pal);
 // With `stopped_by` (a signal), a line after the totals says that the run
-// was interrupted.
-void print_footer(t_qk *qk, const Palette &pal, int stopped_by = 0);
+// was interrupted; with `halted`, that it stopped at its first failure.
+void print_footer(t_qk *qk, const Palette &pal, int stopped_by = 0, bool halted = false);
 void print_result(t_qk *qk, const Palette &pal);
 void print_mark(const t_test *test, const Palette &pal);
 // ">>>> name.spec.c ----- [Ok !] ..F [FAIL] name -> reason", no line break;

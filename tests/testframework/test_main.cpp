@@ -607,6 +607,181 @@ std::string schema_path() {
     return here.substr(0, here.rfind("/tests/")) + "/testframework/junit.xsd";
 }
 
+// ---- Fail-fast, repeat, shuffle, shards, debug ---------------------------------------
+
+TEST(Main, FailFastRunsNothingAfterTheFirstFailure) {
+    Outcome o = run_main(failing, {"--fail-fast", "--no-color"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find(">>>> five_failures.spec.c -------- [FAIL] .F\n"
+                         "    [FAIL] three_expects -> "),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("math.spec.c"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("1/2 tests passed (dots).\n>>>> Stopped at the first failure "
+                         "(--fail-fast): the tests after it did not run.\n"),
+              std::string::npos)
+        << o.out;
+    Outcome parallel = run_main(failing, {"--fail-fast", "--no-color", "-j", "2"});
+    EXPECT_EQ(parallel.status, 1);
+    EXPECT_NE(parallel.out.find(">>>> Stopped at the first failure"), std::string::npos);
+    EXPECT_EQ(parallel.out.find("[TIME]"), std::string::npos) << "a later test ran" << parallel.out;
+    EXPECT_EQ(run_main(failing, {"--no-color"}).out.find("Stopped"), std::string::npos);
+}
+
+size_t count_of(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(Main, RepeatRunsRoundsUntilOneFails) {
+    Outcome green = run_main(passing, {"--repeat", "3", "--no-color"});
+    EXPECT_EQ(green.status, 0);
+    EXPECT_EQ(count_of(green.out, "1/1 tests passed"), 3u) << green.out;
+    for (const char *round : {">>>> Round 1 of 3\n", ">>>> Round 2 of 3\n", ">>>> Round 3 of 3\n"})
+        EXPECT_NE(green.out.find(round), std::string::npos) << green.out;
+    Outcome red = run_main(mixed, {"--repeat=3", "--no-color"});
+    EXPECT_EQ(red.status, 1);
+    EXPECT_EQ(count_of(red.out, "END OF UNIT TESTS"), 1u) << red.out;
+    EXPECT_EQ(run_main(passing, {"--repeat", "0"}).status, 2);
+}
+
+TEST(Main, ShuffleIsReproducibleFromItsPrintedSeed) {
+    std::string registered = run_main(globby, {"--list"}).out;
+    Outcome drawn = run_main(globby, {"--shuffle", "--list"});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(drawn.err, m, std::regex("shuffled with seed ([0-9]+)")))
+        << drawn.err;
+    std::string seed = m[1];
+    EXPECT_EQ(run_main(globby, {("--shuffle=" + seed).c_str(), "--list"}).out, drawn.out);
+    // The same tests, in orders that the seeds tell apart.
+    std::vector<std::string> orders;
+    for (const char *s : {"--shuffle=1", "--shuffle=2", "--shuffle=3", "--shuffle=4"}) {
+        Outcome o = run_main(globby, {s, "--list"});
+        std::vector<std::string> a, b;
+        for (std::string *text : {&o.out, &registered}) {
+            std::vector<std::string> &lines = text == &o.out ? a : b;
+            for (size_t at = 0, end; (end = text->find('\n', at)) != std::string::npos;
+                 at = end + 1)
+                lines.push_back(text->substr(at, end - at));
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << s;
+        EXPECT_EQ(run_main(globby, {s, "--list"}).out, o.out) << s;
+        orders.push_back(o.out);
+    }
+    std::sort(orders.begin(), orders.end());
+    EXPECT_GT(std::unique(orders.begin(), orders.end()) - orders.begin(), 1);
+    Outcome run = run_main(globby, {"--shuffle=7", "--no-color"});
+    EXPECT_NE(run.out.find(">>>> Shuffled with seed 7 (--shuffle=7 runs this order again)\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run_main(globby, {"--shuffle=x"}).status, 2);
+}
+
+TEST(Main, ShardsFromTheEnvironmentSplitTheTests) {
+    std::string all = run_main(globby, {"--list"}).out;
+    std::string status = temp_path(".shard");
+    for (const char *prefix : {"QK_", "GTEST_"}) {
+        std::string joined;
+        std::vector<std::string> parts;
+        for (int i = 0; i < 3; ++i) {
+            std::string total = std::string(prefix) + "TOTAL_SHARDS=3";
+            std::string index = std::string(prefix) + "SHARD_INDEX=" + std::to_string(i);
+            std::string file = std::string(prefix) + "SHARD_STATUS_FILE=" + status;
+            Outcome o = run_main(globby, {"--list"}, {total.c_str(), index.c_str(), file.c_str()});
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_FALSE(o.out.empty()) << prefix << i;
+            parts.push_back(o.out);
+        }
+        // Round robin over the listed order: the shards' lines interleave back into it.
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(all.substr(at, end - at + 1));
+        for (int i = 0; i < 3; ++i) {
+            std::string expected;
+            for (size_t k = static_cast<size_t>(i); k < lines.size(); k += 3)
+                expected += lines[k];
+            EXPECT_EQ(parts[static_cast<size_t>(i)], expected) << prefix << i;
+        }
+        EXPECT_EQ(access(status.c_str(), F_OK), 0) << "the status file says sharding is known";
+        unlink(status.c_str());
+    }
+    for (const char *bad : {"QK_SHARD_INDEX=3", "QK_SHARD_INDEX=-1", "QK_SHARD_INDEX=x"})
+        EXPECT_EQ(run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=3", bad}).status, 2) << bad;
+    EXPECT_EQ(run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=0", "QK_SHARD_INDEX=0"}).status, 2);
+}
+
+pid_t g_main_pid = 0; // the process that runs qk_main in run_main's child
+
+QK_TEST(runs_in_the_runner) {
+    QK_ASSERT_INT_EQ(getpid(), g_main_pid);
+}
+
+TEST(Main, DebugRunsEveryTestInTheRunnersProcess) {
+    auto build = [](t_qk *qk) {
+        g_main_pid = getpid();
+        qk_add_suite(qk, "debugged", [](t_suite *s) {
+            QK_REGISTER(s, runs_in_the_runner);
+            suite_register(s, "again", runs_in_the_runner);
+        });
+    };
+    EXPECT_EQ(run_main(build, {"--debug", "-j", "4"}).status, 0);
+    EXPECT_EQ(run_main(build, {}).status, 1) << "isolated, each test has a process of its own";
+}
+
+// ---- JSON -----------------------------------------------------------------------------
+
+TEST(Main, JsonFileIsGoldenAndParses) {
+    std::string json = temp_path(".json");
+    Outcome o = run_main(mixed, {"--json", json.c_str()});
+    EXPECT_EQ(o.status, 1);
+    std::string text = read_file(json);
+    text = std::regex_replace(text, std::regex("\"duration_ms\": [0-9]+\\.[0-9]{3}"),
+                              "\"duration_ms\": D");
+    const std::string line = std::to_string(kComparesLine);
+    const std::string expected =
+        "{\n"
+        "  \"name\": \"main\",\n"
+        "  \"tests\": 4,\n"
+        "  \"failures\": 2,\n"
+        "  \"interrupted_by\": null,\n"
+        "  \"suites\": [\n"
+        "    {\"name\": \"math\", \"tests\": [\n"
+        "      {\"name\": \"adds\", \"result\": \"passed\", \"duration_ms\": D},\n"
+        "      {\"name\": \"compares\", \"result\": \"failed\", \"duration_ms\": D, \"type\": "
+        "\"FAIL\", \"message\": \"test_main.cpp:" +
+        line + ": len == 3: got 4\", \"file\": \"" __FILE__ "\", \"line\": " + line +
+        "}\n"
+        "    ]},\n"
+        "    {\"name\": \"crash\", \"tests\": [\n"
+        "      {\"name\": \"segv\", \"result\": \"failed\", \"duration_ms\": D, \"type\": "
+        "\"SEGV\", "
+        "\"message\": \"killed by SIGSEGV\"}\n"
+        "    ]},\n"
+        "    {\"name\": \"odd\", \"tests\": [\n"
+        "      {\"name\": \"hash # and\\nnewline <&>\", \"result\": \"passed\", \"duration_ms\": "
+        "D}\n"
+        "    ]}\n"
+        "  ]\n"
+        "}\n";
+    EXPECT_EQ(text, expected);
+    if (have("python3")) {
+        int status = 0;
+        std::string verdict = run_tool(
+            "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+            "print(d[\"suites\"][2][\"tests\"][0][\"name\"] == \"hash # and\\nnewline <&>\")' " +
+                json,
+            &status);
+        EXPECT_EQ(status, 0) << verdict;
+        EXPECT_EQ(verdict, "True\n");
+    }
+    unlink(json.c_str());
+    EXPECT_EQ(run_main(mixed, {"--json"}).status, 2);
+}
+
 TEST(Main, TapFileIsGoldenAndReadByProve) {
     std::string tap = temp_path(".tap");
     Outcome o = run_main(mixed, {"--tap", tap.c_str()});

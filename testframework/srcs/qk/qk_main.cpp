@@ -5,6 +5,11 @@
 //   -j N, --jobs N    run N tests at a time; the report is the serial one
 //   --timeout MS      time limit of tests without their own
 //   --output-limit N  bytes of each test's output kept (K, M), the rest counted
+//   --fail-fast       no test starts after one failed
+//   --repeat N        N rounds, stopping after a failed one
+//   --shuffle[=SEED]  suites and tests in an order drawn from SEED (printed)
+//   --debug           every test in this process (QK_DEBUG_INPROCESS), serially
+//   --json FILE       JSON with every test, its result, texts and place
 //   --tap FILE        TAP (version 13) with every failure's text and place
 //   --junit FILE      JUnit XML, as GitLab and Jenkins read it
 //   --color=WHEN      auto (a terminal whose TERM is not dumb, and NO_COLOR
@@ -15,7 +20,11 @@
 //
 // The report is qk_exec's, except that each suite's line is followed by its
 // failed tests, one a line with the whole text of the first failure.
-// QK_TIMEOUT_MULTIPLIER (a positive number) scales every time limit.
+// QK_TIMEOUT_MULTIPLIER (a positive number) scales every time limit;
+// QK_TOTAL_SHARDS and QK_SHARD_INDEX (or GTEST_TOTAL_SHARDS and
+// GTEST_SHARD_INDEX) keep one shard of the tests, and a file named by
+// QK_SHARD_STATUS_FILE, GTEST_SHARD_STATUS_FILE or TEST_SHARD_STATUS_FILE is
+// created to say that sharding is understood.
 // Result: 0 all passed, 1 a test failed, 2 a usage error, 128 + N when
 // signal N stopped the run.
 #include "qk.h"
@@ -27,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fnmatch.h>
 #include <unistd.h>
 
@@ -42,6 +52,11 @@ constexpr const char *kUsage =
     "  --timeout MS      time limit of tests that set none (default %d)\n"
     "  --output-limit N  bytes of each test's standard output kept (default 1M; K, M\n"
     "                    for KiB, MiB); past it the output is counted and dropped\n"
+    "  --fail-fast       stop at the first failed test\n"
+    "  --repeat N        run the tests N times (stops after a failed round)\n"
+    "  --shuffle[=SEED]  run suites and tests in an order drawn from SEED (printed)\n"
+    "  --debug           run each test in this process: no fork, no time limit\n"
+    "  --json FILE       write a JSON report to FILE\n"
     "  --tap FILE        write a TAP report to FILE\n"
     "  --junit FILE      write a JUnit XML report to FILE\n"
     "  --color=WHEN      colour the report: auto (on a terminal, the default), always\n"
@@ -50,6 +65,7 @@ constexpr const char *kUsage =
     "  -v, --verbose     every failure of every test, with its place\n"
     "  --help            print this help\n"
     "QK_TIMEOUT_MULTIPLIER=X scales every time limit (slow machines).\n"
+    "QK_TOTAL_SHARDS=N QK_SHARD_INDEX=I (or GTEST_...) run every Nth test from the Ith.\n"
     "Exit status: 0 all passed, 1 a test failed, 2 usage error, 128+N stopped by signal N.\n";
 
 enum class Color { kAuto, kAlways, kNever };
@@ -73,6 +89,12 @@ struct Command {
     int filter_count = 0;
     const char *tap = nullptr;
     const char *junit = nullptr;
+    const char *json = nullptr;
+    int repeat = 1;
+    bool shuffle = false;
+    unsigned long long seed = 0; // --shuffle's, or one drawn when none was given
+    bool seed_given = false;
+    bool debug = false;
 };
 
 bool parse_int(const char *text, long min, long max, int *out) {
@@ -164,6 +186,26 @@ int parse(int argc, char **argv, Command *cmd) {
             const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value();
             if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
                 return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
+        } else if (std::strcmp(arg, "--fail-fast") == 0) {
+            cmd->settings.runner.fail_fast = true;
+        } else if (std::strcmp(arg, "--debug") == 0) {
+            cmd->debug = true;
+        } else if (std::strcmp(arg, "--shuffle") == 0) {
+            cmd->shuffle = true;
+        } else if (std::strncmp(arg, "--shuffle=", 10) == 0) {
+            char *end = nullptr;
+            errno = 0;
+            cmd->seed = std::strtoull(arg + 10, &end, 10);
+            if (arg[10] < '0' || arg[10] > '9' || *end != '\0' || errno != 0)
+                return usage_error(program, "--shuffle=SEED needs a number", arg + 10);
+            cmd->shuffle = cmd->seed_given = true;
+        } else if (is_option(arg, "--repeat", &given)) {
+            const char *n = value();
+            if (!parse_int(n, 1, INT_MAX, &cmd->repeat))
+                return usage_error(program, "--repeat needs a positive number", n);
+        } else if (is_option(arg, "--json", &given)) {
+            if ((cmd->json = value()) == nullptr)
+                return usage_error(program, "--json needs a file", nullptr);
         } else if (is_option(arg, "--output-limit", &given)) {
             const char *bytes = value();
             if (!parse_size(bytes, &cmd->settings.runner.output_limit))
@@ -308,6 +350,80 @@ void list(t_qk *qk) {
     }
 }
 
+// A 64-bit generator (splitmix64): the same seed, the same order.
+unsigned long long next_random(unsigned long long *state) {
+    unsigned long long z = (*state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// Fisher-Yates over the items of a list (the elements stay in place).
+void shuffle_list(t_qk_lst *lst, unsigned long long *state) {
+    size_t n = qk_lst_len(lst);
+    if (n < 2) return;
+    auto **elems = static_cast<t_qk_lst_elem **>(std::malloc(n * sizeof(t_qk_lst_elem *)));
+    if (elems == nullptr) return;
+    size_t i = 0;
+    for (t_qk_lst_elem *e = lst->elems; e != nullptr; e = e->next)
+        elems[i++] = e;
+    for (i = n - 1; i > 0; --i) {
+        size_t j = static_cast<size_t>(next_random(state) % (i + 1));
+        void *data = elems[i]->data;
+        elems[i]->data = elems[j]->data;
+        elems[j]->data = data;
+    }
+    std::free(elems);
+}
+
+// The suites' order and each suite's tests' order, drawn from `state`.
+void shuffle(t_qk *qk, unsigned long long *state) {
+    shuffle_list(qk->suites, state);
+    for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next)
+        shuffle_list(static_cast<t_suite *>(s->data)->tests, state);
+}
+
+// QK_NAME, else GTEST_NAME: -1 when neither is set.
+const char *shard_variable(const char *qk_name, const char *gtest_name) {
+    const char *value = std::getenv(qk_name);
+    return value != nullptr ? value : std::getenv(gtest_name);
+}
+
+// Sharding from the environment, as CI runners and test drivers set it:
+// shard I of N keeps the tests whose place in the run (counted from 0) is I
+// modulo N. The status file, when asked for, says that sharding is known.
+int shard(t_qk *qk, const char *program) {
+    const char *total_text = shard_variable("QK_TOTAL_SHARDS", "GTEST_TOTAL_SHARDS");
+    const char *index_text = shard_variable("QK_SHARD_INDEX", "GTEST_SHARD_INDEX");
+    const char *status = shard_variable("QK_SHARD_STATUS_FILE", "GTEST_SHARD_STATUS_FILE");
+    if (status == nullptr) status = std::getenv("TEST_SHARD_STATUS_FILE");
+    if (status != nullptr && *status != '\0') {
+        if (std::FILE *f = std::fopen(status, "a")) std::fclose(f);
+    }
+    if (total_text == nullptr && index_text == nullptr) return 0;
+    int total = 0;
+    int index = 0;
+    if (!parse_int(total_text, 1, INT_MAX, &total) || !parse_int(index_text, 0, INT_MAX, &index) ||
+        index >= total)
+        return usage_error(program, "sharding needs 0 <= QK_SHARD_INDEX < QK_TOTAL_SHARDS",
+                           total_text != nullptr ? total_text : index_text);
+    size_t place = 0;
+    t_qk_lst_elem *elem = qk->suites->elems;
+    while (elem != nullptr) {
+        t_qk_lst_elem *next = elem->next;
+        auto *suite = static_cast<t_suite *>(elem->data);
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr;) {
+            t_qk_lst_elem *after = t->next;
+            if (place++ % static_cast<size_t>(total) != static_cast<size_t>(index))
+                qk_lst_del_elem(suite->tests, t, test_del);
+            t = after;
+        }
+        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, delete_suite);
+        elem = next;
+    }
+    return 0;
+}
+
 // Parses, registers, selects, then lists or runs; the exit status.
 int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *program) {
     Command &cmd = *command;
@@ -317,15 +433,50 @@ int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *p
     int ready = register_all(qk, program);
     if (ready == 0) cmd.settings.unregistered = qk::warn_unregistered(qk, program, stderr);
     if (ready == 0) ready = select(qk, cmd, program);
+    if (ready == 0) ready = shard(qk, program);
     if (ready != 0) return ready;
+    unsigned long long state = cmd.seed;
+    if (cmd.shuffle) {
+        if (!cmd.seed_given) { // from the clock and the process: a new order each run
+            timespec ts{};
+            clock_gettime(CLOCK_REALTIME, &ts);
+            cmd.seed = static_cast<unsigned long long>(ts.tv_sec) * 1000000007ULL +
+                       static_cast<unsigned long long>(ts.tv_nsec) +
+                       (static_cast<unsigned long long>(getpid()) << 32);
+            state = cmd.seed;
+        }
+        shuffle(qk, &state);
+    }
     if (cmd.list) {
+        if (cmd.shuffle) // on standard error: the list stays a list
+            std::fprintf(stderr, "%s: shuffled with seed %llu\n", program, cmd.seed);
         list(qk);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    if (cmd.debug) { // for a debugger: every test in this process, one at a time
+        for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next)
+            for (t_qk_lst_elem *t = static_cast<t_suite *>(s->data)->tests->elems; t != nullptr;
+                 t = t->next)
+                static_cast<t_test *>(t->data)->debug = QK_DEBUG_INPROCESS;
+        cmd.settings.runner.jobs = 1;
+    }
     cmd.settings.runner.forward_signals = true;
     cmd.settings.each_failure = true;
-    int result = qk::run_report(qk, cmd.settings);
+    int result = 0;
+    if (cmd.shuffle)
+        std::printf(">>>> Shuffled with seed %llu (--shuffle=%llu runs this order again)\n",
+                    cmd.seed, cmd.seed);
+    for (int round = 1; round <= cmd.repeat; ++round) {
+        if (cmd.repeat > 1) std::printf("\n>>>> Round %d of %d\n", round, cmd.repeat);
+        if (round > 1 && cmd.shuffle) shuffle(qk, &state); // each round its own order
+        result = qk::run_report(qk, cmd.settings);
+        if (result != 0) break;
+    }
     int stopped_by = result >= 128 ? result - 128 : 0;
+    if (cmd.json != nullptr && !qk::write_json(qk, cmd.json, stopped_by)) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.json, std::strerror(errno));
+        if (result < 2) result = 1;
+    }
     if (cmd.tap != nullptr && !qk::write_tap(qk, cmd.tap, stopped_by)) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.tap, std::strerror(errno));
         if (result < 2) result = 1;

@@ -22,7 +22,7 @@ void print_result(t_qk *qk, const Palette &pal) {
                 static_cast<unsigned long>(total_tests), pal.reset);
 }
 
-void print_footer(t_qk *qk, const Palette &pal, int stopped_by) {
+void print_footer(t_qk *qk, const Palette &pal, int stopped_by, bool halted) {
     std::printf("[ %s----------END OF UNIT TESTS----------%s ]\n", pal.bold_cyan, pal.reset);
     std::printf("\n");
     print_result(qk, pal);
@@ -30,6 +30,10 @@ void print_footer(t_qk *qk, const Palette &pal, int stopped_by) {
         char spare[24];
         std::printf("%s>>>> Interrupted by %s: the tests that had not finished are left out.%s\n",
                     pal.bold_red, signal_name(stopped_by, spare), pal.reset);
+    } else if (halted) {
+        std::printf("%s>>>> Stopped at the first failure (--fail-fast): the tests after it did "
+                    "not run.%s\n",
+                    pal.bold_red, pal.reset);
     }
     std::printf("\n");
 }

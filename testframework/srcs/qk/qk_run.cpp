@@ -111,9 +111,9 @@ int run_serially(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) {
             whole = run_suite(runner, suite);
             tear_down_once(suite);
         }
-        if (!whole) drop_unfinished(suite);
+        if (!whole || runner.halted()) drop_unfinished(suite);
         print_suite(suite, settings);
-        if (!whole || runner.pending_stop() != 0) {
+        if (!whole || runner.halted() || runner.pending_stop() != 0) {
             drop_suites_from(qk, elem->next);
             return runner.stopped_by();
         }
@@ -196,7 +196,7 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) 
     for (size_t i = 0; i < suite_count; ++i) // after a stop: the teardowns still due
         plan.tear_down(i);
     int stop = whole ? runner.pending_stop() : runner.stopped_by();
-    if (stop != 0 && plan.printed < suite_count) {
+    if ((stop != 0 || runner.halted()) && plan.printed < suite_count) {
         // The first incomplete suite shows what finished; later ones that
         // had not finished anything are dropped.
         t_qk_lst_elem *cut = nullptr;
@@ -230,7 +230,7 @@ int run_report(t_qk *qk, const Settings &settings) {
     std::fflush(stdout);
     int stop = settings.runner.jobs > 1 ? run_in_parallel(qk, runner, settings)
                                         : run_serially(qk, runner, settings);
-    print_footer(qk, pal, stop);
+    print_footer(qk, pal, stop, runner.halted());
     if (settings.unregistered > 0)
         std::printf("%s>>>> Warning: %zu test function%s never registered (named on standard "
                     "error).%s\n",

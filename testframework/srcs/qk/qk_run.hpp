@@ -39,5 +39,8 @@ int run_report(t_qk *qk, const Settings &settings);
 // "Bail out!" and JUnit has an error case that says so.
 bool write_tap(t_qk *qk, const char *path, int stopped_by = 0);
 bool write_junit(t_qk *qk, const char *path, int stopped_by = 0);
+// JSON: the program, the totals, whether a signal interrupted the run, and
+// each suite's tests with their result, type, texts, place and duration.
+bool write_json(t_qk *qk, const char *path, int stopped_by = 0);
 
 } // namespace qk

@@ -65,6 +65,44 @@ const char *interrupted_text(int sig, char (&text)[128]) {
     return text;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped; bytes
+// that are not UTF-8 become U+FFFD.
+void put_json(std::FILE *out, const char *text) {
+    std::fputc('"', out);
+    const auto *p = reinterpret_cast<const unsigned char *>(text != nullptr ? text : "");
+    while (*p != '\0') {
+        unsigned char c = *p;
+        if (c == '"' || c == '\\') {
+            std::fprintf(out, "\\%c", c);
+        } else if (c == '\n' || c == '\t' || c == '\r') {
+            std::fprintf(out, "\\%c", c == '\n' ? 'n' : c == '\t' ? 't' : 'r');
+        } else if (c < 0x20 || c == 0x7f) {
+            std::fprintf(out, "\\u%04x", c);
+        } else if (c < 0x80) {
+            std::fputc(c, out);
+        } else {
+            // The sequence's length from its first byte, then its continuation bytes.
+            size_t n = c >= 0xc2 && c <= 0xdf   ? 2
+                       : c >= 0xe0 && c <= 0xef ? 3
+                       : c >= 0xf0 && c <= 0xf4 ? 4
+                                                : 0;
+            size_t ok = n;
+            for (size_t i = 1; i < n && ok == n; ++i)
+                if ((p[i] & 0xc0) != 0x80) ok = 0;
+            if (ok == 0) {
+                std::fputs("\\ufffd", out);
+                ++p;
+                continue;
+            }
+            std::fwrite(p, 1, n, out);
+            p += n;
+            continue;
+        }
+        ++p;
+    }
+    std::fputc('"', out);
+}
+
 bool close_checked(std::FILE *out) {
     bool ok = std::ferror(out) == 0;
     if (std::fclose(out) != 0) ok = false;
@@ -180,6 +218,61 @@ bool write_junit(t_qk *qk, const char *path, int stopped_by) {
         std::fprintf(out, "\"/>\n    </testcase>\n  </testsuite>\n");
     }
     std::fprintf(out, "</testsuites>\n");
+    return close_checked(out);
+}
+
+bool write_json(t_qk *qk, const char *path, int stopped_by) {
+    std::FILE *out = std::fopen(path, "w");
+    if (out == nullptr) return false;
+    errno = 0;
+    char spare[24];
+    std::fprintf(out, "{\n  \"name\": ");
+    put_json(out, qk->name);
+    std::fprintf(out, ",\n  \"tests\": %zu,\n  \"failures\": %zu,\n  \"interrupted_by\": ",
+                 qk_count_tests(qk), qk_count_failed_tests(qk));
+    if (stopped_by != 0)
+        put_json(out, signal_name(stopped_by, spare));
+    else
+        std::fputs("null", out);
+    std::fprintf(out, ",\n  \"suites\": [");
+    const char *suite_sep = "\n";
+    for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next) {
+        auto *suite = static_cast<t_suite *>(s->data);
+        std::fprintf(out, "%s    {\"name\": ", suite_sep);
+        suite_sep = ",\n";
+        put_json(out, suite->name);
+        std::fprintf(out, ", \"tests\": [");
+        const char *test_sep = "\n";
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next) {
+            auto *test = static_cast<t_test *>(t->data);
+            std::fprintf(out, "%s      {\"name\": ", test_sep);
+            test_sep = ",\n";
+            put_json(out, test->name);
+            std::fprintf(out, ", \"result\": \"%s\", \"duration_ms\": %lld.%03lld",
+                         test->is_fail != 0 ? "failed" : "passed", test->duration_us / 1000,
+                         test->duration_us % 1000);
+            if (test->is_fail != 0) {
+                std::fprintf(out, ", \"type\": ");
+                put_json(out, failure_kind(test).type);
+                std::fprintf(out, ", \"message\": ");
+                put_json(out, failure_text(test));
+                if (test->fail_file != nullptr) {
+                    std::fprintf(out, ", \"file\": ");
+                    put_json(out, test->fail_file);
+                    std::fprintf(out, ", \"line\": %d", test->fail_line);
+                }
+                if (test->more_failures != nullptr) {
+                    std::fprintf(out, ", \"more_failures\": ");
+                    put_json(out, test->more_failures);
+                }
+            }
+            if (test->output_dropped > 0)
+                std::fprintf(out, ", \"output_dropped\": %llu", test->output_dropped);
+            std::fprintf(out, "}");
+        }
+        std::fprintf(out, "%s]}", suite->tests->elems != nullptr ? "\n    " : "");
+    }
+    std::fprintf(out, "%s]\n}\n", qk->suites->elems != nullptr ? "\n  " : "");
     return close_checked(out);
 }
 

@@ -134,6 +134,7 @@ struct Options {
     double timeout_multiplier = 1.0;
     bool forward_signals = false; // SIGINT, SIGTERM, SIGHUP stop the run
     size_t output_limit = kDefaultOutputLimit; // bytes of each test's output kept (at least 1)
+    bool fail_fast = false;                    // no test starts after one failed
 };
 
 class Runner {
@@ -150,6 +151,8 @@ class Runner {
     // A stop signal that arrived since the last run, or 0.
     int pending_stop();
     int stopped_by() const { return stopped_by_; }
+    // With fail_fast: a test failed, and the tests after it were not started.
+    bool halted() const { return halted_; }
     int timeout_for(const t_test *test) const;
     // The runner's present children join those it found at its start: they
     // are not a test's leftovers (a server a suite's set-up started).
@@ -166,6 +169,7 @@ class Runner {
     void stop_all(Job *jobs, size_t count);
     void sweep_orphans(const Job *jobs, size_t count);
     void hold_output(Job *job);
+    void note_result(const t_test *test);
 
     Options options_;
     pid_t self_; // the runner's process
@@ -175,6 +179,7 @@ class Runner {
     size_t slot_count_ = 0;
     int signal_fd_ = -1;
     int stopped_by_ = 0;
+    bool halted_ = false;
     bool restore_mask_ = false;
     bool restore_sigchld_ = false;
     bool restore_subreaper_ = false;

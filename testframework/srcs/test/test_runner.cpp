@@ -437,6 +437,10 @@ void Runner::sweep_orphans(const Job *jobs, size_t count) {
     }
 }
 
+void Runner::note_result(const t_test *test) {
+    if (options_.fail_fast && test->is_fail != 0) halted_ = true;
+}
+
 void Runner::stop_all(Job *jobs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Job &job = jobs[i];
@@ -462,12 +466,13 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
     Job *jobs = new_pool(slots);
     if (jobs == nullptr) { // no room for the pool: one at a time on the stack
         Job one;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && !halted_; ++i) {
             if (start(&one, tests[i], 0)) {
                 while (!child_ended(one.pid) && now_us() < one.deadline_us)
                     usleep(kSliceMs * 1000);
                 finish(&one, child_ended(one.pid));
             }
+            note_result(tests[i]);
             if (done != nullptr) done(ctx, i);
         }
         return true;
@@ -493,16 +498,17 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
     size_t next = 0;
     size_t running = 0;
     bool stopped = false;
-    while (!stopped && (next < n || running > 0)) {
-        for (size_t s = 0; s < slots && next < n; ++s) {
+    while (!stopped && ((next < n && !halted_) || running > 0)) {
+        for (size_t s = 0; s < slots && next < n && !halted_; ++s) {
             if (jobs[s].pid > 0) continue;
             size_t index = next++;
             if (start(&jobs[s], tests[index], s)) {
                 jobs[s].index = index;
                 ++running;
-            } else if (done != nullptr) {
-                done(ctx, index);
+                continue;
             }
+            note_result(tests[index]);
+            if (done != nullptr) done(ctx, index);
         }
         if (running == 0) continue;
 
@@ -560,6 +566,7 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
             size_t index = job.index;
             finish(&job, ended);
             --running;
+            note_result(tests[index]);
             if (done != nullptr) done(ctx, index);
         }
     }
