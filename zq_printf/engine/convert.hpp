@@ -17,20 +17,10 @@ namespace zq::engine {
 
 // ---- Rules ----
 
-// Where a field's fill goes.
-enum class pad : unsigned char {
-    before, // spaces before the field (right-justified)
-    after,  // spaces after the field ("-")
-    zeros,  // zeros between the sign or prefix and the body ("0")
-};
-
-// The fill rule of the integer and character conversions: "-" left-justifies;
-// "0" fills with zeros unless the directive has a precision; otherwise the
-// field is right-justified with spaces.
+// The fill rule of the integer and character conversions: "0" fills with
+// zeros unless the directive has a precision.
 constexpr pad number_pad(const directive &d) {
-    if (d.just == justify::left) return pad::after;
-    if (d.just == justify::zeros && !d.has_precision) return pad::zeros;
-    return pad::before;
+    return pad_for(d.just, !d.has_precision);
 }
 
 // The precision rule of the integers: the value zero with an explicit
@@ -56,6 +46,26 @@ constexpr char sign_char(const directive &d, bool negative) {
     return d.sign == sign_flag::space ? ' ' : '\0';
 }
 
+// A sign character as the field's prefix: empty for none.
+constexpr std::string_view sign_text(char c) {
+    switch (c) {
+    case '-':
+        return "-";
+    case '+':
+        return "+";
+    case ' ':
+        return " ";
+    default:
+        return {};
+    }
+}
+
+// The magnitude of a signed value; the most negative one has no positive
+// counterpart, so it is taken in unsigned arithmetic.
+constexpr uint64_t magnitude(long long v) {
+    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
 // The "#" rule of o: one zero in front unless the digits already start with
 // one (which covers the zeros of a precision).
 constexpr bool octal_needs_zero(const directive &d, std::string_view digits, int64_t zeros) {
@@ -76,12 +86,31 @@ constexpr size_t prefix_length(std::string_view text) {
     return 0;
 }
 
-// The field of `fill` fill characters placed by `where` around prefix,
-// `zeros` zeros and body.
+// A field of prefix and `zeros` zeros in front of its body, without fill.
+constexpr field field_of(std::string_view prefix, int64_t zeros) {
+    field f;
+    f.prefix = prefix;
+    f.zeros = zeros > 0 ? static_cast<uint64_t>(zeros) : 0;
+    return f;
+}
+
+// That field with `fill` fill characters where `where` says, for callers
+// that have counted the fill themselves.
 inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix, int64_t zeros,
                        std::string_view body) {
+    field f = field_of(prefix, zeros);
+    if (fill > 0) add_fill(f, where, static_cast<uint64_t>(fill));
+    write_text_field(s, f, body);
+}
+
+// The field of prefix, `zeros` zeros and body filled up to `width` where
+// `where` says. The usual field, without zeros or fill, is copied straight
+// into the buffer.
+[[gnu::always_inline]] inline void put_to_width(sink &s, int64_t width, pad where,
+                                                std::string_view prefix, int64_t zeros,
+                                                std::string_view body) {
     size_t size = prefix.size() + body.size();
-    if (fill <= 0 && zeros <= 0 && fits_now(s, size)) { // no fill: the usual field
+    if (zeros <= 0 && width <= static_cast<int64_t>(size) && fits_now(s, size)) {
         char *p = s.buf + s.used;
         copy_bytes(p, prefix.data(), prefix.size());
         copy_bytes(p + prefix.size(), body.data(), body.size());
@@ -89,30 +118,7 @@ inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix
         s.count += static_cast<int64_t>(size);
         return;
     }
-    field f;
-    uint64_t n = fill > 0 ? static_cast<uint64_t>(fill) : 0;
-    f.prefix = prefix;
-    f.zeros = zeros > 0 ? static_cast<uint64_t>(zeros) : 0;
-    if (where == pad::before) f.pad_before = n;
-    if (where == pad::after) f.pad_after = n;
-    if (where == pad::zeros) f.zeros = sat_add(f.zeros, n);
-    write_text_field(s, f, body);
-}
-
-// The same field padded to the width (a width at or below its length adds
-// nothing).
-inline void put_to_width(sink &s, int64_t width, pad where, std::string_view prefix, int64_t zeros,
-                         std::string_view body) {
-    int64_t length = static_cast<int64_t>(prefix.size() + body.size()) + (zeros > 0 ? zeros : 0);
-    put_padded(s, width > length ? width - length : 0, where, prefix, zeros, body);
-}
-
-// A one-character text through the integer rule: a "-", "+" or space stays in
-// front of zero fill.
-inline void put_text_to_width(sink &s, const directive &d, std::string_view text) {
-    size_t p = prefix_length(text); // no substr: it may throw, and there is no C++ runtime
-    put_to_width(s, d.width, number_pad(d), std::string_view(text.data(), p), 0,
-                 std::string_view(text.data() + p, text.size() - p));
+    write_to_width(s, width, where, field_of(prefix, zeros), text_body{body});
 }
 
 // ---- Arguments ----
@@ -125,7 +131,7 @@ uint64_t fetch_unsigned(const directive &d, va_list *ap);
 
 // ---- Conversions ----
 
-void put_signed(sink &s, const directive &d, long long value);   // d, i
+void put_signed(sink &s, const directive &d, long long value); // d, i
 // A bare "%d" or "%u" of an int: no flags, width or precision, so no field
 // to lay out; the digits go straight into the buffer when they fit.
 void put_plain_int(sink &s, int value);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/debug.hpp"
+#include "engine/directive.hpp"
 #include "engine/sink.hpp"
 
 #include <cstdint>
@@ -28,6 +29,31 @@ struct field {
 
 inline uint64_t sat_add(uint64_t a, uint64_t b) {
     return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// Where a field's fill goes.
+enum class pad : unsigned char {
+    before, // spaces before the field (right-justified)
+    after,  // spaces after the field ("-")
+    zeros,  // zeros between the sign or prefix and the body ("0")
+};
+
+// The one rule of every conversion: "-" puts the fill behind; "0" puts zeros
+// after the sign or prefix where the conversion takes zero fill (an integer
+// without a precision, a finite float, a string, "%"); otherwise spaces go
+// in front.
+constexpr pad pad_for(justify just, bool takes_zeros) {
+    if (just == justify::left) return pad::after;
+    if (just == justify::zeros && takes_zeros) return pad::zeros;
+    return pad::before;
+}
+
+// Adds n fill characters to the field where `where` says; saturates.
+inline void add_fill(field &f, pad where, uint64_t n) {
+    uint64_t &part = where == pad::after   ? f.pad_after
+                     : where == pad::zeros ? f.zeros
+                                           : f.pad_before;
+    part = sat_add(part, n);
 }
 
 // Characters of the field around a body of body_size; saturates.
@@ -57,25 +83,11 @@ inline char *run(char *p, char c, uint64_t n) {
 }
 } // namespace detail
 
-// Writes the field. A Body has size(), write_to(char *) (returns the end of
-// what it wrote, exactly size() characters) and stream(sink &) (stores them
-// with store_bytes / store_fill).
-template <class Body> void write_field(sink &s, const field &f, const Body &body) {
-    uint64_t total = field_size(f, body.size());
-    if (fits_now(s, total)) { // the common case: the whole field fits the buffer
-        char *p = s.buf + s.used;
-        p = detail::run(p, ' ', f.pad_before);
-        copy_bytes(p, f.prefix.data(), f.prefix.size());
-        p += f.prefix.size();
-        p = detail::run(p, '0', f.zeros);
-        p = body.write_to(p);
-        p = detail::run(p, '0', f.frac_zeros);
-        p = detail::run(p, ' ', f.pad_after);
-        s.used += static_cast<size_t>(total);
-        s.count += static_cast<int64_t>(total);
-        ZQ_DEBUG_ASSERT(p == s.buf + s.used && s.used <= s.cap);
-        return;
-    }
+// The general road of write_sized_field below: the field streams through
+// the buffer, drained as it fills. Out of line, so that the usual field
+// stays small where it is written.
+template <class Body>
+[[gnu::noinline]] void stream_field(sink &s, const field &f, const Body &body, uint64_t total) {
     if (!reserve(s, total)) return;
     store_fill(s, ' ', f.pad_before);
     store_bytes(s, f.prefix.data(), f.prefix.size());
@@ -85,8 +97,47 @@ template <class Body> void write_field(sink &s, const field &f, const Body &body
     store_fill(s, ' ', f.pad_after);
 }
 
+// Writes the field of `total` characters (its field_size). A Body has
+// size(), write_to(char *) (returns the end of what it wrote, exactly size()
+// characters) and stream(sink &) (stores them with store_bytes / store_fill).
+template <class Body>
+inline void write_sized_field(sink &s, const field &f, const Body &body, uint64_t total) {
+    ZQ_DEBUG_ASSERT(total == field_size(f, body.size()));
+    if (fits_now(s, total)) { // the common case: the whole field fits the buffer
+        char *p = s.buf + s.used;
+        p = detail::run(p, ' ', f.pad_before);
+        for (char c : f.prefix) // a sign or "0x": a call to copy would cost more
+            *p++ = c;
+        p = detail::run(p, '0', f.zeros);
+        p = body.write_to(p);
+        p = detail::run(p, '0', f.frac_zeros);
+        p = detail::run(p, ' ', f.pad_after);
+        s.used += static_cast<size_t>(total);
+        s.count += static_cast<int64_t>(total);
+        ZQ_DEBUG_ASSERT(p == s.buf + s.used && s.used <= s.cap);
+        return;
+    }
+    stream_field(s, f, body, total);
+}
+
+template <class Body> void write_field(sink &s, const field &f, const Body &body) {
+    write_sized_field(s, f, body, field_size(f, body.size()));
+}
+
 inline void write_text_field(sink &s, const field &f, std::string_view body) {
     write_field(s, f, text_body{body});
+}
+
+// Writes the field filled up to `width` where `where` says (a width at or
+// below its size adds nothing).
+template <class Body>
+inline void write_to_width(sink &s, int64_t width, pad where, const field &f, const Body &body) {
+    uint64_t size = field_size(f, body.size());
+    if (width <= 0 || static_cast<uint64_t>(width) <= size)
+        return write_sized_field(s, f, body, size);
+    field filled = f;
+    add_fill(filled, where, static_cast<uint64_t>(width) - size);
+    write_sized_field(s, filled, body, static_cast<uint64_t>(width));
 }
 
 } // namespace zq::engine

@@ -11,8 +11,6 @@
 #include "engine/float_decimal.hpp"
 #include "engine/float_fast.hpp"
 
-#include <cstring>
-
 namespace zq::engine {
 namespace {
 
@@ -23,17 +21,11 @@ constexpr size_t kLongDoubleLimbs = storage_bound(kLdMinExp2, kLdMaxBits);
 // A pair of doubles (double-double): both expansions and their sum, 2 KiB.
 constexpr size_t kPairLimbs = sum_storage_bound(kDblMinExp2, kDblMaxBits);
 
+// nan or inf: never zero fill, and nan has no "-".
 void put_special(sink &s, const directive &d, const fvalue &v) {
-    std::string_view body = v.kind == fkind::nan ? "nan" : "inf";
     char sign = v.negative && v.kind != fkind::nan ? '-' : sign_char(d, false);
-    field f;
-    f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
-    uint64_t size = f.prefix.size() + body.size();
-    uint64_t fill = d.width > 0 && static_cast<uint64_t>(d.width) > size
-                        ? static_cast<uint64_t>(d.width) - size
-                        : 0;
-    (d.just == justify::left ? f.pad_after : f.pad_before) = fill;
-    write_text_field(s, f, body);
+    std::string_view body = v.kind == fkind::nan ? "nan" : "inf";
+    put_to_width(s, d.width, pad_for(d.just, false), sign_text(sign), 0, body);
 }
 
 // The field around a number's digits: the sign, the digits (with the point
@@ -41,28 +33,9 @@ void put_special(sink &s, const directive &d, const fvalue &v) {
 template <class Body>
 void put_number(sink &s, const directive &d, bool negative, const Body &body, uint64_t frac_zeros) {
     char sign = sign_char(d, negative);
-    field f;
-    f.prefix = std::string_view(&sign, sign != '\0' ? 1 : 0);
+    field f = field_of(sign_text(sign), 0);
     f.frac_zeros = frac_zeros;
-    uint64_t size = field_size(f, body.size());
-    bool fill_needed = d.width > 0 && static_cast<uint64_t>(d.width) > size;
-    if (!fill_needed && fits_now(s, size)) { // the usual field: no fill, room in the buffer
-        char *p = s.buf + s.used;
-        *p = sign;
-        p = body.write_to(p + (sign != '\0'));
-        std::memset(p, '0', static_cast<size_t>(frac_zeros));
-        s.used += static_cast<size_t>(size);
-        s.count += static_cast<int64_t>(size);
-        ZQ_DEBUG_ASSERT(p + frac_zeros == s.buf + s.used && s.used <= s.cap);
-        return;
-    }
-    if (fill_needed) {
-        uint64_t fill = static_cast<uint64_t>(d.width) - size;
-        (d.just == justify::left    ? f.pad_after
-         : d.just == justify::zeros ? f.zeros
-                                    : f.pad_before) = fill;
-    }
-    write_field(s, f, body);
+    write_to_width(s, d.width, pad_for(d.just, true), f, body);
 }
 
 // A finite value (or zero) in limbs.
@@ -72,14 +45,14 @@ void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, u
 }
 
 // The precision of f: 6 unless the directive gives one.
-uint64_t precision_of(const directive &d) {
+uint64_t f_precision(const directive &d) {
     return d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
 }
 
 // The short road (float_fast.hpp) for a value it can take; false otherwise.
 bool put_fast(sink &s, const directive &d, const fvalue &v) {
     if (v.kind != fkind::finite || v.hi != 0) return false;
-    uint64_t p = precision_of(d);
+    uint64_t p = f_precision(d);
     char room[kFixedFastRoom];
     fixed_digits digits;
     if (!fixed_fast(v.lo, v.exp2, p, room, digits)) return false;
@@ -92,7 +65,7 @@ bool put_fast(sink &s, const directive &d, const fvalue &v) {
 template <size_t Limbs>
 [[gnu::noinline]] void print_float(sink &s, const directive &d, const fvalue &v) {
     if (v.kind == fkind::nan || v.kind == fkind::inf) return put_special(s, d, v);
-    uint64_t p = precision_of(d);
+    uint64_t p = f_precision(d);
     uint32_t storage[Limbs];
     decimal x;
     if (v.kind == fkind::zero) {
@@ -113,7 +86,7 @@ template <size_t Limbs>
         bool hi_counts = v.hi.kind != fkind::zero || v.lo.kind == fkind::zero;
         return print_float<kDoubleLimbs>(s, d, hi_counts ? v.hi : v.lo);
     }
-    uint64_t p = d.has_precision ? static_cast<uint64_t>(d.precision) : 6;
+    uint64_t p = f_precision(d);
     uint32_t storage[kPairLimbs];
     decimal x;
     bool negative = false;

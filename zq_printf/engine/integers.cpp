@@ -12,12 +12,6 @@ static_assert(sizeof(intmax_t) <= sizeof(long long) && sizeof(ptrdiff_t) <= size
                   sizeof(size_t) <= sizeof(uint64_t),
               "every length's value fits the 64-bit road");
 
-// The magnitude of a signed value; the most negative one has no positive
-// counterpart, so it is taken in unsigned arithmetic.
-constexpr uint64_t magnitude(long long v) {
-    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
-
 } // namespace
 
 long long fetch_signed(const directive &d, va_list *ap) {
@@ -73,7 +67,7 @@ void put_signed(sink &s, const directive &d, long long value) {
     size_t n = to_decimal(mag, end);
     precision_result r = integer_precision(d, n, mag == 0);
     char sign = sign_char(d, value < 0);
-    put_to_width(s, d.width, number_pad(d), std::string_view(&sign, sign != '\0' ? 1 : 0), r.zeros,
+    put_to_width(s, d.width, number_pad(d), sign_text(sign), r.zeros,
                  std::string_view(end - n, r.ndigits));
 }
 
@@ -110,8 +104,7 @@ bool put_plain(sink &s, bool negative, uint32_t mag) {
 } // namespace
 
 void put_plain_int(sink &s, int value) {
-    uint32_t mag = value < 0 ? 0 - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    if (put_plain(s, value < 0, mag)) return;
+    if (put_plain(s, value < 0, static_cast<uint32_t>(magnitude(value)))) return;
     directive d;
     d.conv = 'd';
     put_signed(s, d, value);

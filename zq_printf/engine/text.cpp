@@ -5,9 +5,12 @@
 
 namespace zq::engine {
 
-// One character, NUL included, through the integer fill rule.
+// One character, NUL included, through the integer fill rule: a "-", "+" or
+// space character stays in front of zero fill, as a sign would.
 void put_character(sink &s, const directive &d, char c) {
-    put_text_to_width(s, d, std::string_view(&c, 1));
+    bool sign = prefix_length(std::string_view(&c, 1)) != 0;
+    put_to_width(s, d.width, number_pad(d), std::string_view(&c, sign), 0,
+                 std::string_view(&c, !sign));
 }
 
 // The string up to the precision (no byte past it is read, so an array
@@ -21,21 +24,14 @@ void put_string(sink &s, const directive &d, const char *str) {
     if (null) str = kNull;
     size_t max = d.has_precision ? static_cast<size_t>(d.precision) : SIZE_MAX;
     std::string_view text(str, null ? (max < 6 ? max : 6) : strnlen(str, max));
-    pad where = d.just == justify::left    ? pad::after
-                : d.just == justify::zeros ? pad::zeros
-                                           : pad::before;
-    if (null && where == pad::zeros && d.precision != 0) where = pad::before;
-    int64_t shown = static_cast<int64_t>(text.size());
-    put_padded(s, d.width > shown ? d.width - shown : 0, where, {}, 0, text);
+    pad where = pad_for(d.just, !null || d.precision == 0);
+    put_to_width(s, d.width, where, {}, 0, text);
 }
 
 // "%" padded to the width: behind with "-", zeros in front with "0", spaces
 // in front otherwise; the precision has no effect.
 void put_percent(sink &s, const directive &d) {
-    pad where = d.just == justify::left    ? pad::after
-                : d.just == justify::zeros ? pad::zeros
-                                           : pad::before;
-    put_padded(s, d.width > 1 ? d.width - 1 : 0, where, {}, 0, "%");
+    put_to_width(s, d.width, pad_for(d.just, true), {}, 0, "%");
 }
 
 } // namespace zq::engine

@@ -12,16 +12,6 @@
 
 using namespace zq::conv;
 
-namespace {
-
-// The magnitude of a signed value; the most negative one has no positive
-// counterpart, so the magnitude is taken in unsigned arithmetic.
-constexpr uint64_t magnitude(long long v) {
-    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-}
-
-} // namespace
-
 extern "C" {
 
 void zq_d_i(t_data *list, va_list *arg) {
@@ -56,7 +46,7 @@ long long zq_help_i(t_data *list, long long value) {
 char *zq_conversion_d(long long n) {
     char digits[kMaxDigits];
     char *end = digits + kMaxDigits;
-    size_t k = to_digits(magnitude(n), 10, kLowerDigits, end);
+    size_t k = to_digits(zq::engine::magnitude(n), 10, kLowerDigits, end);
     return make_text(nullptr, n < 0 ? "-" : "", 0, std::string_view(end - k, k));
 }
 

@@ -17,9 +17,6 @@ namespace zq::conv {
 
 using engine::pad;
 
-constexpr pad number_pad_of(const engine::directive &d) {
-    return engine::number_pad(d);
-}
 inline pad number_pad(const t_data *list) {
     return engine::number_pad(directive_of(list));
 }
@@ -31,13 +28,6 @@ inline void put_padded(t_data *list, int64_t fill, pad where, std::string_view p
                        int64_t zeros, std::string_view body) {
     record_sink out(list);
     engine::put_padded(out, fill, where, prefix, zeros, body);
-}
-
-// The same field, padded to list->width.
-inline void put_field(t_data *list, pad where, std::string_view prefix, int64_t zeros,
-                      std::string_view body) {
-    record_sink out(list);
-    engine::put_to_width(out, list->width, where, prefix, zeros, body);
 }
 
 // The first n characters of s (all of it when shorter), and what follows.

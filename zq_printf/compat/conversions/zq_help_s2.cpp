@@ -39,7 +39,7 @@ void zq_list_null2(t_data *list, const char *text, char *buf) {
 
 // Spaces after the text with "-", before it otherwise.
 void zq_list_null3(t_data *list, const char *text, char *buf) {
-    put_string(list, text, buf, list->minus_null == '-' ? pad::after : pad::before);
+    put_string(list, text, buf, zq::engine::pad_for(zq::directive_of(list).just, false));
 }
 
 } // extern "C"

@@ -63,7 +63,8 @@ void zq_minus_d(t_data *list, char *text, char *buf) {
 // With a precision the zero flag has no effect; otherwise zeros go after a
 // sign or a "0x"/"0X" prefix.
 void zq_null_d(t_data *list, char *text, char *buf) {
-    fill_and_write(list, text, buf, list->point == '.' ? pad::before : pad::zeros);
+    fill_and_write(list, text, buf,
+                   zq::engine::pad_for(zq::engine::justify::zeros, list->point != '.'));
 }
 
 } // extern "C"

@@ -11,9 +11,7 @@ engine::parse_state state_of(const t_data *list) {
     d.sign = list->plus_space == '+'   ? engine::sign_flag::plus
              : list->plus_space == ' ' ? engine::sign_flag::space
                                        : engine::sign_flag::none;
-    d.just = list->minus_null == '-'   ? engine::justify::left
-             : list->minus_null == '0' ? engine::justify::zeros
-                                       : engine::justify::right;
+    d.just = justify_of(list->minus_null);
     d.hash = list->hash == '#';
     d.has_precision = list->point == '.';
     d.width = list->width;

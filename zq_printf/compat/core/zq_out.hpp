@@ -48,6 +48,13 @@ class record_sink {
     engine::sink s_;
 };
 
+// The record's "-" / "0" flag field as the engine's justification.
+constexpr engine::justify justify_of(char minus_null) {
+    return minus_null == '-'   ? engine::justify::left
+           : minus_null == '0' ? engine::justify::zeros
+                               : engine::justify::right;
+}
+
 // The record's directive fields as the engine's parse state, and back.
 engine::parse_state state_of(const t_data *list);
 void store_state(const engine::parse_state &st, t_data *list);

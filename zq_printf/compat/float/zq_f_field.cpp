@@ -12,8 +12,6 @@
 namespace zq::fp {
 namespace {
 
-using engine::sat_add;
-
 char *put(char *p, std::string_view s) {
     if (s.empty()) return p; // an empty view may hold a null pointer
     std::memcpy(p, s.data(), s.size());
@@ -23,10 +21,7 @@ char *put(char *p, std::string_view s) {
 } // namespace
 
 uint64_t f_field::size() const {
-    uint64_t n = (sign != 0) + body.size() + point + frac.size();
-    for (uint64_t part : {frac_zeros, zeros, pad_left, pad_right})
-        n = sat_add(n, part);
-    return n;
+    return engine::field_size(around, (sign != 0) + body.size() + point + frac.size());
 }
 
 f_field parse_text(std::string_view text) {
@@ -56,7 +51,9 @@ f_field parse_text(std::string_view text) {
 
 namespace {
 
-uint64_t precision_of(const t_data *list) {
+// The record's accuracy as a count of fraction digits: a negative one is 0.
+// (Not f's default of 6: these steps only see what the record holds.)
+uint64_t clamped_accuracy(const t_data *list) {
     return list->accuracy > 0 ? static_cast<uint64_t>(list->accuracy) : 0;
 }
 
@@ -66,8 +63,8 @@ void extend_fraction(f_field &f, t_data *list) {
     if (!f.point) return;
     uint64_t len = f.frac.size();
     list->len = static_cast<int64_t>(len);
-    uint64_t acc = precision_of(list);
-    if (acc > len) f.frac_zeros = acc - len;
+    uint64_t acc = clamped_accuracy(list);
+    if (acc > len) f.around.frac_zeros = acc - len;
     list->accuracy = 0;
 }
 
@@ -75,14 +72,14 @@ void cut_fraction(f_field &f, t_data *list) {
     if (!f.point) return;
     uint64_t len = f.frac.size();
     list->len = static_cast<int64_t>(len);
-    uint64_t acc = precision_of(list);
+    uint64_t acc = clamped_accuracy(list);
     if (acc < len) f.frac = std::string_view(f.frac.data(), static_cast<size_t>(acc));
     if (list->point == '.' && acc == 0) f.point = false;
     list->accuracy = 0;
 }
 
 void apply_precision(f_field &f, t_data *list) {
-    if (f.point && precision_of(list) > f.frac.size())
+    if (f.point && clamped_accuracy(list) > f.frac.size())
         extend_fraction(f, list);
     else
         cut_fraction(f, list);
@@ -97,12 +94,7 @@ void apply_sign(f_field &f, const t_data *list) {
 }
 
 void place_fill(f_field &f, char how, uint64_t n) {
-    if (how == '-')
-        f.pad_right = sat_add(f.pad_right, n);
-    else if (how == '0' && !f.special)
-        f.zeros = sat_add(f.zeros, n);
-    else
-        f.pad_left = sat_add(f.pad_left, n);
+    engine::add_fill(f.around, engine::pad_for(justify_of(how), !f.special), n);
 }
 
 void apply_width(f_field &f, t_data *list) {
@@ -131,13 +123,9 @@ struct parts_body {
     }
 };
 
-engine::field shape_of(const f_field &f, const char *sign) {
-    engine::field out;
-    out.pad_before = f.pad_left;
-    out.prefix = std::string_view(sign, f.sign != 0 ? 1 : 0);
-    out.zeros = f.zeros;
-    out.frac_zeros = f.frac_zeros;
-    out.pad_after = f.pad_right;
+engine::field shape_of(const f_field &f) {
+    engine::field out = f.around;
+    out.prefix = engine::sign_text(f.sign);
     return out;
 }
 
@@ -145,14 +133,14 @@ engine::field shape_of(const f_field &f, const char *sign) {
 
 void emit(t_data *list, const f_field &f) {
     zq::record_sink out(list);
-    engine::write_field(out, shape_of(f, &f.sign), parts_body{&f});
+    engine::write_field(out, shape_of(f), parts_body{&f});
 }
 
 void render_into(const f_field &f, char *buf) {
     engine::sink s; // room for the field: it never drains
     s.buf = buf;
     s.cap = static_cast<size_t>(f.size()) + 1;
-    engine::write_field(s, shape_of(f, &f.sign), parts_body{&f});
+    engine::write_field(s, shape_of(f), parts_body{&f});
     buf[s.used] = '\0';
 }
 

@@ -8,6 +8,8 @@
 
 #include "zq_printf.h"
 
+#include "engine/field.hpp"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -19,11 +21,10 @@ struct f_field {
     std::string_view body; // integer digits, or "inf" / "nan"
     bool special = false;  // body is "inf" or "nan"
     bool point = false;
-    std::string_view frac;   // fraction digits shown
-    uint64_t frac_zeros = 0; // zeros after them
-    uint64_t zeros = 0;      // zero fill between sign and digits
-    uint64_t pad_left = 0;
-    uint64_t pad_right = 0;
+    std::string_view frac; // fraction digits shown
+    // The zeros after them (frac_zeros) and the fill; its prefix stays
+    // empty: the sign is set when the field is written.
+    engine::field around;
 
     // Characters in the field; saturates instead of wrapping.
     uint64_t size() const;
