@@ -10,12 +10,17 @@
  * Output streams through the call's buffer, so padding and precision zeros
  * never need memory in proportion to the width or the precision. A `buf`
  * parameter is never written: it takes a malloc'ed block or null, and frees it.
+ *
+ * zq_printf.h does not include this header: a program that drives the steps
+ * includes it (the record they work on, t_data, is declared in zq_printf.h).
  */
 #ifndef ZQ_CONVERSIONS_H
 #define ZQ_CONVERSIONS_H
 
 #include <stdarg.h>
 #include <stdint.h>
+
+#include "zq_printf.h"
 
 #ifdef __cplusplus
 extern "C" {

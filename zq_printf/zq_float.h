@@ -1,7 +1,7 @@
 /*
  * The f conversion, the exact float engine and the decimal long arithmetic.
  *
- * A plain C header, included by zq_printf.h. Ownership, as everywhere in the
+ * A plain C header (it includes zq_printf.h, for f_floats). Ownership, as everywhere in the
  * library: a function that returns a string or a digit array returns a new
  * malloc'ed block that the caller releases with free(); a null result means
  * memory ran out (or, where said, that the result lies outside the function's
@@ -13,6 +13,8 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+
+#include "zq_printf.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -43,26 +45,8 @@ int comparasion(const int *x, const int *y, int accuracy);
 int *mult_on_ten(int *values, int start, int count);
 int check_end(const int *values, int count);
 
-/* ---- The float engine's record of one value ----
- * The record holds a value in the x87 80-bit extended form: 15 exponent bits
- * and 64 significand bits, the integer bit explicit; write_number_in_binary
- * reads the ten little-endian bytes of that form. Every double fits it
- * exactly on every platform. A long double fits it where long double is the
- * x87 format (x86-64, i686); elsewhere write_lf_number and zq_lf_floats keep
- * a value of at most 64 significant bits inside the 80-bit range exactly
- * (every double among them) and cut a wider one (binary128, double-double)
- * to its top 64 significand bits. zq_printf's %f and %Lf do not use the
- * record: they print every long double format exactly. */
-typedef struct f_struct {
-    char *stroka;     /* the value's text, zero-terminated; owned by the record's user */
-    int order[15];    /* exponent bits, most significant first; then their weights */
-    int mantissa[64]; /* significand bits, element 0 the explicit integer bit */
-    int ef_order;     /* weight exponent of the significand bit in hand */
-    int sign;         /* 1 for a negative value (also -0 and -inf) */
-    long long accuracy; /* precision the text is rounded at; < 0: not rounded */
-    long long i;      /* running index */
-    long long j;      /* output position */
-} f_floats;
+/* The float engine's record of one value, f_floats, is declared in
+ * zq_printf.h. */
 
 /* Decomposition. `record` is the address of the caller's pointer to the record. */
 char *write_number(double num, f_floats **record);

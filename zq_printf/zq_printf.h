@@ -3,8 +3,10 @@
  * string, a new heap string or a callback.
  *
  * A plain C header: C11 and C++ programs include it and link libzqprintf.a
- * with no C++ runtime. Everything the library names is declared here or in
- * the headers included below.
+ * with no C++ runtime. It declares the printf family, the version
+ * (zq_version.h) and the libzq utilities (libzq.h), all of them named with
+ * the zq_ prefix, and the records of the named steps; the steps themselves
+ * are declared in zq_steps.h, zq_conversions.h and zq_float.h.
  */
 #ifndef ZQ_PRINTF_H
 #define ZQ_PRINTF_H
@@ -103,16 +105,23 @@ int zq_vcbprintf(zq_sink_fn sink, void *ctx, const char *format, va_list ap)
     ZQ_PRINTF_FORMAT(3, 0);
 
 /*
- * ---- The named steps ----
+ * ---- The records of the named steps ----
  *
- * The declarations from here on (and those of zq_conversions.h and
- * zq_float.h) are the library's step-by-step interface: the scanner, the
- * parser and each conversion cut into named steps that work on a directive
- * record writing to its descriptor `fd`, many of them passing malloc'ed
- * texts. They are a layer over the same engine the entry points run (same
+ * The library also has a step-by-step interface: the scanner, the parser and
+ * each conversion cut into named steps that work on a directive record
+ * writing to its descriptor `fd`, and the float engine's steps on a value
+ * record. They are a layer over the same engine the entry points run (same
  * rules, same digits), kept for programs and tests that drive the steps one
  * by one; the entry points above do not use them, and unlike the entry
- * points many of them allocate.
+ * points many of them allocate. Their functions are declared in headers of
+ * their own, which this header does not include, so the short names among
+ * them (check_end, rem_flag, write_number...) never meet a program's own:
+ *   zq_steps.h        the output primitives, the scanner, the parser and the
+ *                     dispatch;
+ *   zq_conversions.h  the s, c, d, i, u, o, x, X and p conversions' steps;
+ *   zq_float.h        the f conversion, the float engine and the decimal
+ *                     long arithmetic.
+ * The records they work on are declared here.
  *
  * The directive record of one zq_printf call. Flag fields hold their flag
  * character when set and '.' when unset; `point` holds '0' until a precision
@@ -133,10 +142,12 @@ typedef struct s_data {
     int64_t i;      /* scratch */
     int64_t j;      /* scratch */
     int64_t tmp;    /* scratch */
-    int32_t nol;
-    int32_t h_mark;
-    int32_t big_l_mark;
-    int32_t small_l_mark;
+    int32_t nol;    /* 1 when the x conversion's value is zero */
+    int32_t h_mark; /* 1 when the length is a single h (code 3 is h or L) */
+    int32_t big_l_mark;   /* 1 when an L followed h or L (f then reads a double);
+                             after z, j or t: f reads a long double ("%jLf") */
+    int32_t small_l_mark; /* 1 when an l followed h or L (f reads a double);
+                             after z, j or t: a letter that keeps f a double */
 
     /* Output state of the call (not reset between directives). */
     int fd;          /* descriptor the call writes to */
@@ -158,44 +169,32 @@ enum {
     ZQ_LENGTH_T = 8   /* t */
 };
 
-/* Output primitives. */
-void zq_clean_counts(t_data *list);
-void zq_clean_list(t_data *list);
-void zq_clean_all(t_data *list);
-void zq_clean_s(char *s);
-void zq_write_and_clean_s(t_data *list, char *s);
-void zq_write(t_data *list, char *s);
-void zq_putchar(char c);
-
-/* Scanner and directive parser. */
-void zq_check(const char *format, va_list *arg, t_data *list, int32_t i);
-int32_t zq_precent(const char *format, va_list *arg, t_data *list, int32_t i);
-int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list);
-void rem_flag(const char *format, int32_t i, t_data *list);
-void rem_null(const char *format, int32_t i, t_data *list);
-int32_t rem_width_accuracy(const char *format, va_list *arg, int32_t i, t_data *list);
-int32_t rem_length(const char *format, int32_t i, t_data *list);
-void rem_type(const char *format, int32_t i, t_data *list);
-int32_t zq_take_digit(const char *format, int32_t i, t_data *list);
-int32_t zq_l(const char *format, int32_t i, t_data *list);
-int32_t zq_h(const char *format, int32_t i, t_data *list);
-int32_t zq_isdigit(int32_t c);
-int32_t zq_isalpha(int32_t c);
-
-/* Dispatch and the percent conversion. */
-void zq_allocation(t_data *list, va_list *arg);
-int32_t zq_procent(t_data *list, int32_t i);
-void zq_first_procent(t_data *list, char *s, int64_t x);
-void zq_second_procent(t_data *list, char *s, int64_t x);
-void zq_third_procent(t_data *list, char *s, int64_t x);
+/* The float engine's record of one value (the steps of zq_float.h).
+ * The record holds a value in the x87 80-bit extended form: 15 exponent bits
+ * and 64 significand bits, the integer bit explicit; write_number_in_binary
+ * reads the ten little-endian bytes of that form. Every double fits it
+ * exactly on every platform. A long double fits it where long double is the
+ * x87 format (x86-64, i686); elsewhere write_lf_number and zq_lf_floats keep
+ * a value of at most 64 significant bits inside the 80-bit range exactly
+ * (every double among them) and cut a wider one (binary128, double-double)
+ * to its top 64 significand bits. zq_printf's %f and %Lf do not use the
+ * record: they print every long double format exactly. */
+typedef struct f_struct {
+    char *stroka;       /* the value's text, zero-terminated; owned by the record's user */
+    int order[15];      /* exponent bits, most significant first; then their weights */
+    int mantissa[64];   /* significand bits, element 0 the explicit integer bit */
+    int ef_order;       /* weight exponent of the significand bit in hand */
+    int sign;           /* 1 for a negative value (also -0 and -inf) */
+    long long accuracy; /* precision the text is rounded at; < 0: not rounded */
+    long long i;        /* running index */
+    long long j;        /* output position */
+} f_floats;
 
 #ifdef __cplusplus
 }
 #endif
 
-#include "zq_version.h"
-#include "zq_conversions.h"
-#include "zq_float.h"
 #include "libzq.h"
+#include "zq_version.h"
 
 #endif

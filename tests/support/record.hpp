@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include <cstdlib>
 

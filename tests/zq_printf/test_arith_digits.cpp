@@ -2,6 +2,7 @@
 // shifts, small conversions, addition, subtraction, powers of two and the
 // reciprocal division, with the edge cases their contracts name.
 #include "decimal_reference.hpp"
+#include "zq_float.h"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>

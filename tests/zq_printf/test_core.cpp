@@ -4,6 +4,7 @@
 #include "interrupted_pipe.hpp"
 #include "record.hpp"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,9 @@
 #include "capture.hpp"
 #include "decimal_reference.hpp"
 #include "x87_bits.hpp"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // zq_putendl: a string and a newline to descriptor 1.
 #include "libzq.h"
-#include "zq_printf.h"
+#include "zq_steps.h"
 
 extern "C" void zq_putendl(const char *s) {
     if (s == nullptr) return;

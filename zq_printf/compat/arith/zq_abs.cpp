@@ -1,6 +1,9 @@
 // Absolute value of an int; INT_MIN, which has no positive counterpart, gives
 // INT_MAX.
+#include "zq_conversions.h"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include <climits>
 

@@ -3,7 +3,10 @@
 // and the bridge from the engine's base-10^9 numbers to digit arrays.
 #pragma once
 
+#include "zq_conversions.h"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,8 @@
 // Direct single-character output, for programs outside a zq_printf call.
+#include "zq_conversions.h"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -7,7 +7,10 @@
 // byte a step writes goes through the engine's one field writer.
 #pragma once
 
+#include "zq_conversions.h"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include "engine/convert.hpp"
 #include "engine/directive.hpp"

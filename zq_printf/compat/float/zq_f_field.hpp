@@ -6,7 +6,10 @@
 // record's buffer). A field only views its texts.
 #pragma once
 
+#include "zq_conversions.h"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include "engine/field.hpp"
 

@@ -6,7 +6,10 @@
 // those bits, the exact expansion and the rounding.
 #pragma once
 
+#include "zq_conversions.h"
+#include "zq_float.h"
 #include "zq_printf.h"
+#include "zq_steps.h"
 
 #include "engine/float_decimal.hpp"
 #include "engine/float_value.hpp"
