@@ -732,6 +732,49 @@ TEST(Main, DebugRunsEveryTestInTheRunnersProcess) {
     EXPECT_EQ(run_main(build, {}).status, 1) << "isolated, each test has a process of its own";
 }
 
+int g_parent_fd = -1; // where each test writes the process that forked it
+
+QK_TEST(tells_its_parent) {
+    pid_t parent = getppid();
+    QK_ASSERT(write(g_parent_fd, &parent, sizeof parent) == static_cast<ssize_t>(sizeof parent));
+}
+
+TEST(Main, ParallelTestsAreForkedByWorkersNotTheRunner) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    g_parent_fd = ends[1];
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "forked", [](t_suite *s) {
+            char name[16];
+            for (int i = 0; i < 64; ++i) {
+                std::snprintf(name, sizeof name, "t%d", i);
+                suite_register(s, name, tells_its_parent);
+            }
+        });
+    };
+    Outcome serial = run_main(build, {"--no-color"});
+    Outcome parallel = run_main(build, {"--no-color", "-j", "4"});
+    close(ends[1]);
+    std::vector<pid_t> parents;
+    pid_t p;
+    while (read(ends[0], &p, sizeof p) == static_cast<ssize_t>(sizeof p))
+        parents.push_back(p);
+    close(ends[0]);
+    EXPECT_EQ(serial.status, 0);
+    EXPECT_EQ(parallel.status, 0);
+    EXPECT_EQ(parallel.out, serial.out);
+    ASSERT_EQ(parents.size(), 128u);
+    // The serial run forks all 64 from one process; -j 4 from at most four
+    // workers, none of them that process.
+    std::vector<pid_t> first(parents.begin(), parents.begin() + 64);
+    std::vector<pid_t> second(parents.begin() + 64, parents.end());
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(std::unique(first.begin(), first.end()) - first.begin(), 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), first[0]), 0);
+    EXPECT_LE(std::unique(second.begin(), second.end()) - second.begin(), 4);
+}
+
 // ---- JSON -----------------------------------------------------------------------------
 
 TEST(Main, JsonFileIsGoldenAndParses) {

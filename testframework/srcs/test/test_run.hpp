@@ -35,6 +35,9 @@ inline constexpr int kSignalSlots = 65;
 // it the output is counted and dropped (a test printing in a loop would
 // otherwise fill the machine's memory through the capture file).
 inline constexpr size_t kDefaultOutputLimit = size_t{1} << 20;
+// Tests (or workers) watched through their descriptors in one poll; the
+// others (a runner with more jobs) are looked at every few milliseconds.
+inline constexpr size_t kPollMax = 64;
 // Children listed from /proc at a time; more are handled over more rounds.
 inline constexpr size_t kPidBatch = 256;
 // Room for the failures after a test's first (what QK_EXPECT_* go on past):
@@ -160,6 +163,11 @@ class Runner {
 
   private:
     struct Job;
+    // -j N over many tests: N worker processes that each fork their own
+    // tests (see test_workers.cpp); false when the workers could not start.
+    bool run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx,
+                        bool *whole);
+    bool run_here(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx);
     static Job *new_pool(size_t slots);
     static void delete_pool(Job *jobs, size_t slots);
     void line_buffer_stdout();

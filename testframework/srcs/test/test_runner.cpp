@@ -52,10 +52,6 @@ constexpr size_t kOutputKept = 64 * 1024; // captured output kept for debug
 constexpr int kOutputCheckMs = 5;
 constexpr size_t kKnownMax = 1024;        // children the program had before a run, remembered
 
-// Tests watched through their pidfds in one poll; the others (a runner with
-// more jobs) are looked at every kSliceMs.
-constexpr size_t kPollMax = 64;
-
 long long now_us() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -462,6 +458,12 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
     // once, not before every fork (an fflush writes pages that the running
     // tests share).
     std::fflush(nullptr);
+    bool whole = true;
+    if (options_.jobs > 1 && n > 1 && run_by_workers(tests, n, done, ctx, &whole)) return whole;
+    return run_here(tests, n, done, ctx);
+}
+
+bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
     size_t slots = std::min(static_cast<size_t>(options_.jobs), std::max<size_t>(n, 1));
     Job *jobs = new_pool(slots);
     if (jobs == nullptr) { // no room for the pool: one at a time on the stack

@@ -1,0 +1,319 @@
+// Runner::run_by_workers: -j N as N worker processes, each forking its own
+// tests.
+//
+// One runner forking every test makes the forks serial: with tests that take
+// no time, -j N is no faster than one job. Here the runner forks N workers;
+// each takes the next test from a counter in a page they share, runs it with
+// a runner of its own (one job: its fork, time limit, capture, verdict) and
+// sends the result through its pipe: the fields the report reads and the
+// texts. This runner reads the pipes, fills in its records and calls `done`
+// in the order the results come, as with its own jobs; the report, printed
+// by `done`, is the serial one.
+//
+// A stop signal kills the workers; their tests die with them (each test's
+// process has SIGKILL as its parent-death signal), and what those tests left
+// behind comes back to this runner, a subreaper, to be killed.
+#include "test/test_run.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The page the runner and its workers share.
+struct Shared {
+    uint64_t next; // the next test to take
+    int32_t halt;  // take no more tests (a test failed under fail_fast)
+};
+
+// The texts a result carries, in this order.
+enum { kCond, kMsg, kFile, kMore, kOutput, kTexts };
+constexpr uint64_t kNoText = UINT64_MAX;
+
+// A test's result as a worker sends it; its texts follow, len[i] bytes each.
+struct Result {
+    uint64_t index;
+    int32_t is_fail;
+    int32_t sig;
+    int32_t timed_out;
+    int32_t expected_signum;
+    int32_t fail_line;
+    int32_t ran;
+    int64_t duration_us;
+    uint64_t output_dropped;
+    uint64_t len[kTexts]; // kNoText: none
+};
+
+bool write_all(int fd, const void *data, size_t n) {
+    const auto *p = static_cast<const char *>(data);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool send_result(int fd, uint64_t index, const t_test *test) {
+    Result r{};
+    r.index = index;
+    r.is_fail = test->is_fail;
+    r.sig = test->sig;
+    r.timed_out = test->timed_out;
+    r.expected_signum = test->expected_signum;
+    r.fail_line = test->fail_line;
+    r.ran = test->ran;
+    r.duration_us = test->duration_us;
+    r.output_dropped = test->output_dropped;
+    const char *texts[kTexts] = {test->last_assert_cond, test->msg, test->fail_file,
+                                 test->more_failures, test->output};
+    for (int i = 0; i < kTexts; ++i)
+        r.len[i] = texts[i] == nullptr ? kNoText
+                   : i == kOutput      ? test->output_len
+                                       : std::strlen(texts[i]);
+    if (!write_all(fd, &r, sizeof r)) return false;
+    for (int i = 0; i < kTexts; ++i)
+        if (r.len[i] != kNoText && !write_all(fd, texts[i], r.len[i])) return false;
+    return true;
+}
+
+// A worker: tests from the shared counter until none is left.
+[[noreturn]] void work(t_test **tests, size_t n, Shared *shared, int fd, pid_t parent,
+                       const qk::Options &options) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != parent) _exit(0);
+    qk::Options mine = options;
+    mine.jobs = 1;
+    mine.forward_signals = false; // the runner takes the stop signals and kills the workers
+    {
+        qk::Runner runner(mine);
+        while (__atomic_load_n(&shared->halt, __ATOMIC_ACQUIRE) == 0) {
+            uint64_t i = __atomic_fetch_add(&shared->next, 1, __ATOMIC_ACQ_REL);
+            if (i >= n) break;
+            t_test *test = tests[i];
+            runner.run(&test, 1, nullptr, nullptr);
+            if (options.fail_fast && test->is_fail != 0)
+                __atomic_store_n(&shared->halt, 1, __ATOMIC_RELEASE);
+            if (!send_result(fd, i, test)) break;
+        }
+    }
+    _exit(0);
+}
+
+// What a worker sent that is not read yet.
+struct Inbox {
+    pid_t pid = -1;
+    int fd = -1;
+    char *data = nullptr;
+    size_t len = 0;
+    size_t cap = 0;
+};
+
+bool append(Inbox *box, const char *bytes, size_t n) {
+    if (box->len + n > box->cap) {
+        size_t cap = box->cap > 0 ? box->cap : 4096;
+        while (cap < box->len + n)
+            cap *= 2;
+        auto *data = static_cast<char *>(std::realloc(box->data, cap));
+        if (data == nullptr) return false;
+        box->data = data;
+        box->cap = cap;
+    }
+    std::memcpy(box->data + box->len, bytes, n);
+    box->len += n;
+    return true;
+}
+
+// The result at the start of the inbox when it has arrived whole: its
+// record filled in, its index in *index, its size in *size.
+bool take_result(Inbox *box, t_test **tests, size_t n, size_t *index, size_t *size) {
+    if (box->len < sizeof(Result)) return false;
+    Result r;
+    std::memcpy(&r, box->data, sizeof r);
+    size_t total = sizeof r;
+    for (uint64_t len : r.len)
+        if (len != kNoText) total += static_cast<size_t>(len);
+    if (box->len < total) return false;
+    *size = total;
+    *index = static_cast<size_t>(r.index);
+    if (r.index >= n) return true; // garbled: dropped
+    t_test *test = tests[r.index];
+    qk::reset_result(test);
+    test->is_fail = r.is_fail;
+    test->sig = r.sig;
+    test->timed_out = r.timed_out;
+    test->expected_signum = r.expected_signum;
+    test->ran = r.ran;
+    test->duration_us = r.duration_us;
+    test->output_dropped = r.output_dropped;
+    // The texts, each NUL-terminated in a copy.
+    char *copies[kTexts] = {};
+    const char *at = box->data + sizeof r;
+    for (int i = 0; i < kTexts; ++i) {
+        if (r.len[i] == kNoText) continue;
+        copies[i] = static_cast<char *>(std::malloc(static_cast<size_t>(r.len[i]) + 1));
+        if (copies[i] != nullptr) {
+            std::memcpy(copies[i], at, static_cast<size_t>(r.len[i]));
+            copies[i][r.len[i]] = '\0';
+        }
+        at += r.len[i];
+    }
+    qk::store_texts(test, copies[kCond], copies[kMsg], copies[kFile], r.fail_line, copies[kMore]);
+    for (int i = 0; i < kOutput; ++i)
+        std::free(copies[i]);
+    if (copies[kOutput] != nullptr && r.len[kOutput] > 0) {
+        test->output = copies[kOutput];
+        test->output_len = static_cast<size_t>(r.len[kOutput]);
+    } else {
+        std::free(copies[kOutput]);
+    }
+    return true;
+}
+
+void consume(Inbox *box, size_t size) {
+    std::memmove(box->data, box->data + size, box->len - size);
+    box->len -= size;
+}
+
+void end_worker(Inbox *box, bool kill_it) {
+    if (box->pid > 0) {
+        if (kill_it) kill(box->pid, SIGKILL);
+        while (waitpid(box->pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (box->fd >= 0) close(box->fd);
+    box->pid = -1;
+    box->fd = -1;
+}
+
+} // namespace
+
+namespace qk {
+
+bool Runner::run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx,
+                            bool *whole) {
+    size_t count = std::min(static_cast<size_t>(options_.jobs), n);
+    if (count > kPollMax) count = kPollMax; // one poll watches them all
+    void *page =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return false;
+    auto *shared = static_cast<Shared *>(page);
+    shared->next = 0;
+    shared->halt = 0;
+    auto *boxes = static_cast<Inbox *>(std::calloc(count, sizeof(Inbox)));
+    if (boxes == nullptr) {
+        munmap(page, sizeof(Shared));
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) // a test that gets no result shows none
+        reset_result(tests[i]);
+    size_t started = 0;
+    for (size_t w = 0; w < count; ++w) {
+        boxes[w] = Inbox{};
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) break;
+        pid_t parent = getpid();
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(ends[0]);
+            for (size_t k = 0; k < w; ++k)
+                close(boxes[k].fd);
+            if (signal_fd_ >= 0) close(signal_fd_);
+            work(tests, n, shared, ends[1], parent, options_);
+        }
+        close(ends[1]);
+        if (pid < 0) {
+            close(ends[0]);
+            break;
+        }
+        boxes[w].pid = pid;
+        boxes[w].fd = ends[0];
+        ++started;
+    }
+    if (started == 0) {
+        std::free(boxes);
+        munmap(page, sizeof(Shared));
+        return false;
+    }
+    *whole = true;
+    size_t open = started;
+    char buf[65536];
+    pollfd fds[kPollMax + 1];
+    size_t owner[kPollMax + 1];
+    while (open > 0) {
+        nfds_t nfds = 0;
+        for (size_t w = 0; w < started; ++w) {
+            if (boxes[w].fd < 0) continue;
+            owner[nfds] = w;
+            fds[nfds++] = {boxes[w].fd, POLLIN, 0};
+        }
+        if (signal_fd_ >= 0) {
+            owner[nfds] = started;
+            fds[nfds++] = {signal_fd_, POLLIN, 0};
+        }
+        int ready = poll(fds, nfds, -1);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        if (signal_fd_ >= 0 && fds[nfds - 1].revents != 0 && pending_stop() != 0) {
+            for (size_t w = 0; w < started; ++w)
+                end_worker(&boxes[w], true);
+            sweep_orphans(nullptr, 0);
+            *whole = false;
+            break;
+        }
+        for (nfds_t i = 0; i < nfds; ++i) {
+            if (owner[i] >= started || fds[i].revents == 0) continue;
+            Inbox *box = &boxes[owner[i]];
+            ssize_t got = read(box->fd, buf, sizeof buf);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0 || !append(box, buf, static_cast<size_t>(got))) {
+                end_worker(box, got > 0); // ended (or no memory to read it: stopped)
+                --open;
+                continue;
+            }
+            size_t index = 0;
+            size_t size = 0;
+            while (take_result(box, tests, n, &index, &size)) {
+                consume(box, size);
+                if (index >= n) continue;
+                note_result(tests[index]);
+                if (halted_) __atomic_store_n(&shared->halt, 1, __ATOMIC_RELEASE);
+                if (done != nullptr) done(ctx, index);
+            }
+        }
+    }
+    for (size_t w = 0; w < started; ++w) {
+        if (boxes[w].fd >= 0) end_worker(&boxes[w], true);
+        std::free(boxes[w].data);
+    }
+    std::free(boxes);
+    // A test that a worker took but sent no result for (the worker died):
+    // failed, unless the run stopped or halted, when it is left out.
+    if (*whole && !halted_) {
+        for (size_t i = 0; i < n; ++i) {
+            if (tests[i]->ran != 0) continue;
+            tests[i]->is_fail = 1;
+            tests[i]->ran = 1;
+            store_texts(tests[i], nullptr, "the worker process that ran the test ended first",
+                        nullptr, 0);
+            if (done != nullptr) done(ctx, i);
+        }
+    }
+    munmap(page, sizeof(Shared));
+    return true;
+}
+
+} // namespace qk
