@@ -150,6 +150,16 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_LIBC("[%+25lld] [%-25lli] [%025lld]", LLONG_MIN, LLONG_MAX, LLONG_MIN),
     ZQ_ALIAS("%D %I %O %U", "%d %i %o %u", -1, -2, 8u, 9u),
     ZQ_OWN("%Ld", "-1"sv, 0xffff),
+    // bare %d, %i and %u among text, then a directive of another kind, a
+    // "%%" or a field after them: the string destinations' short road
+    // hands over midway, at every size of the buffer
+    ZQ_LIBC("%d%i%u%d", INT_MIN, INT_MAX, UINT_MAX, -1),
+    ZQ_LIBC("id=%d name=%s.", -2147483647, "zq"),
+    ZQ_LIBC("%u%%%i", 4000000000u, -12),
+    ZQ_LIBC("%i,%5d,%u", 123456789, -77, 1000000000u),
+    ZQ_LIBC("%d%x%d", 999999999, 0xabcu, 1000000000),
+    ZQ_LIBC("%d %d %d %d %d %d %d %d %d %d", 0, 9, 10, 99, -100, 9999, 10000, -99999999, 100000000,
+            -999999999),
     // z, j and t with their signed and unsigned partners
     ZQ_LIBC("%zu %zx %zX %zo", SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX),
     ZQ_LIBC("%zd %zi %zd", static_cast<ssize_type>(-1), static_cast<ssize_type>(SIZE_MAX / 2),

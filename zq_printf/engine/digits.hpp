@@ -5,6 +5,7 @@
 #include "engine/powers.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -154,6 +155,32 @@ inline void to_fixed_small(uint32_t v, char *out, size_t width) {
         put_pair(out, static_cast<uint32_t>(t >> 57));
         out += 2;
     }
+}
+
+// How many decimal digits v has. With b bits, v has t or t + 1 digits,
+// t = floor(b * log10 2) (1233 / 4096 is log10 2 to enough places for 32
+// bits). Zero has one digit, as one has; setting the low bit makes no even
+// value gain a digit.
+inline size_t decimal_length(uint32_t v) {
+    v |= 1;
+    auto t = (static_cast<uint32_t>(std::bit_width(v)) * 1233) >> 12;
+    return t + (v >= kPow10x64[t]);
+}
+
+// Writes the decimal digits of v forward from p (at most 10); returns their
+// count. Below ten digits each pair after the first digit or pair is one
+// fixed-point multiplication (to_fixed_small), none waiting on a division;
+// a tenth digit is split off first.
+inline size_t put_decimal32(char *p, uint32_t v) {
+    size_t n = decimal_length(v);
+    if (n < 10) {
+        to_fixed_small(v, p, n);
+        return n;
+    }
+    uint32_t top = v / 1000000000; // 1 to 4
+    p[0] = static_cast<char>('0' + top);
+    put_nine(p + 1, v - top * 1000000000);
+    return 10;
 }
 
 } // namespace zq::engine

@@ -5,6 +5,7 @@
 #include "zq_printf.h"
 
 #include "engine/convert.hpp"
+#include "engine/digits.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -14,20 +15,18 @@
 namespace zq::engine {
 namespace {
 
-// Runs the format into s and reports as the entry points do: the count, or
-// -1 with errno; errno is left as it was when the call succeeds. Only a
-// drain can touch errno on the way (write retried after EINTR, a callback),
-// so only the buffered destinations (drain_at_end) keep a copy to put back.
-int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
+// Runs the format into s from the arguments at *ap and reports as the entry
+// points do: the count, or -1 with errno; errno is left as it was when the
+// call succeeds. Only a drain can touch errno on the way (write retried
+// after EINTR, a callback), so only the buffered destinations
+// (drain_at_end) keep a copy to put back.
+int run_from(sink &s, const char *fmt, va_list *ap, bool drain_at_end) {
     if (fmt == nullptr) {
         errno = EINVAL;
         return -1;
     }
     int saved_errno = drain_at_end ? errno : 0;
-    va_list arg;
-    va_copy(arg, ap);
-    format(s, fmt, &arg);
-    va_end(arg);
+    format(s, fmt, ap);
     if (drain_at_end && s.used > 0) {
         // What waits in the buffer is whole output from before a refused
         // field (a failed drain leaves nothing waiting): it still goes out.
@@ -42,6 +41,14 @@ int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
     }
     if (drain_at_end) errno = saved_errno;
     return static_cast<int>(s.count);
+}
+
+int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
+    va_list arg;
+    va_copy(arg, ap);
+    int result = run_from(s, fmt, &arg, drain_at_end);
+    va_end(arg);
+    return result;
 }
 
 // run() through a buffer of ZQ_BUF_SIZE bytes on the call's stack that drain
@@ -73,6 +80,92 @@ int drain_string(sink &s) {
     }
     s.used = 0;
     return 0;
+}
+
+// The string destination's general road, from format position fmt with
+// the first `used` characters of the output already in buf (the short
+// road's): the engine with a sink on the caller's buffer.
+[[gnu::noinline]] int snprintf_general(char *buf, size_t size, const char *fmt, size_t used,
+                                       va_list *ap) {
+    string_dest dest;
+    dest.user = size > 1 ? buf : nullptr;
+    dest.stored = 0;
+    sink s;
+    s.buf = dest.user != nullptr ? buf : dest.scratch;
+    s.cap = dest.user != nullptr ? size - 1 : sizeof dest.scratch;
+    s.used = used;
+    s.count = static_cast<int64_t>(used);
+    s.drain = drain_string;
+    s.ctx = &dest;
+    int result = run_from(s, fmt, ap, false);
+    if (s.buf == buf && buf != nullptr) dest.stored = s.used;
+    if (size != 0) buf[dest.stored] = '\0';
+    return result;
+}
+
+// The short road of a string destination, for the formats most calls
+// have: ordinary text and bare "%d", "%i" and "%u" go straight into buf
+// (room for cap characters) while they surely fit, with no sink, no field
+// and no call. It stops at anything else (another directive, "%%", output
+// that might not fit): fmt is then where it stopped, used the characters
+// written and *ap past the arguments taken, so the general road carries
+// on from there. True when it reached the end of the format.
+inline bool short_road(char *buf, size_t cap, const char *&fmt, size_t &used, va_list *ap) {
+    constexpr size_t kLongestInt = 11; // "-2147483648"
+    const char *p = fmt;
+    for (;;) {
+        const char *stop = p;
+        while (*stop != '\0' && *stop != '%')
+            ++stop;
+        auto n = static_cast<size_t>(stop - p);
+        if (n != 0) {
+            if (n > cap - used) break;
+            copy_bytes(buf + used, p, n);
+            used += n;
+            p = stop;
+        }
+        if (*p == '\0') {
+            fmt = p;
+            return true;
+        }
+        char c = p[1];
+        bool is_signed = c == 'd' || c == 'i';
+        if ((!is_signed && c != 'u') || cap - used < kLongestInt) break;
+        unsigned mag;
+        bool negative = false;
+        if (is_signed) {
+            int v = va_arg(*ap, int);
+            negative = v < 0;
+            mag = negative ? 0 - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+        } else {
+            mag = va_arg(*ap, unsigned);
+        }
+        char *out = buf + used;
+        *out = '-';
+        used += put_decimal32(out + negative, mag) + negative;
+        p += 2;
+    }
+    fmt = p;
+    return false;
+}
+
+// zq_snprintf and zq_vsnprintf: the short road while it lasts, then the
+// general road for the rest.
+inline int snprintf_road(char *buf, size_t size, const char *fmt, va_list *ap) {
+    if (buf == nullptr && size != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    size_t used = 0;
+    if (fmt != nullptr && size > 1) {
+        // The count must stay within an int: the general road checks it.
+        size_t cap = size - 1 < size_t{INT_MAX} ? size - 1 : size_t{INT_MAX};
+        if (short_road(buf, cap, fmt, used, ap)) {
+            buf[used] = '\0';
+            return static_cast<int>(used);
+        }
+    }
+    return snprintf_general(buf, size, fmt, used, ap);
 }
 
 // ---- A new heap text: the call buffer drains into a block that grows.
@@ -146,28 +239,17 @@ int zq_printf(const char *format, ...) {
 }
 
 int zq_vsnprintf(char *buf, size_t size, const char *format, va_list ap) {
-    if (buf == nullptr && size != 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    string_dest dest;
-    dest.user = size > 1 ? buf : nullptr;
-    dest.stored = 0;
-    sink s;
-    s.buf = dest.user != nullptr ? buf : dest.scratch;
-    s.cap = dest.user != nullptr ? size - 1 : sizeof dest.scratch;
-    s.drain = drain_string;
-    s.ctx = &dest;
-    int result = run(s, format, ap, false);
-    if (s.buf == buf && buf != nullptr) dest.stored = s.used;
-    if (size != 0) buf[dest.stored] = '\0';
+    va_list arg;
+    va_copy(arg, ap);
+    int result = snprintf_road(buf, size, format, &arg);
+    va_end(arg);
     return result;
 }
 
 int zq_snprintf(char *buf, size_t size, const char *format, ...) {
     va_list ap;
     va_start(ap, format);
-    int result = zq_vsnprintf(buf, size, format, ap);
+    int result = snprintf_road(buf, size, format, &ap);
     va_end(ap);
     return result;
 }

@@ -2,7 +2,6 @@
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"
 
-#include <bit>
 #include <type_traits>
 
 namespace zq::engine {
@@ -75,16 +74,6 @@ namespace {
 
 static_assert(sizeof(int) == 4, "an int has 32 bits");
 
-// How many decimal digits v has. With b bits, v has t or t + 1 digits,
-// t = floor(b * log10 2) (1233 / 4096 is log10 2 to enough places for 32
-// bits). Zero has one digit, as one has; setting the low bit makes no even
-// value gain a digit.
-size_t decimal_length(uint32_t v) {
-    v |= 1;
-    auto t = (static_cast<uint32_t>(std::bit_width(v)) * 1233) >> 12;
-    return t + (v >= kPow10x64[t]);
-}
-
 // The sign (when asked) and the digits of mag, or false when the buffer has
 // no room for them now.
 bool put_plain(sink &s, bool negative, uint32_t mag) {
@@ -92,10 +81,7 @@ bool put_plain(sink &s, bool negative, uint32_t mag) {
     if (!fits_now(s, kLongest)) return false;
     char *p = s.buf + s.used;
     *p = '-';
-    p += negative;
-    size_t n = decimal_length(mag);
-    to_decimal(mag, p + n);
-    size_t total = n + negative;
+    size_t total = put_decimal32(p + negative, mag) + negative;
     s.used += total;
     s.count += static_cast<int64_t>(total);
     return true;
