@@ -179,6 +179,11 @@ done
 (cd "$copy" && DOC_CFLAGS=$cflags DOC_LIBS=$libs \
     sh "$src/tests/package/doc_examples.sh" "$work/doc-source-tree" README.md) ||
     die "after make demo, the README's source-tree build lines fail"
+# make demo configures build/release without the tests; the release preset
+# (the README's command for the native suites) must turn them on again.
+(cd "$copy" && quiet cmake --preset release)
+grep -q '^ZQ_BUILD_TESTS:BOOL=ON$' "$copy/build/release/CMakeCache.txt" ||
+    die "after make demo, cmake --preset release leaves the tests off"
 
 say "a plain configure without GoogleTest and Google Benchmark: the libraries alone"
 plain=$copy/build/plain
