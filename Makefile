@@ -6,7 +6,8 @@
 #               over the examples, the clang build, the sanitizer build
 #               (ASan + UBSan + LeakSanitizer), the installed package, the
 #               cross builds run under qemu-user (scripts/cross-test.sh),
-#               and last the optimised build
+#               and last the optimised build; then it lists what it skipped
+#               (with CI=true it skips nothing: what it cannot set up fails)
 # Both first make sure the machine has what they need (scripts/deps.sh: on
 # Debian, as root, it installs the missing packages).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
