@@ -6,6 +6,7 @@
 # expected file byte for byte and that it exits with STATUS.
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=QK_TIMEOUT_MULTIPLIER --unset=NO_COLOR
+    --unset=QK_EXAMPLE_SERVER
     ${EMULATOR} ${PROGRAM} ${ARGS}
   OUTPUT_VARIABLE out
   RESULT_VARIABLE status)

@@ -6,8 +6,9 @@
  *     ./qk_cases --no-color          the report
  *     ./qk_cases --list              suite.test names, in source order
  *
- * Most tests pass; the suite "broken" shows what a crash, a hang and a
- * wrong value look like in the report, so the program exits with 1.
+ * Most tests pass; the suite "optional" shows a skipped and a disabled test,
+ * and the suite "broken" what a wrong value, a crash, a hang and (with
+ * AddressSanitizer) a leak look like in the report: the program exits with 1.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -42,6 +43,8 @@ QK_TEST_CASE(values, strings)
 QK_TEST_CASE(values, float_tolerance)
 {
     QK_ASSERT_NEAR(0.1 + 0.2, 0.3, 1e-12);
+    /* 0.1 + 0.2 is the double right after 0.3: one step apart. */
+    QK_ASSERT_DOUBLE_ULP(0.1 + 0.2, 0.3, 1);
 }
 
 QK_TEST_CASE(values, printed_output)
@@ -101,6 +104,26 @@ QK_TEST_CASE(endings, abort_is_expected, .signal = SIGABRT)
     abort();
 }
 
+QK_TEST_CASE(endings, exit_status_is_expected)
+{
+    QK_EXPECT_EXIT(3);
+    exit(3);
+}
+
+/* ---- Tests that do not run ------------------------------------------------ */
+
+QK_TEST_CASE(optional, needs_a_server)
+{
+    if (getenv("QK_EXAMPLE_SERVER") == NULL)
+        QK_SKIP("QK_EXAMPLE_SERVER is not set");
+    QK_ASSERT_STR_NE(getenv("QK_EXAMPLE_SERVER"), "");
+}
+
+QK_TEST_CASE(optional, DISABLED_not_ready_yet)
+{
+    QK_FAIL("a disabled test never runs");
+}
+
 /* ---- What failures look like ---------------------------------------------- */
 
 QK_TEST_CASE(broken, wrong_value)
@@ -116,4 +139,12 @@ QK_TEST_CASE(broken, crashes)
 QK_TEST_CASE(broken, hangs, .timeout = 100)
 {
     pause();
+}
+
+/* Fails where the program has LeakSanitizer (an AddressSanitizer build). */
+QK_TEST_CASE(broken, leaks)
+{
+    char *lost = calloc(64, 1);
+    QK_ASSERT_NOT_NULL(lost);
+    lost = NULL;
 }

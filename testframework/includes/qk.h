@@ -91,7 +91,9 @@ void qk_exec_suites(t_qk *qk);
  * appear (files in link order), each file's tests in source order.
  *
  * Options, as designated initializers in this order: .timeout (ms),
- * .signal (the test passes exactly when it ends by it).
+ * .signal (the test passes exactly when it ends by it), .disabled (1: listed,
+ * never run, reported as skipped; so is a test whose name starts with
+ * DISABLED_).
  *
  * QK_TEST_CASE_TABLE(suite, name, table, field) runs the body once per row
  * of the array `table`, as the test "name/<row's field>" (a `const char *`
@@ -119,6 +121,7 @@ typedef struct s_qk_case {
     /* Options. */
     int timeout;
     int signal;
+    int disabled;
 } t_qk_case;
 
 static const t_qk_case *const qk_case_anchor_ QK_IN_SECTION_("qk_cases") = 0;
@@ -195,6 +198,7 @@ void qk_print_result(t_qk *qk);
 size_t qk_count_tests(t_qk *qk);
 size_t qk_count_failed_suites(t_qk *qk);
 size_t qk_count_failed_tests(t_qk *qk);
+size_t qk_count_skipped_tests(t_qk *qk);
 
 /* 1 when the file at `path` holds no bytes, 0 when it holds some, -1 when it
  * cannot be opened or measured. */

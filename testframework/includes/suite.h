@@ -86,6 +86,9 @@ void suite_exec(t_qk_lst_elem *elem);
 
 size_t suite_count_tests(t_suite *suite);
 size_t suite_count_failed_tests(t_suite *suite);
+/* Tests that skipped themselves (QK_SKIP) or are disabled: neither passed
+ * nor failed. */
+size_t suite_count_skipped_tests(t_suite *suite);
 /* 1 when the suite has a failed test, else 0. */
 int suite_filter_failed(t_suite *suite);
 

@@ -69,6 +69,12 @@ struct s_test {
     void *user;                   /* the caller's pointer, for table-driven tests */
     t_test_fn *setup;             /* the suite's fixture, run in the test's process */
     t_test_fn *teardown;          /* runs after the body, also after a failed assertion */
+    int disabled;                 /* 1: listed, never run (reported as skipped: "disabled") */
+    int expects_exit;             /* 1: passes exactly when it exits with exit_status */
+    int exit_status;
+
+    /* Kept by the runner. */
+    int skipped;                  /* 1: skipped (QK_SKIP, or disabled); `msg` is the reason */
 };
 
 /* A new test with a copy of `name` and the body `fn`, every other field 0 or
@@ -199,6 +205,11 @@ void qk_check_near(t_test *test, const char *file, int line, int fatal, const ch
                    double b, double tolerance);
 void qk_check_output(t_test *test, const char *file, int line, int fatal, const char *cond,
                      int mode, const char *expected);
+/* Passes when a and b are at most `ulps` representable doubles apart (+0
+ * and -0 are one place; never for NaN; a negative `ulps` fails): a float
+ * comparison that scales with the values, "within 4 ULPs". */
+void qk_check_double_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                         double a, double b, long long ulps);
 
 /* The condition's text is taken here, before the arguments are expanded, so
  * that QK_ASSERT_INT_EQ(n, EOF) reads "n == EOF". */
@@ -261,6 +272,11 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
 #define QK_EXPECT_NEAR(a, b, tolerance)                                                \
     qk_check_near(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (tolerance))
 
+#define QK_ASSERT_DOUBLE_ULP(a, b, ulps)                                               \
+    qk_check_double_ulp(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (ulps))
+#define QK_EXPECT_DOUBLE_ULP(a, b, ulps)                                               \
+    qk_check_double_ulp(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (ulps))
+
 #define QK_ASSERT_OUTPUT_EQ(text)                                                      \
     qk_check_output(test, __FILE__, __LINE__, 1, "output == " #text, QK_OUTPUT_EXACT, (text))
 #define QK_ASSERT_OUTPUT_PREFIX(text)                                                  \
@@ -284,6 +300,18 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
         test_assert_prep(test, NULL, (message), test->expected_signum);                \
         test_fail_at(test, __FILE__, __LINE__, 1);                                     \
     } while (0)
+
+/* Ends the test as skipped, neither passed nor failed, with `reason` (copied):
+ * the report shows it apart ("s", "# SKIP" in TAP, <skipped> in JUnit). The
+ * suite's teardown runs; a failure recorded before stands. */
+void test_skip_at(t_test *test, const char *file, int line, const char *reason);
+#define QK_SKIP(reason) test_skip_at(test, __FILE__, __LINE__, (reason))
+
+/* From here on the test passes exactly when its process exits with `status`
+ * (exit or _exit, before the body's end); returning, another status or a
+ * signal fail it. An expected signal set later replaces it, and back. */
+void test_expect_exit(t_test *test, int status);
+#define QK_EXPECT_EXIT(status) test_expect_exit(test, (status))
 
 /* From here on the test passes exactly when it ends by signal `signum`. */
 #define QK_EXPECT_SIGNAL(signum)                                                       \

@@ -38,11 +38,13 @@ inline constexpr std::array<FailureKind, 4> kSignalFailures{{
     {SIGALRM, "TIME", 'T'},
 }};
 inline constexpr FailureKind kOtherFailure{0, "FAIL", 'F'};
+// Neither passed nor failed: QK_SKIP, or a disabled test.
+inline constexpr FailureKind kSkipped{0, "SKIP", 's'};
 
 // "T" and "TIME" are the runner's time limit only: a test that raised
 // SIGALRM itself failed like any other.
 inline const FailureKind &failure_kind(const t_test *test) {
-    if (test->is_fail == 0) return kPassed;
+    if (test->is_fail == 0) return test->skipped != 0 ? kSkipped : kPassed;
     if (test->sig == SIGALRM && test->timed_out == 0) return kOtherFailure;
     for (const FailureKind &kind : kSignalFailures)
         if (kind.sig == test->sig) return kind;

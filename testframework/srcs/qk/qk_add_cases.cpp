@@ -76,6 +76,7 @@ struct Adder {
         }
         test->timeout = record->timeout;
         test->expected_signum = record->signal;
+        test->disabled = record->disabled != 0 || std::strncmp(record->name, "DISABLED_", 9) == 0;
         if (user != nullptr) test->user = user;
         ++added;
         return test;

@@ -1,5 +1,5 @@
-// qk_count_tests, qk_count_failed_suites and qk_count_failed_tests: the
-// report's totals, over all suites.
+// qk_count_tests, qk_count_failed_suites, qk_count_failed_tests and
+// qk_count_skipped_tests: the report's totals, over all suites.
 #include "qk.h"
 
 #include <climits>
@@ -36,6 +36,14 @@ size_t qk_count_failed_tests(t_qk *qk) {
     size_t n = 0;
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next)
         n += suite_count_failed_tests(static_cast<t_suite *>(elem->data));
+    return n;
+}
+
+size_t qk_count_skipped_tests(t_qk *qk) {
+    if (qk == nullptr) return 0;
+    size_t n = 0;
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next)
+        n += suite_count_skipped_tests(static_cast<t_suite *>(elem->data));
     return n;
 }
 

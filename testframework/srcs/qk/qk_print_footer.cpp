@@ -13,13 +13,17 @@ void print_result(t_qk *qk, const Palette &pal) {
     size_t suites = qk_lst_len(qk->suites);
     size_t total_tests = qk_count_tests(qk);
     size_t failed_tests = qk_count_failed_tests(qk);
+    size_t skipped_tests = qk_count_skipped_tests(qk);
     const char *color = failed_suites > 0 ? pal.bold_red : pal.bold_green;
     std::printf("%s>>>> Result: %lu/%lu test suites passed.", color,
                 static_cast<unsigned long>(suites - failed_suites),
                 static_cast<unsigned long>(suites));
-    std::printf(" %lu/%lu tests passed (dots).%s\n",
-                static_cast<unsigned long>(total_tests - failed_tests),
-                static_cast<unsigned long>(total_tests), pal.reset);
+    std::printf(" %lu/%lu tests passed (dots)",
+                static_cast<unsigned long>(total_tests - failed_tests - skipped_tests),
+                static_cast<unsigned long>(total_tests));
+    // Skipped tests, when there are some, are counted apart.
+    if (skipped_tests > 0) std::printf(", %lu skipped", static_cast<unsigned long>(skipped_tests));
+    std::printf(".%s\n", pal.reset);
 }
 
 void print_footer(t_qk *qk, const Palette &pal, int stopped_by, bool halted) {

@@ -5,7 +5,9 @@
 // YAML block with its type, its whole text, its place and its duration.
 // JUnit XML: <testsuites> with one <testsuite> per suite and one <testcase>
 // per test (classname = suite), a <failure> with the type, the text and
-// the place; times in seconds. A run that a signal interrupted says so:
+// the place; times in seconds. A skipped test (QK_SKIP, or disabled) is
+// "ok N - suite.test # SKIP reason" and a <skipped message="reason"/>. A run
+// that a signal interrupted says so:
 // "Bail out!" ends the TAP stream, and the JUnit file has an error case
 // "interrupted" in a suite "(run)". Names and texts are escaped as in the
 // report (control characters as \n or \xHH), then for the format.
@@ -128,6 +130,10 @@ bool write_tap(t_qk *qk, const char *path, int stopped_by) {
             put_tap_name(out, suite->name);
             std::fputc('.', out);
             put_tap_name(out, test->name);
+            if (test->is_fail == 0 && test->skipped != 0) {
+                std::fprintf(out, " # SKIP ");
+                put_tap_name(out, test->msg != nullptr ? test->msg : "skipped");
+            }
             std::fputc('\n', out);
             if (test->is_fail == 0) continue;
             std::fprintf(out, "  ---\n  type: %s\n  message: ", failure_kind(test).type);
@@ -170,8 +176,9 @@ bool write_junit(t_qk *qk, const char *path, int stopped_by) {
             suite_us += static_cast<t_test *>(t->data)->duration_us;
         std::fprintf(out, "  <testsuite name=\"");
         put_xml(out, suite->name);
-        std::fprintf(out, "\" tests=\"%zu\" failures=\"%zu\" errors=\"0\" skipped=\"0\" time=\"",
-                     suite_count_tests(suite), suite_count_failed_tests(suite));
+        std::fprintf(out, "\" tests=\"%zu\" failures=\"%zu\" errors=\"0\" skipped=\"%zu\" time=\"",
+                     suite_count_tests(suite), suite_count_failed_tests(suite),
+                     suite_count_skipped_tests(suite));
         seconds(out, suite_us);
         std::fprintf(out, "\">\n");
         for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next) {
@@ -186,6 +193,12 @@ bool write_junit(t_qk *qk, const char *path, int stopped_by) {
                 std::fprintf(out, "\" file=\"");
                 put_xml(out, test->fail_file);
                 std::fprintf(out, "\" line=\"%d", test->fail_line);
+            }
+            if (test->is_fail == 0 && test->skipped != 0) {
+                std::fprintf(out, "\">\n      <skipped message=\"");
+                put_xml(out, test->msg != nullptr ? test->msg : "skipped");
+                std::fprintf(out, "\"/>\n    </testcase>\n");
+                continue;
             }
             if (test->is_fail == 0) {
                 std::fprintf(out, "\"/>\n");

@@ -1,5 +1,5 @@
-// suite_count_tests, suite_count_failed_tests and suite_filter_failed: what
-// the report and the totals ask of a suite.
+// suite_count_tests, suite_count_failed_tests, suite_count_skipped_tests
+// and suite_filter_failed: what the report and the totals ask of a suite.
 #include "suite.h"
 
 namespace {
@@ -8,6 +8,11 @@ namespace {
 void *failed_test(void *item) {
     auto *test = static_cast<t_test *>(item);
     return test_filter_failed(test) != 0 ? test : nullptr;
+}
+
+void *skipped_test(void *item) {
+    auto *test = static_cast<t_test *>(item);
+    return test->is_fail == 0 && test->skipped != 0 ? test : nullptr;
 }
 
 } // namespace
@@ -20,6 +25,10 @@ size_t suite_count_tests(t_suite *suite) {
 
 size_t suite_count_failed_tests(t_suite *suite) {
     return suite != nullptr ? qk_lst_count(suite->tests, failed_test) : 0;
+}
+
+size_t suite_count_skipped_tests(t_suite *suite) {
+    return suite != nullptr ? qk_lst_count(suite->tests, skipped_test) : 0;
 }
 
 int suite_filter_failed(t_suite *suite) {

@@ -109,6 +109,13 @@ void print_failures(t_suite *suite, const Palette &pal, bool verbose) {
     for (t_qk_lst_elem *elem = suite->tests->elems; elem != nullptr; elem = elem->next) {
         auto *test = static_cast<t_test *>(elem->data);
         if (test->is_fail != 0) print_failure(test, pal, verbose);
+        if (test->is_fail == 0 && test->skipped != 0) { // its reason, in the skip's colour
+            std::printf("    %s[SKIP] ", pal.yellow);
+            print_name(stdout, test->name);
+            std::printf(" -> ");
+            print_name(stdout, test->msg != nullptr ? test->msg : "skipped");
+            std::printf("%s\n", pal.reset);
+        }
         if (test->output_dropped == 0) continue;
         std::printf("    %s[NOTE]%s ", pal.yellow, pal.reset);
         print_name(stdout, test->name);

@@ -17,6 +17,7 @@ void test_assert_prep(t_test *test, const char *cond, const char *msg, int expec
     test->last_assert_cond = cond;
     test->msg = msg;
     test->expected_signum = expected_signum;
+    if (expected_signum != 0) test->expects_exit = 0;
     qk::RunContext *run = qk::context(test);
     if (run != nullptr) qk::channel_prep(run->channel, test);
 }

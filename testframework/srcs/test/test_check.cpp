@@ -10,8 +10,10 @@
 #include "test/test_run.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +158,17 @@ void check_number(t_test *test, const char *file, int line, int fatal, const cha
     fail(test, file, line, fatal, cond, text);
 }
 
+// Doubles as integers in the order of the values, one apart for neighbours:
+// the magnitude's bits counted up from 2^63 for a positive value, down for a
+// negative one (so +0 and -0 are the same place, and the largest finite
+// double is one below infinity).
+uint64_t ulp_place(double x) {
+    constexpr uint64_t kSign = uint64_t{1} << 63;
+    uint64_t bits = std::bit_cast<uint64_t>(x);
+    uint64_t magnitude = bits & ~kSign;
+    return (bits & kSign) != 0 ? kSign - magnitude : kSign + magnitude;
+}
+
 } // namespace
 
 extern "C" {
@@ -239,6 +252,28 @@ void qk_check_near(t_test *test, const char *file, int line, int fatal, const ch
     Text text;
     text.add("%s:%d: %s: got %.17g, expected %.17g within %g (off by %g)", base_name(file), line,
              cond, a, b, tolerance, diff);
+    fail(test, file, line, fatal, cond, text);
+}
+
+void qk_check_double_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                         double a, double b, long long ulps) {
+    if (test == nullptr) return;
+    Text text;
+    text.add("%s:%d: %s: ", base_name(file), line, cond);
+    if (ulps < 0) {
+        text.add("a negative number of ULPs (%lld)", ulps);
+        return fail(test, file, line, fatal, cond, text);
+    }
+    if (std::isnan(a) || std::isnan(b)) {
+        text.add("got %.17g, expected %.17g: NaN is never near", a, b);
+        return fail(test, file, line, fatal, cond, text);
+    }
+    uint64_t pa = ulp_place(a);
+    uint64_t pb = ulp_place(b);
+    uint64_t apart = pa > pb ? pa - pb : pb - pa;
+    if (apart <= static_cast<unsigned long long>(ulps)) return pass(test, cond);
+    text.add("got %.17g, expected %.17g within %lld ULP%s (%llu apart)", a, b, ulps,
+             ulps == 1 ? "" : "s", static_cast<unsigned long long>(apart));
     fail(test, file, line, fatal, cond, text);
 }
 

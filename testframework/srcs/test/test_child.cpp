@@ -210,7 +210,20 @@ void channel_prep(Channel *channel, const t_test *test) {
               test->last_assert_cond);
     copy_text(channel->prep.msg, sizeof channel->prep.msg, &channel->prep.has_msg, test->msg);
     __atomic_store_n(&channel->expected_signum, test->expected_signum, __ATOMIC_RELEASE);
+    __atomic_store_n(&channel->expects_exit, test->expects_exit, __ATOMIC_RELEASE);
     __atomic_store_n(&channel->has_prep, 1, __ATOMIC_RELEASE);
+}
+
+void channel_skip(Channel *channel, const char *reason, const char *file, int line) {
+    if (channel == nullptr) return;
+    int32_t expected = 0;
+    if (!__atomic_compare_exchange_n(&channel->skipped, &expected, 1, false, __ATOMIC_ACQ_REL,
+                                     __ATOMIC_ACQUIRE))
+        return; // skipped already
+    copy_text(channel->skip.msg, sizeof channel->skip.msg, &channel->skip.has_msg, reason);
+    copy_text(channel->skip.file, sizeof channel->skip.file, nullptr, file);
+    channel->skip.line = file != nullptr ? line : 0;
+    __atomic_store_n(&channel->skipped, 2, __ATOMIC_RELEASE); // 2: the texts are complete
 }
 
 void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line) {

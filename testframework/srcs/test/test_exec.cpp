@@ -33,6 +33,9 @@ struct Said {
     bool done = false;
     int failures = 0;
     int expected = 0;
+    bool expects_exit = false;
+    int exit_status = 0;
+    const qk::Texts *skip = nullptr; // the skip's reason and place, when the test skipped
     const qk::Texts *fail = nullptr; // the first failure, when complete
     const qk::Texts *prep = nullptr; // the last prepared assertion
 };
@@ -44,6 +47,9 @@ Said read_channel(const qk::Channel *channel) {
     said.done = __atomic_load_n(&channel->done, __ATOMIC_ACQUIRE) != 0;
     said.failures = __atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE);
     said.expected = channel->expected_signum;
+    said.expects_exit = __atomic_load_n(&channel->expects_exit, __ATOMIC_ACQUIRE) != 0;
+    said.exit_status = __atomic_load_n(&channel->exit_status, __ATOMIC_ACQUIRE);
+    if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2) said.skip = &channel->skip;
     if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) said.fail = &channel->fail;
     if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0) said.prep = &channel->prep;
     return said;
@@ -183,6 +189,7 @@ void reset_result(t_test *test) {
     test->more_failures = nullptr;
     test->output_dropped = 0;
     test->ran = 0;
+    test->skipped = 0;
     test->duration_us = 0;
     std::free(test->output);
     test->output = nullptr;
@@ -195,8 +202,16 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
     char spare2[24];
     char reason[200];
     Said said = read_channel(channel);
-    if (said.valid) test->expected_signum = said.expected;
+    if (said.valid) {
+        test->expected_signum = said.expected;
+        test->expects_exit = said.expects_exit ? 1 : 0;
+        test->exit_status = said.exit_status;
+    }
     int expected = test->expected_signum;
+    // "expected exit status 3, " before what happened instead.
+    char wanted[48] = "";
+    if (test->expects_exit)
+        std::snprintf(wanted, sizeof wanted, "expected exit status %d, ", test->exit_status);
 
     if (ending.start_errno != 0) {
         std::snprintf(reason, sizeof reason, "the test could not be started: %s",
@@ -233,12 +248,27 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
             std::snprintf(reason, sizeof reason, "expected %s, killed by %s",
                           signal_name(expected, spare), signal_name(sig, spare2));
         else
-            std::snprintf(reason, sizeof reason, "killed by %s", signal_name(sig, spare));
+            std::snprintf(reason, sizeof reason, "%skilled by %s", wanted, signal_name(sig, spare));
         return fail_with(test, said, reason);
     }
     if (!said.done) {
-        std::snprintf(reason, sizeof reason, "exited with status %d before the end of the test",
-                      WIFEXITED(ending.status) ? WEXITSTATUS(ending.status) : -1);
+        int status = WIFEXITED(ending.status) ? WEXITSTATUS(ending.status) : -1;
+        if (test->expects_exit && status == test->exit_status) return keep_prep(test, said);
+        if (test->expects_exit)
+            std::snprintf(reason, sizeof reason, "%sexited with status %d", wanted, status);
+        else
+            std::snprintf(reason, sizeof reason, "exited with status %d before the end of the test",
+                          status);
+        return fail_with(test, said, reason);
+    }
+    if (said.skip != nullptr) { // skipped, whatever it expected
+        test->skipped = 1;
+        store_texts(test, nullptr, msg_of(said.skip),
+                    said.skip->file[0] != '\0' ? said.skip->file : nullptr, said.skip->line);
+        return;
+    }
+    if (test->expects_exit) {
+        std::snprintf(reason, sizeof reason, "%sbut the test returned", wanted);
         return fail_with(test, said, reason);
     }
     if (expected != 0) {
@@ -267,8 +297,18 @@ void run_in_process(t_test *test) {
     std::fflush(nullptr);
     test->run = nullptr;
     if (run.failed_once) { // its texts were copied when it happened
+        test->skipped = 0;
         test->last_assert_cond = run.kept_cond;
         test->msg = run.kept_msg;
+        return;
+    }
+    if (run.skipped_once) return; // so were the skip's
+    if (test->is_fail == 0 && test->expects_exit) {
+        char text[80];
+        std::snprintf(text, sizeof text, "expected exit status %d, but the test returned",
+                      test->exit_status);
+        test->is_fail = 1;
+        store_texts(test, test->last_assert_cond, text, nullptr, 0);
         return;
     }
     if (test->is_fail == 0 && test->expected_signum != 0) {

@@ -1,5 +1,6 @@
 // test_print: the test's mark in the suite line: "." in bold green for a
-// pass, the legend's letter in bold red for a failure. No line break.
+// pass, the legend's letter in bold red for a failure, "s" in yellow for a
+// skipped test. No line break.
 #include "qk_report.hpp"
 
 #include <cstdio>
@@ -8,7 +9,9 @@ namespace qk {
 
 void print_mark(const t_test *test, const Palette &pal) {
     const FailureKind &kind = failure_kind(test);
-    std::printf("%s%c%s", test->is_fail != 0 ? pal.bold_red : pal.bold_green, kind.mark, pal.reset);
+    const char *colour = test->is_fail != 0 ? pal.bold_red : pal.bold_green;
+    if (&kind == &kSkipped) colour = pal.yellow;
+    std::printf("%s%c%s", colour, kind.mark, pal.reset);
 }
 
 } // namespace qk

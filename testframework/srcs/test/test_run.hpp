@@ -66,6 +66,11 @@ struct Channel {
     int32_t reserved;
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
+    int32_t expects_exit; // the test passes exactly when it exits with exit_status
+    int32_t exit_status;
+    int32_t skipped; // the test skipped itself: `skip` holds the reason and the place
+    int32_t reserved2;
+    Texts skip;
     // The failures after the first, as records "text\0" reserved with an
     // atomic add (several processes of the test may fail at once); the last
     // pages of the channel, touched only by a test that fails twice.
@@ -85,6 +90,7 @@ struct RunContext {
     int recorded;          // failures this process recorded through record_failure
     size_t output_limit;   // the capture's bytes the runner keeps
     int failed_once;       // in-process: the first failure's texts are stored
+    int skipped_once;      // in-process: the skip's texts are stored
     const char *kept_cond; // in-process: the first failure's texts, in test->report
     const char *kept_msg;
     std::jmp_buf jump; // in-process only: where a failed assertion goes
@@ -97,6 +103,7 @@ inline RunContext *context(const t_test *test) {
 // Child side.
 void channel_prep(Channel *channel, const t_test *test);
 void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line);
+void channel_skip(Channel *channel, const char *reason, const char *file, int line);
 // Records a failure of the running test and, when fatal, ends it.
 void record_failure(t_test *test, const char *file, int line, bool fatal);
 // The end of a test's process: teardown, leak check, cleanup of what it

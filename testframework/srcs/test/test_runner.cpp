@@ -301,6 +301,12 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     job->timeout_ms = timeout_for(test);
     job->started_us = now_us();
     job->deadline_us = job->started_us + static_cast<long long>(job->timeout_ms) * 1000;
+    if (test->disabled) { // listed, never run
+        test->skipped = 1;
+        test->ran = 1;
+        store_texts(test, nullptr, "disabled", nullptr, 0);
+        return false;
+    }
     if (test->fn == nullptr) {
         test->is_fail = 1;
         test->ran = 1;
@@ -334,6 +340,9 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     int out_fd = job->out_fd;
     channel->magic = kMagic;
     channel->expected_signum = test->expected_signum;
+    channel->expects_exit = test->expects_exit;
+    channel->exit_status = test->exit_status;
+    channel->skipped = 0;
     channel->done = 0;
     channel->failures = 0;
     channel->claimed = 0;
