@@ -4,15 +4,18 @@
 #
 #   scripts/cross-test.sh [triple...]    (default: every platform below)
 #
-# For each platform: the Debian cross compiler and qemu-user are installed
-# when missing and the script runs as root (otherwise the platform is
-# skipped with one line saying what is missing); GoogleTest is built for the
+# For each platform: the Debian cross compiler, qemu-user and GoogleTest's
+# sources are installed when missing and the script runs as root. When they
+# cannot be, scripts/skip.sh says so in one line: under CI the platform fails
+# the run, elsewhere it is skipped and noted for `make test`'s summary, and
+# the script's summary names it. GoogleTest is built for the
 # target from its Debian sources (/usr/src/googletest); the project is built
 # with warnings as errors through cmake/toolchains/<triple>.cmake, whose
 # CMAKE_CROSSCOMPILING_EMULATOR runs every test program under qemu; then
-# ctest runs and its summary is printed with the platform's time.
+# ctest runs, writing build/junit/cross-<triple>.xml for the summary of
+# skipped tests, and its summary is printed with the platform's time.
 # A platform that fails to build or to pass fails the script, after the
-# others have run. JOBS sets the parallelism (default: nproc).
+# others have run; so does a platform name it does not know. JOBS sets the parallelism (default: nproc).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,7 +33,9 @@ platforms=(
 wanted=("$@")
 apt_updated=0
 failed=()
+skipped=()
 summary=()
+junit_dir=${ZQ_SKIP_DIR:-$root/build}/junit
 
 note() { echo "cross-test: $*"; }
 
@@ -59,12 +64,16 @@ run_platform() {
   command -v "$triple-g++" >/dev/null || missing+=("g++-$triple")
   command -v "$qemu" >/dev/null || missing+=(qemu-user)
   [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-  if [ ${#missing[@]} -gt 0 ]; then
-    if ! install_packages "${missing[@]}"; then
-      note "skipping $triple ($arch): needs ${missing[*]}; not installed and cannot install them (run as root with apt-get)"
-      summary+=("$triple: skipped")
-      return 0
+  if [ ${#missing[@]} -gt 0 ] && ! install_packages "${missing[@]}"; then
+    if sh "$root/scripts/skip.sh" cross-test \
+         "$triple (needs ${missing[*]}, not installed; installing them needs root and apt-get)"; then
+      skipped+=("$triple")
+      summary+=("$triple: SKIPPED")
+    else
+      failed+=("$triple")
+      summary+=("$triple: FAILED, cannot be set up")
     fi
+    return 0
   fi
 
   rm -rf "$dir/zq"
@@ -101,8 +110,9 @@ run_platform() {
   local built
   built=$(elapsed "$start")
   local ctest_log=$dir/ctest.log
+  mkdir -p "$junit_dir"
   if ctest --test-dir "$dir/zq" -j "$jobs" --output-on-failure --no-tests=error \
-       >"$ctest_log" 2>&1; then
+       --output-junit "$junit_dir/cross-$triple.xml" >"$ctest_log" 2>&1; then
     grep -E "tests passed|Total Test time" "$ctest_log"
     summary+=("$triple: passed in $(elapsed "$start") (built in $built)")
   else
@@ -114,6 +124,16 @@ run_platform() {
   # the tests that did not run, with ctest's reason
   sed -n '/tests did not run:/,/^$/p' "$ctest_log" | sed 's/^/  /'
 }
+
+for w in "${wanted[@]}"; do
+  known=0
+  for p in "${platforms[@]}"; do [ "${p%% *}" = "$w" ] && known=1; done
+  if [ $known = 0 ]; then
+    note "$w: no such platform (known: $(printf '%s ' "${platforms[@]%% *}"))"
+    failed+=("$w")
+    summary+=("$w: FAILED, unknown platform")
+  fi
+done
 
 for p in "${platforms[@]}"; do
   read -r triple arch qemu <<<"$p"
@@ -128,4 +148,5 @@ done
 
 note "summary"
 for s in "${summary[@]}"; do echo "  $s"; done
+[ ${#skipped[@]} = 0 ] || note "skipped platforms: ${skipped[*]}"
 [ ${#failed[@]} = 0 ]
