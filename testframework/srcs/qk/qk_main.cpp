@@ -1,6 +1,8 @@
 // qk_main: the command line around qk_exec's run.
 //
 //   --list            print "suite.test" for every test, run nothing
+//   --list-details    the same, with a tab, the time limit in ms, a tab and
+//                     "enabled" or "disabled" (what qk_discover_tests reads)
 //   --filter GLOB     run only tests whose "suite.test" matches (fnmatch)
 //   -j N, --jobs N    run N tests at a time; the report is the serial one
 //   --timeout MS      time limit of tests without their own
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ctime>
 #include <fnmatch.h>
 #include <unistd.h>
@@ -47,6 +50,7 @@ constexpr int kUsageError = 2;
 constexpr const char *kUsage =
     "Usage: %s [options]\n"
     "  --list            print the tests (suite.test), run nothing\n"
+    "  --list-details    the same, each with its time limit (ms) and enabled/disabled\n"
     "  --filter GLOB     run the tests whose suite.test matches GLOB\n"
     "  -j N, --jobs N    run N tests at a time (the report stays in order)\n"
     "  --timeout MS      time limit of tests that set none (default %d)\n"
@@ -85,6 +89,7 @@ struct Command {
     Color color = Color::kAuto;
     qk::Settings settings;
     bool list = false;
+    bool list_details = false; // --list-details: a tab, the time limit in ms, enabled/disabled
     const char **filters = nullptr; // as given, each "GLOB" or "-GLOB"; room for argc
     int filter_count = 0;
     const char *tap = nullptr;
@@ -159,6 +164,9 @@ int parse(int argc, char **argv, Command *cmd) {
             cmd->settings.verbose = true;
         } else if (std::strcmp(arg, "--list") == 0) {
             cmd->list = true;
+        } else if (std::strcmp(arg, "--list-details") == 0) {
+            cmd->list = true;
+            cmd->list_details = true;
         } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
             cmd->color = Color::kNever;
         } else if (is_option(arg, "--color", &given) || is_option(arg, "--colour", &given)) {
@@ -338,16 +346,27 @@ int select(t_qk *qk, const Command &cmd, const char *program) {
     return result;
 }
 
-void list(t_qk *qk) {
+// With details (for qk_discover_tests), each name is followed by a tab, the
+// test's time limit in milliseconds as the run would apply it, a tab and
+// "enabled" or "disabled".
+void list(t_qk *qk, const Command &cmd) {
+    qk::Runner *limits = nullptr; // only for timeout_for: made when details are asked for
+    alignas(qk::Runner) unsigned char room[sizeof(qk::Runner)];
+    if (cmd.list_details) limits = new (room) qk::Runner(cmd.settings.runner);
     for (t_qk_lst_elem *s = qk->suites->elems; s != nullptr; s = s->next) {
         auto *suite = static_cast<t_suite *>(s->data);
         for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr; t = t->next) {
+            auto *test = static_cast<t_test *>(t->data);
             qk::print_name(stdout, suite->name);
             std::putchar('.');
-            qk::print_name(stdout, static_cast<t_test *>(t->data)->name);
+            qk::print_name(stdout, test->name);
+            if (limits != nullptr)
+                std::printf("\t%d\t%s", limits->timeout_for(test),
+                            test->disabled != 0 ? "disabled" : "enabled");
             std::putchar('\n');
         }
     }
+    if (limits != nullptr) limits->~Runner();
 }
 
 // A 64-bit generator (splitmix64): the same seed, the same order.
@@ -450,7 +469,7 @@ int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *p
     if (cmd.list) {
         if (cmd.shuffle) // on standard error: the list stays a list
             std::fprintf(stderr, "%s: shuffled with seed %llu\n", program, cmd.seed);
-        list(qk);
+        list(qk, cmd);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (cmd.debug) { // for a debugger: every test in this process, one at a time
