@@ -38,9 +38,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <ctime>
 #include <fnmatch.h>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -89,7 +89,7 @@ struct Command {
     Color color = Color::kAuto;
     qk::Settings settings;
     bool list = false;
-    bool list_details = false; // --list-details: a tab, the time limit in ms, enabled/disabled
+    bool list_details = false;      // --list-details: a tab, the time limit in ms, enabled/disabled
     const char **filters = nullptr; // as given, each "GLOB" or "-GLOB"; room for argc
     int filter_count = 0;
     const char *tap = nullptr;
