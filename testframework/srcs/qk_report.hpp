@@ -1,5 +1,6 @@
 // Internal to libqk: the report's colour sequences, the failure table shared
-// by test_get_failure_type and test_print, and signal names for runner texts.
+// by test_get_failure_type and test_print, signal names for runner texts, and
+// the item functions of the suite and test lists.
 #pragma once
 
 #include "qk.h"
@@ -49,6 +50,21 @@ inline const FailureKind &failure_kind(const t_test *test) {
     for (const FailureKind &kind : kSignalFailures)
         if (kind.sig == test->sig) return kind;
     return kOtherFailure;
+}
+
+// The lists' item functions, one each: a suite's deleter, the failed-test
+// predicate, and how a test takes its suite's fixture and user pointer (when
+// it has none of its own).
+inline void delete_suite(void *item) {
+    suite_del(static_cast<t_suite *>(item));
+}
+inline void *failed_test(void *item) {
+    return test_filter_failed(static_cast<t_test *>(item)) != 0 ? item : nullptr;
+}
+inline void inherit_fixture(const t_suite *suite, t_test *test) {
+    if (test->setup == nullptr) test->setup = suite->setup;
+    if (test->teardown == nullptr) test->teardown = suite->teardown;
+    if (test->user == nullptr) test->user = suite->user;
 }
 
 // The text a failed test is reported with: its message, else its condition.

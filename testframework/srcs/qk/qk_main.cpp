@@ -275,10 +275,6 @@ struct FullName {
     }
 };
 
-void delete_suite(void *item) {
-    suite_del(static_cast<t_suite *>(item));
-}
-
 // Whether the filters keep the test: it matches a pattern without '-' (or
 // there is none) and none with '-'. Each pattern without '-' that matches
 // marks its entry of `hit`.
@@ -333,7 +329,7 @@ int select(t_qk *qk, const Command &cmd, const char *program) {
                 qk_lst_del_elem(suite->tests, t, test_del);
             t = after;
         }
-        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, delete_suite);
+        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, qk::delete_suite);
         elem = next;
     }
     int result = 0;
@@ -437,7 +433,7 @@ int shard(t_qk *qk, const char *program) {
                 qk_lst_del_elem(suite->tests, t, test_del);
             t = after;
         }
-        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, delete_suite);
+        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, qk::delete_suite);
         elem = next;
     }
     return 0;

@@ -46,15 +46,11 @@ void drop_unfinished(t_suite *suite) {
     }
 }
 
-void delete_suite(void *item) {
-    suite_del(static_cast<t_suite *>(item));
-}
-
 // Drops `from` and every suite after it.
 void drop_suites_from(t_qk *qk, t_qk_lst_elem *from) {
     while (from != nullptr) {
         t_qk_lst_elem *next = from->next;
-        qk_lst_del_elem(qk->suites, from, delete_suite);
+        qk_lst_del_elem(qk->suites, from, qk::delete_suite);
         from = next;
     }
 }

@@ -1,14 +1,9 @@
 // suite_count_tests, suite_count_failed_tests, suite_count_skipped_tests
 // and suite_filter_failed: what the report and the totals ask of a suite.
+#include "qk_report.hpp"
 #include "suite.h"
 
 namespace {
-
-// qk_lst's predicates answer with a pointer: the test itself when it failed.
-void *failed_test(void *item) {
-    auto *test = static_cast<t_test *>(item);
-    return test_filter_failed(test) != 0 ? test : nullptr;
-}
 
 void *skipped_test(void *item) {
     auto *test = static_cast<t_test *>(item);
@@ -24,7 +19,7 @@ size_t suite_count_tests(t_suite *suite) {
 }
 
 size_t suite_count_failed_tests(t_suite *suite) {
-    return suite != nullptr ? qk_lst_count(suite->tests, failed_test) : 0;
+    return suite != nullptr ? qk_lst_count(suite->tests, qk::failed_test) : 0;
 }
 
 size_t suite_count_skipped_tests(t_suite *suite) {
@@ -32,7 +27,7 @@ size_t suite_count_skipped_tests(t_suite *suite) {
 }
 
 int suite_filter_failed(t_suite *suite) {
-    return suite != nullptr && qk_lst_find(suite->tests, failed_test) != nullptr ? 1 : 0;
+    return suite != nullptr && qk_lst_find(suite->tests, qk::failed_test) != nullptr ? 1 : 0;
 }
 
 } // extern "C"

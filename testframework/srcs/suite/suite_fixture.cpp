@@ -4,17 +4,8 @@
 // A test takes the suite's fixture and user pointer when it is added, and
 // again, if it has none of its own, when the suite has registered its tests,
 // so that the order of the calls in a registration function does not matter.
+#include "qk_report.hpp"
 #include "suite.h"
-
-namespace {
-
-void inherit(t_suite *suite, t_test *test) {
-    if (test->setup == nullptr) test->setup = suite->setup;
-    if (test->teardown == nullptr) test->teardown = suite->teardown;
-    if (test->user == nullptr) test->user = suite->user;
-}
-
-} // namespace
 
 extern "C" {
 
@@ -52,7 +43,7 @@ void suite_register_tests(t_suite *suite) {
     else if (suite->fn != nullptr)
         suite->fn(suite);
     for (t_qk_lst_elem *elem = suite->tests->elems; elem != nullptr; elem = elem->next)
-        inherit(suite, static_cast<t_test *>(elem->data));
+        qk::inherit_fixture(suite, static_cast<t_test *>(elem->data));
 }
 
 } // extern "C"

@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kFieldWidth = 29;
 constexpr const char *kFileSuffix = ".spec.c";
-constexpr int kUtLen = 5;
 constexpr int kMaxMsgLength = 80;
 constexpr const char *kDashes =
     "---------------------------------------------------------------------"; // 69
@@ -30,8 +29,9 @@ void suite_print_prefix(const t_suite *suite, const qk::Palette &pal) {
     };
     char name[64]; // enough to know whether dashes follow; the field takes 29
     size_t name_len = qk::escape_name(suite->name, name, sizeof name);
-    long dashes = 41L - kUtLen - static_cast<long>(std::strlen(kFileSuffix)) - 8 -
-                  static_cast<long>(name_len);
+    // Dashes fill the field after the name, the suffix and a space.
+    long dashes =
+        static_cast<long>(kFieldWidth - std::strlen(kFileSuffix) - 1) - static_cast<long>(name_len);
     append(name, name_len);
     append(kFileSuffix, std::strlen(kFileSuffix));
     append(" ", 1);
@@ -49,12 +49,8 @@ void suite_print_suite_summary(t_suite *suite, const qk::Palette &pal) {
         std::printf("%s[Ok !]%s", pal.bold_green, pal.reset);
 }
 
-void *failed_test(void *item) {
-    return test_filter_failed(static_cast<t_test *>(item)) != 0 ? item : nullptr;
-}
-
 void suite_print_first_failure(t_suite *suite, const qk::Palette &pal) {
-    t_qk_lst_elem *elem = qk_lst_find(suite->tests, failed_test);
+    t_qk_lst_elem *elem = qk_lst_find(suite->tests, qk::failed_test);
     if (elem == nullptr) return;
     auto *test = static_cast<t_test *>(elem->data);
     char *type = test_get_failure_type(test);

@@ -4,6 +4,7 @@
 // Names are unique in a suite (the reports and --filter tell tests by name):
 // a second test of the same name is a registration error, said on standard
 // error and counted in the suite, which fails the run.
+#include "qk_report.hpp"
 #include "suite.h"
 
 #include <cstdio>
@@ -38,9 +39,7 @@ int suite_add_test(t_suite *suite, t_test *test) {
         return -1;
     }
     qk_lst_push(suite->tests, elem);
-    if (test->setup == nullptr) test->setup = suite->setup;
-    if (test->teardown == nullptr) test->teardown = suite->teardown;
-    if (test->user == nullptr) test->user = suite->user;
+    qk::inherit_fixture(suite, test);
     return 0;
 }
 
