@@ -34,7 +34,8 @@ struct s_qk_lst_elem {
 };
 
 struct s_qk_lst {
-    size_t len;            /* 0 at creation and never updated: use qk_lst_len */
+    size_t len;            /* elements pushed and not popped or deleted since (qk_lst_len
+                              counts the chain, also after a hand-made qk_lst__link) */
     t_qk_lst_elem *elems;  /* first element, null when empty */
 };
 

@@ -33,6 +33,7 @@ std::string items(t_qk_lst *lst) {
     for (t_qk_lst_elem *e = last; e != nullptr; e = e->prev)
         backward.insert(0, static_cast<char *>(e->data));
     EXPECT_EQ(forward, backward);
+    EXPECT_EQ(lst->len, forward.size()) << "len follows the pushes, pops and deletions";
     return forward;
 }
 
@@ -93,7 +94,7 @@ TEST(QkLst, PushKeepsInsertionOrderAndParents) {
     EXPECT_EQ(qk_lst_get(lst, 2)->next, nullptr);
     EXPECT_EQ(qk_lst_get(lst, 1)->prev, qk_lst_get(lst, 0));
     EXPECT_EQ(qk_lst_len(lst), 3u);
-    EXPECT_EQ(lst->len, 0u) << "len is not maintained by the operations";
+    EXPECT_EQ(lst->len, 3u) << "len follows the pushes";
     qk_lst_del(lst, nullptr);
 }
 
@@ -110,6 +111,7 @@ TEST(QkLst, PopDetachesTheLastElementAndHandsItBack) {
     t_qk_lst_elem *d = qk_lst_pop(one);
     EXPECT_EQ(one->elems, nullptr);
     EXPECT_EQ(qk_lst_len(one), 0u);
+    EXPECT_EQ(one->len, 0u);
     qk_lstelem_del(d, nullptr);
     qk_lst_del(one, nullptr);
     qk_lst_del(lst, nullptr);
@@ -140,6 +142,7 @@ TEST(QkLst, DelElemRelinksNeighboursAndDeletesTheItem) {
     t_qk_lst *single = make({kA});
     qk_lst_del_elem(single, single->elems, nullptr);
     EXPECT_EQ(single->elems, nullptr);
+    EXPECT_EQ(single->len, 0u);
     qk_lst_del(single, nullptr);
 }
 

@@ -6,6 +6,7 @@ extern "C" t_qk_lst_elem *qk_lst_pop(t_qk_lst *lst) {
     if (lst == nullptr || lst->elems == nullptr) return nullptr;
     t_qk_lst_elem *last = lst->elems;
     while (last->next != nullptr) last = last->next;
+    if (lst->len > 0) --lst->len;
     if (last == lst->elems)
         lst->elems = nullptr;
     else if (last->prev != nullptr)

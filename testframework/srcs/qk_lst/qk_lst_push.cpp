@@ -5,6 +5,7 @@
 extern "C" void qk_lst_push(t_qk_lst *lst, t_qk_lst_elem *newelem) {
     if (lst == nullptr || newelem == nullptr) return;
     newelem->parent = lst;
+    ++lst->len;
     if (lst->elems == nullptr) {
         lst->elems = newelem;
         return;
