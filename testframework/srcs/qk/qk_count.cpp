@@ -34,8 +34,11 @@ size_t qk_count_failed_suites(t_qk *qk) {
 size_t qk_count_failed_tests(t_qk *qk) {
     if (qk == nullptr) return 0;
     size_t n = 0;
-    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next)
-        n += suite_count_failed_tests(static_cast<t_suite *>(elem->data));
+    for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
+        size_t failed = suite_count_failed_tests(static_cast<t_suite *>(elem->data));
+        constexpr size_t kMost = INT_MAX; // as qk_count_tests: the counts saturate
+        n = failed > kMost - n ? kMost : n + failed;
+    }
     return n;
 }
 
