@@ -166,6 +166,40 @@ TEST(Report, NoSuitesIsAGreenRun) {
     qk_del(qk);
 }
 
+// qk_exec_suites and suite_exec take the road of every run: a suite's
+// once-per-suite set-up and tear-down included, the same line printed.
+int g_prepared = 0; // set by the once-per-suite set-up, in the runner's process
+int g_torn_down = 0;
+QK_TEST(sees_the_suites_set_up) {
+    QK_ASSERT_INT_EQ(g_prepared, 1);
+}
+void prepared(t_suite *s) {
+    QK_REGISTER(s, sees_the_suites_set_up);
+    suite_set_once(
+        s, [](t_suite *) { return g_prepared = 1, 0; },
+        [](t_suite *) { return g_torn_down = 1, 0; });
+}
+
+TEST(Report, SuiteExecAndQkExecSuitesRunTheSuiteAsQkExecDoes) {
+    const std::string line = Y ">>>> " Z "prepared.spec.c ------------- " G "[Ok !]" Z " " G "." Z
+                             "\n";
+    for (bool whole_root : {true, false}) {
+        g_prepared = g_torn_down = 0;
+        t_qk *qk = qk_create("fixture");
+        QK_ADD_SUITE(qk, prepared);
+        zqtest::Captured c = zqtest::capture_stdout([&] {
+            if (whole_root)
+                qk_exec_suites(qk);
+            else
+                suite_exec(qk->suites->elems);
+            return 0;
+        });
+        EXPECT_EQ(c.out, line) << (whole_root ? "qk_exec_suites" : "suite_exec");
+        EXPECT_EQ(g_torn_down, 1);
+        qk_del(qk);
+    }
+}
+
 TEST(Report, NameFieldIsAlways29Characters) {
     struct Row {
         std::string name;

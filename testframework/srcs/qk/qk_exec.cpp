@@ -15,7 +15,7 @@ extern "C" {
 
 void qk_exec_suites(t_qk *qk) {
     if (qk == nullptr) return;
-    qk_lst_iter(qk->suites, suite_exec);
+    qk::run_suites(qk, qk::Settings{});
 }
 
 int qk_exec(t_qk *qk) {

@@ -101,14 +101,7 @@ bool run_suite(qk::Runner &runner, t_suite *suite) {
 int run_serially(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) {
     for (t_qk_lst_elem *elem = qk->suites->elems; elem != nullptr; elem = elem->next) {
         auto *suite = static_cast<t_suite *>(elem->data);
-        suite_register_tests(suite);
-        bool whole = true;
-        if (set_up_once(runner, suite)) {
-            whole = run_suite(runner, suite);
-            tear_down_once(suite);
-        }
-        if (!whole || runner.halted()) drop_unfinished(suite);
-        print_suite(suite, settings);
+        bool whole = qk::run_and_print_suite(runner, suite, settings);
         if (!whole || runner.halted() || runner.pending_stop() != 0) {
             drop_suites_from(qk, elem->next);
             return runner.stopped_by();
@@ -218,6 +211,23 @@ int run_in_parallel(t_qk *qk, qk::Runner &runner, const qk::Settings &settings) 
 } // namespace
 
 namespace qk {
+
+bool run_and_print_suite(Runner &runner, t_suite *suite, const Settings &settings) {
+    suite_register_tests(suite);
+    bool whole = true;
+    if (set_up_once(runner, suite)) {
+        whole = run_suite(runner, suite);
+        tear_down_once(suite);
+    }
+    if (!whole || runner.halted()) drop_unfinished(suite);
+    print_suite(suite, settings);
+    return whole;
+}
+
+void run_suites(t_qk *qk, const Settings &settings) {
+    Runner runner(settings.runner);
+    run_serially(qk, runner, settings);
+}
 
 int run_report(t_qk *qk, const Settings &settings) {
     const Palette &pal = *settings.palette;

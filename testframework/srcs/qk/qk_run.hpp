@@ -32,6 +32,15 @@ size_t warn_unregistered(t_qk *qk, const char *program, std::FILE *err);
 // root record).
 int run_report(t_qk *qk, const Settings &settings);
 
+// The road every run takes for one suite: its registration, its once-per-
+// suite set-up, its tests, its teardown and its line (with what follows the
+// line). False when a stop signal cut the suite short (its tests without a
+// result are then dropped). run_report, qk_exec_suites and suite_exec all
+// come this way.
+bool run_and_print_suite(Runner &runner, t_suite *suite, const Settings &settings);
+// Every suite in order with one runner, without the header and footer.
+void run_suites(t_qk *qk, const Settings &settings);
+
 // Machine-readable reports of a finished run (false, errno set, when the
 // file cannot be written): TAP version 13 and JUnit XML, each failure with
 // its whole text, its place and the test's duration.
