@@ -163,6 +163,17 @@ static double qk_serial(int n) {
     return wall / n;
 }
 
+/* The whole run of n trivial tests with `-j jobs`; the wall time. */
+static double qk_trivial_jobs(int n, const char *jobs) {
+    t_qk *qk = qk_create("bench");
+    if (qk == NULL) exit(3);
+    qk_add_suite_with(qk, "trivial", trivial_suite, &n);
+    char *argv[] = {"bench_qk", "-j", (char *)jobs, NULL};
+    double wall = run_qk(qk, 3, argv);
+    qk_del(qk);
+    return wall;
+}
+
 static double qk_sleepers(const char *jobs) {
     t_qk *qk = qk_create("bench");
     if (qk == NULL) exit(3);
@@ -194,6 +205,11 @@ int main(int argc, char **argv) {
         }
         ratio[r] = serial[r] / bare[r];
     }
+    double trivial_parallel[64], trivial_ratio[64];
+    for (int r = 0; r < rounds; ++r) {
+        trivial_parallel[r] = qk_trivial_jobs(n, "8");
+        trivial_ratio[r] = trivial_parallel[r] / (serial[r] * n);
+    }
     double floor_parallel = bare_parallel(1000, 8);
     double parallel = qk_sleepers("8");
     double b = median(bare, rounds), s = median(serial, rounds), q = median(ratio, rounds);
@@ -208,8 +224,12 @@ int main(int argc, char **argv) {
     printf("| ratio libqk / bare loop (median of rounds) | %.2f | at most 1.2 |\n", q);
     printf("| bare loop: 1,000 children sleeping 10 ms, 8 at a time | %.2f s wall | |\n",
            floor_parallel);
-    printf("| libqk: 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | at most 2.0 s |\n",
-           parallel);
-    printf("| ratio libqk `-j 8` / bare parallel loop | %.2f | |\n\n", parallel / floor_parallel);
+    printf("| libqk: 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | |\n", parallel);
+    printf("| ratio libqk `-j 8` / bare parallel loop | %.2f | at most 1.1 |\n",
+           parallel / floor_parallel);
+    printf("| libqk: %d trivial tests, `-j 8` | %.3f s wall | |\n", n,
+           median(trivial_parallel, rounds));
+    printf("| ratio `-j 8` / serial, trivial tests (median of rounds) | %.2f | at most 0.35 |\n\n",
+           median(trivial_ratio, rounds));
     return 0;
 }
