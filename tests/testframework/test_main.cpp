@@ -775,6 +775,34 @@ TEST(Main, ParallelTestsAreForkedByWorkersNotTheRunner) {
     EXPECT_LE(std::unique(second.begin(), second.end()) - second.begin(), 4);
 }
 
+QK_TEST(skips_itself) {
+    QK_SKIP("not today");
+}
+QK_TEST(exits_three) {
+    QK_EXPECT_EXIT(3);
+    std::exit(3);
+}
+QK_TEST(exits_four) {
+    QK_EXPECT_EXIT(3);
+    std::exit(4);
+}
+
+TEST(Main, SkipsAndExpectedExitsComeBackFromTheWorkers) {
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "ends", [](t_suite *s) {
+            QK_REGISTER(s, skips_itself);
+            QK_REGISTER(s, exits_three);
+            QK_REGISTER(s, exits_four);
+            QK_REGISTER(s, adds);
+        });
+    };
+    Outcome serial = run_main(build, {"--no-color"});
+    EXPECT_EQ(serial.status, 1);
+    EXPECT_NE(serial.out.find("not today"), std::string::npos) << serial.out;
+    for (const char *jobs : {"2", "4"})
+        EXPECT_EQ(run_main(build, {"--no-color", "-j", jobs}).out, serial.out) << jobs;
+}
+
 // ---- JSON -----------------------------------------------------------------------------
 
 TEST(Main, JsonFileIsGoldenAndParses) {

@@ -50,6 +50,10 @@ struct Result {
     int32_t expected_signum;
     int32_t fail_line;
     int32_t ran;
+    int32_t skipped;
+    int32_t expects_exit;
+    int32_t exit_status;
+    int32_t reserved;
     int64_t duration_us;
     uint64_t output_dropped;
     uint64_t len[kTexts]; // kNoText: none
@@ -76,6 +80,9 @@ bool send_result(int fd, uint64_t index, const t_test *test) {
     r.expected_signum = test->expected_signum;
     r.fail_line = test->fail_line;
     r.ran = test->ran;
+    r.skipped = test->skipped;
+    r.expects_exit = test->expects_exit;
+    r.exit_status = test->exit_status;
     r.duration_us = test->duration_us;
     r.output_dropped = test->output_dropped;
     const char *texts[kTexts] = {test->last_assert_cond, test->msg, test->fail_file,
@@ -157,6 +164,9 @@ bool take_result(Inbox *box, t_test **tests, size_t n, size_t *index, size_t *si
     test->timed_out = r.timed_out;
     test->expected_signum = r.expected_signum;
     test->ran = r.ran;
+    test->skipped = r.skipped;
+    test->expects_exit = r.expects_exit;
+    test->exit_status = r.exit_status;
     test->duration_us = r.duration_us;
     test->output_dropped = r.output_dropped;
     // The texts, each NUL-terminated in a copy.
