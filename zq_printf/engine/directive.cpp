@@ -31,9 +31,6 @@ constexpr std::array<role, 256> make_roles() {
 
 constexpr std::array<role, 256> kRoles = make_roles();
 
-// A directive this long cannot end in output whose count fits an int.
-constexpr size_t kLongestDirective = INT32_MAX - 8;
-
 } // namespace
 
 void parse_flag(parse_state &st, char c) {
@@ -180,7 +177,7 @@ size_t parse_directive(parse_state &st, const char *format, size_t i, va_list *a
         case role::skip:
             break; // anything else inside a directive is skipped
         }
-        if (i - start >= kLongestDirective) return SIZE_MAX;
+        if (i - start >= static_cast<size_t>(kLastIndex)) return SIZE_MAX;
     }
 }
 

@@ -7,6 +7,7 @@
 // any order; a later width or precision replaces an earlier one.
 #pragma once
 
+#include <climits>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,12 @@ struct directive {
     int64_t width = 0;     // 0 .. 2^31
     int64_t precision = 0; // 0 .. INT_MAX; meaningful with has_precision
 };
+
+// The last position a format may reach: positions are int32_t in the named
+// steps, and a format this long cannot end in output whose count fits an
+// int anyway. The 8 below the top leave room for the few characters past a
+// position that a step looks at (a doubled length letter, "%%").
+inline constexpr int32_t kLastIndex = INT32_MAX - 8;
 
 // Marks of modifier combinations that do not change `len` but turn an L
 // into a plain double for f (and that the named parser steps report).

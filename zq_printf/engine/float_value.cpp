@@ -35,7 +35,6 @@ fvalue decode_double(double v) {
 }
 
 fvalue decode_x87(const unsigned char *b) {
-    constexpr int kBias = 16383;
     constexpr uint64_t kIntegerBit = uint64_t{1} << 63;
     uint64_t mant = 0;
     for (int k = 7; k >= 0; --k)
@@ -49,18 +48,17 @@ fvalue decode_x87(const unsigned char *b) {
         f.kind = mant == kIntegerBit ? fkind::inf : fkind::nan;
     } else if (field == 0) {
         f.kind = mant == 0 ? fkind::zero : fkind::finite;
-        f.exp2 = 1 - kBias - 63; // also for pseudo-denormals, whose integer bit is set
+        f.exp2 = 1 - kWideBias - 63; // also for pseudo-denormals, whose integer bit is set
     } else if ((mant & kIntegerBit) == 0) {
         f.kind = fkind::nan; // unnormal
     } else {
-        f.exp2 = static_cast<int32_t>(field) - kBias - 63;
+        f.exp2 = static_cast<int32_t>(field) - kWideBias - 63;
     }
     if (f.kind != fkind::finite) f.lo = 0;
     return f;
 }
 
 fvalue decode_binary128(uint64_t high, uint64_t low) {
-    constexpr int kBias = 16383;
     constexpr uint64_t kFracHighMask = (uint64_t{1} << 48) - 1;
     fvalue f;
     f.negative = (high >> 63) != 0;
@@ -73,12 +71,12 @@ fvalue decode_binary128(uint64_t high, uint64_t low) {
         f.kind = frac_zero ? fkind::zero : fkind::finite;
         f.hi = frac_high;
         f.lo = low;
-        f.exp2 = 1 - kBias - 112;
+        f.exp2 = 1 - kWideBias - 112;
     } else {
         f.kind = fkind::finite;
         f.hi = frac_high | (uint64_t{1} << 48);
         f.lo = low;
-        f.exp2 = static_cast<int32_t>(field) - kBias - 112;
+        f.exp2 = static_cast<int32_t>(field) - kWideBias - 112;
     }
     if (f.kind != fkind::finite) f.hi = f.lo = 0;
     return f;

@@ -63,6 +63,10 @@ fpair decode_long_double_pair(long double v);
 // The extremes of the long double format, for sizing the engine's storage:
 // the lowest exponent of a significand's bit 0 (the smallest subnormal is
 // 2^kLdMinExp2) and the highest value's bit length.
+// The exponent bias of the formats with a 15-bit exponent field (x87
+// extended, IEEE binary128): half the field's range, less one.
+inline constexpr int kWideBias = 16383;
+
 inline constexpr int kLdMinExp2 = LDBL_MIN_EXP - LDBL_MANT_DIG;
 inline constexpr int kLdMaxBits = LDBL_MAX_EXP;
 inline constexpr int kDblMinExp2 = DBL_MIN_EXP - DBL_MANT_DIG;

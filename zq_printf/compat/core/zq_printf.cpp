@@ -8,9 +8,7 @@
 
 namespace {
 
-// Positions are 32-bit; a format long enough to reach the limit cannot be
-// printed with a count that fits an int anyway.
-constexpr int32_t kLastIndex = INT32_MAX - 8;
+using zq::engine::kLastIndex;
 
 // A "%" at i: "%%" prints one percent sign; anything else starts a directive
 // on a record reset for it. Returns where scanning resumes.

@@ -19,9 +19,14 @@
 
 namespace zq::fp {
 
-inline constexpr int kBias = 16383;
+inline constexpr int kBias = engine::kWideBias; // the record holds an x87 exponent
 // Exponent of the integer bit of an extended subnormal (exponent field 0).
 inline constexpr int kSubnormalExp = 1 - kBias;
+
+// The size of the records' texts: as many digits as a digit array holds.
+inline constexpr size_t kTextSize = ZQ_DIGITS;
+// The significand bits of a record (f_floats::mantissa).
+inline constexpr int kMantissaBits = sizeof(f_floats{}.mantissa) / sizeof(int);
 
 // The ten bytes of the 80-bit extended encoding of a value (little-endian),
 // exact for every value whose significand has at most 64 bits.

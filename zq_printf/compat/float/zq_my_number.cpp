@@ -14,10 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-constexpr size_t kTextSize = 1100;
-constexpr int kMantissaBits = 64;
-} // namespace
+using zq::fp::kMantissaBits;
+using zq::fp::kTextSize;
 
 namespace zq::fp {
 

@@ -14,10 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
+using zq::fp::kMantissaBits;
+using zq::fp::kTextSize;
+
 namespace {
 constexpr int kOrderBits = 15;
-constexpr int kMantissaBits = 64;
-constexpr size_t kTextSize = 1100;
 
 char *fixed_text(const char *s) {
     char *text = zq_make_zero_char(kTextSize);
