@@ -58,9 +58,21 @@ constexpr engine::justify justify_of(char minus_null) {
                                : engine::justify::right;
 }
 
-// The record's directive fields as the engine's parse state, and back.
+// The record's directive fields as the engine's parse state, and back: the
+// two crossings of this layer's edge. The layer keeps its char-coded record
+// (the named steps' contract); the rules live in the engine.
 engine::parse_state state_of(const t_data *list);
 void store_state(const engine::parse_state &st, t_data *list);
+
+// Runs one engine parser step on the record: the one place a named parser
+// step crosses into the engine and back. Returns what the step returns.
+template <class Step> auto parse_step(t_data *list, Step step) {
+    engine::parse_state st = state_of(list);
+    auto result = step(st);
+    store_state(st, list);
+    return result;
+}
+
 // The directive a conversion of this record prints with.
 inline engine::directive directive_of(const t_data *list) {
     return engine::finish(state_of(list));

@@ -4,27 +4,17 @@
 
 #include <climits>
 
-namespace {
-
-// Runs one engine step on the record's state.
-template <class Step> auto on_state(t_data *list, Step step) {
-    zq::engine::parse_state st = zq::state_of(list);
-    auto result = step(st);
-    zq::store_state(st, list);
-    return result;
-}
-
-} // namespace
+using zq::parse_step;
 
 extern "C" {
 
 int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
-    size_t end = on_state(list, [&](zq::engine::parse_state &st) {
+    size_t end = parse_step(list, [&](zq::engine::parse_state &st) {
         return zq::engine::parse_directive(st, format, static_cast<size_t>(i), arg);
     });
-    if (end == SIZE_MAX || end >= INT32_MAX - 8) { // a directive as long as the index range
+    if (end == SIZE_MAX || end >= zq::engine::kLastIndex) { // as long as the index range
         zq::fail(list, EOVERFLOW);
-        return INT32_MAX - 8;
+        return zq::engine::kLastIndex;
     }
     auto at = static_cast<int32_t>(end);
     if (format[at] == '%') return zq_procent(list, at);
@@ -35,14 +25,14 @@ int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
 }
 
 void rem_flag(const char *format, int32_t i, t_data *list) {
-    on_state(list, [&](zq::engine::parse_state &st) {
+    parse_step(list, [&](zq::engine::parse_state &st) {
         zq::engine::parse_flag(st, format[i]);
         return 0;
     });
 }
 
 void rem_null(const char *, int32_t, t_data *list) {
-    on_state(list, [&](zq::engine::parse_state &st) {
+    parse_step(list, [&](zq::engine::parse_state &st) {
         zq::engine::parse_flag(st, '0');
         return 0;
     });
@@ -52,7 +42,7 @@ int32_t rem_width_accuracy(const char *format, va_list *arg, int32_t i, t_data *
     char c = format[i];
     if (c == '.' || c == '*') {
         int star = c == '*' ? va_arg(*arg, int) : 0;
-        on_state(list, [&](zq::engine::parse_state &st) {
+        parse_step(list, [&](zq::engine::parse_state &st) {
             if (c == '.')
                 zq::engine::parse_dot(st);
             else
@@ -65,7 +55,7 @@ int32_t rem_width_accuracy(const char *format, va_list *arg, int32_t i, t_data *
 }
 
 int32_t rem_length(const char *format, int32_t i, t_data *list) {
-    return on_state(list, [&](zq::engine::parse_state &st) {
+    return parse_step(list, [&](zq::engine::parse_state &st) {
         return i + (zq::engine::parse_length(st, format[i], format[i + 1]) ? 1 : 0);
     });
 }

@@ -2,16 +2,7 @@
 // engine's parser steps.
 #include "core/zq_out.hpp"
 
-namespace {
-
-template <class Step> int32_t on_state(t_data *list, Step step) {
-    zq::engine::parse_state st = zq::state_of(list);
-    size_t result = step(st);
-    zq::store_state(st, list);
-    return static_cast<int32_t>(result);
-}
-
-} // namespace
+using zq::parse_step;
 
 extern "C" {
 
@@ -30,20 +21,20 @@ int32_t zq_take_digit(const char *format, int32_t i, t_data *list) {
         (list->point == '0' ? list->width : list->accuracy) = 0;
         return i - 1;
     }
-    return on_state(list, [&](zq::engine::parse_state &st) {
-        return zq::engine::parse_digits(st, format, static_cast<size_t>(i));
+    return parse_step(list, [&](zq::engine::parse_state &st) {
+        return static_cast<int32_t>(zq::engine::parse_digits(st, format, static_cast<size_t>(i)));
     });
 }
 
 int32_t zq_l(const char *format, int32_t i, t_data *list) {
-    return on_state(list, [&](zq::engine::parse_state &st) {
-        return static_cast<size_t>(i) + zq::engine::parse_length(st, 'l', format[i + 1]);
+    return parse_step(list, [&](zq::engine::parse_state &st) {
+        return i + (zq::engine::parse_length(st, 'l', format[i + 1]) ? 1 : 0);
     });
 }
 
 int32_t zq_h(const char *format, int32_t i, t_data *list) {
-    return on_state(list, [&](zq::engine::parse_state &st) {
-        return static_cast<size_t>(i) + zq::engine::parse_length(st, 'h', format[i + 1]);
+    return parse_step(list, [&](zq::engine::parse_state &st) {
+        return i + (zq::engine::parse_length(st, 'h', format[i + 1]) ? 1 : 0);
     });
 }
 
