@@ -223,6 +223,24 @@ TEST(StringSteps, RoutinesPadAndFreeTheirBuffer) {
     EXPECT_EQ(r.out, "he     000ab");
 }
 
+// The null pointer's steps: with a precision above 0 the "0" flag pads with
+// spaces, with a precision of 0 (or none) with zeros; "-" pads behind.
+TEST(StringSteps, NullPointerFillFollowsThePrecision) {
+    struct Row {
+        const char *spec, *expected;
+    };
+    const Row rows[] = {
+        {"%05.1", "    ("},  {"%05.0", "00000"},    {"%05.", "00000"},
+        {"%08", "00(null)"}, {"%08.3", "     (nu"}, {"%-05.1", "(    "},
+        {"%5.1", "    ("},   {"%.2", "(n"},         {"%3", "(null)"},
+    };
+    for (const Row &row : rows) {
+        StepRun r = run_steps(parsed_record(row.spec, 's'), [](t_data *l) { zq_null_s(l); });
+        EXPECT_EQ(r.out, row.expected) << row.spec;
+        EXPECT_EQ(r.ret, static_cast<int64_t>(std::strlen(row.expected))) << row.spec;
+    }
+}
+
 // A null text handed to a step is memory an earlier step could not get: the
 // call fails with ENOMEM and nothing is written.
 TEST(TextSteps, LostTextFailsTheCall) {

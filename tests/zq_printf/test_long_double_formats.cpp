@@ -269,6 +269,33 @@ TEST(DoubleDouble, KnownPairs) {
         EXPECT_EQ(show_pair(r.hi, r.lo, r.precision), r.expected) << r.hi << " + " << r.lo;
 }
 
+// Without a precision a pair prints 6 fraction digits, rounded at the 6th.
+TEST(DoubleDouble, DefaultPrecisionIsSix) {
+    struct Row {
+        double hi, lo;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {1.0, 0x1p-60, "1.000000"},
+        {1.0, 6e-7, "1.000001"},
+        {1.0, 4e-7, "1.000000"},
+        {-2.5, -0x1p-30, "-2.500000"},
+        {0x1p60, 1.0, "1152921504606846977.000000"},
+        {0.5, -0x1p-80, "0.500000"},
+    };
+    for (const Row &r : rows) {
+        std::string out = run(
+            [&](zq::engine::sink &s, const zq::engine::directive &d) {
+                zq::engine::directive no_precision = d;
+                no_precision.has_precision = false;
+                no_precision.precision = 0;
+                put_double_double(s, no_precision, r.hi, r.lo);
+            },
+            0);
+        EXPECT_EQ(out, r.expected) << r.hi << " + " << r.lo;
+    }
+}
+
 TEST(DoubleDouble, PairsAgainstTheirExactSums) {
     std::mt19937_64 rng(0x5eed0106);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
