@@ -236,6 +236,25 @@ TEST(HeapCalls, AsprintfAllocatesOnlyItsResult) {
     }
 }
 
+// The result grows by doubling as the call buffer drains into it: 1 MiB of
+// output takes a number of heap calls in proportion to its logarithm (20
+// doublings would reach it from one byte), not one per drained buffer (256).
+TEST(HeapCalls, AsprintfGrowsItsResultByDoubling) {
+    constexpr int kSize = 1 << 20;
+    char *text = nullptr;
+    zqtest::open_heap_log();
+    int r = zq_asprintf(&text, "%*d", kSize, 7);
+    HeapLog log = zqtest::close_heap_log();
+    ASSERT_EQ(r, kSize);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text[kSize - 1], '7');
+    EXPECT_EQ(text[kSize], '\0');
+    EXPECT_EQ(std::strspn(text, " "), static_cast<size_t>(kSize - 1));
+    EXPECT_LE(log.count, 22) << describe(log);
+    expect_only_the_result(log, text, "1 MiB");
+    std::free(text);
+}
+
 TEST(HeapCalls, AsprintfWhenAnAllocationFails) {
     // Every allocation of the call may fail: -1 with ENOMEM and a null text
     // (the sanitizer build checks that the partial text is released), or,
