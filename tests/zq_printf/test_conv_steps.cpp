@@ -223,6 +223,27 @@ TEST(StringSteps, RoutinesPadAndFreeTheirBuffer) {
     EXPECT_EQ(r.out, "he     000ab");
 }
 
+// Runs zq_allocation, the dispatch step, on `list` with the arguments that
+// follow.
+void allocate(t_data *list, ...) {
+    va_list ap;
+    va_start(ap, list);
+    zq_allocation(list, &ap);
+    va_end(ap);
+}
+
+// The record codes L like h; its marks tell them apart: a lone L reads a
+// long double for f, an L spoilt by h reads a double, as the entries do.
+TEST(Dispatch, LongDoubleLengthReachesTheFloatStep) {
+    const long double wide = 1.0L + 0x1p-60L; // not a double's value on x87
+    StepRun l = run_steps(parsed_record("%.3L", 'f'), [&](t_data *r) { allocate(r, 2.5L); });
+    EXPECT_EQ(l.out, "2.500");
+    StepRun w = run_steps(parsed_record("%.20L", 'f'), [&](t_data *r) { allocate(r, wide); });
+    EXPECT_EQ(w.out, capture_stdout([&] { return zq_printf("%.20Lf", wide); }).out);
+    StepRun h = run_steps(parsed_record("%.3hL", 'f'), [](t_data *r) { allocate(r, 2.5, 7.0); });
+    EXPECT_EQ(h.out, "2.500");
+}
+
 // The null pointer's steps: with a precision above 0 the "0" flag pads with
 // spaces, with a precision of 0 (or none) with zeros; "-" pads behind.
 TEST(StringSteps, NullPointerFillFollowsThePrecision) {
