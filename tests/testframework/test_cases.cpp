@@ -433,3 +433,27 @@ TEST(Cases, AFailedOnceSetUpFailsTheSuitesTestsWithoutRunningThem) {
         EXPECT_EQ(o.err, "") << jobs; // neither the body nor the teardown ran
     }
 }
+
+TEST(Cases, SuiteExecRunsTheOnceFunctionsAroundTheTests) {
+    for (t_suite_once_fn *setup : {once::set_up, once::fail_set_up}) {
+        once::setups = 0;
+        once::teardowns = 0;
+        t_suite *suite = suite_create("alone", nullptr);
+        suite->registered = 1;
+        suite_set_once(suite, setup, once::tear_down);
+        suite_register(suite, "one", once::sees_the_set_up);
+        suite_register(suite, "two", once::sees_the_set_up);
+        t_qk_lst_elem *elem = qk_lst_create_elem(suite);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        suite_exec(elem);
+        testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        bool ok = setup == once::set_up;
+        EXPECT_EQ(once::setups, 1);
+        EXPECT_EQ(once::teardowns, ok ? 1 : 0);
+        EXPECT_EQ(suite_count_failed_tests(suite), ok ? 0u : 2u);
+        EXPECT_EQ(err, ok ? "alone: setups=1 teardowns=1\n" : "");
+        qk_lstelem_del(elem, [](void *item) { suite_del(static_cast<t_suite *>(item)); });
+    }
+}
