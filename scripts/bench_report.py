@@ -112,28 +112,30 @@ def alone_table(alone, order):
 # What the profile showed where a target was not met when these notes were
 # written (callgrind, instructions per call, zq_snprintf through a small
 # driver); the table above says how far off each workload is in this run.
-TARGET_NOTES = """### Where a target is not met
+TARGET_NOTES = """### Notes on the targets
 
-`%d` (target: {fmt}'s time at most): a bare `%d`, `%i` or `%u` skips the
-field and writes its sign and digits straight into the buffer (the count
-of digits from the bit length, then two digits per multiplication, the
-loop {fmt} runs too), and a string destination keeps no copy of errno
-(nothing on its road can change errno). That took zq_snprintf from 1.8 to
-2.1 times {fmt}'s `format_to` to 1.5 to 1.65, and callgrind from about 350
-library instructions per call to about 250: the digits with their count
-and sign 104, the entry point with its variadic prologue 54, the call's
-setup (va_copy, sink) 30, and the scanner with the dispatch on the letter
-59. What is left is spread over the layers every call crosses, each a call
-across a translation unit boundary: closing it would take a road where
-the entry point, the scanner and the conversion are one inlined function,
-which the engine's layering (one sink for every destination) does not
-have today.
+`%d` (target: {fmt}'s time at most): zq_snprintf and zq_vsnprintf take a
+short road for ordinary text and bare `%d`, `%i` and `%u`: the digits go
+straight into the caller's buffer while they surely fit (room for 11
+characters before an int), with no sink, no field and no call across
+units, and the digits of a 32-bit value come from fixed-point
+multiplications instead of a chain of divisions by 100. At anything else
+(another directive, `%%`, output that might not fit) the general road
+carries on from there. Those shared per-call layers (the sink and its
+setup, the scanner, the dispatch, a call per unit) were about 100 of the
+247 library instructions of a `%d` call (callgrind); the short road takes
+148, against about 104 for {fmt}'s `format_to`, and about half {fmt}'s
+time, whose runtime format string goes through its parser and its
+type-erased arguments. Strings and the mixed line take the general road
+from their first field on (a width, `%x`), as before.
 
-`%f` and `%.17f` met their targets when these notes were written, with
-little to spare (1.12 to 1.25 times `std::to_chars` from run to run); what
-is left is the same shared per-call cost as
-`%d` (about 250 of the 650 instructions of a `%f` call), the digits
-themselves taking about 100.
+`%f` and `%.17f` meet their targets with little to spare (0.95 to 1.25
+times `std::to_chars` from run to run). Of the about 520 library
+instructions of a `%f` call (callgrind, values below 1050 with six
+decimals), the digits take 150 and their field 100; the rest is the
+general road every call crosses: the entry with its look at the short
+road 72, the scanner 69, the string destination's setup 49, the dispatch
+to the conversion 51.
 
 ### Tables
 
