@@ -23,8 +23,10 @@ grid=$(mktemp)
 qk=$(mktemp)
 trap 'rm -f "$json" "$grid" "$qk"' EXIT
 # Repetitions run in random order across all benchmarks, so a slow spell of
-# the machine does not land on one printer only.
-./build/release/bench/zq_bench --benchmark_repetitions=5 \
+# the machine does not land on one printer only. 0.1 s a repetition keeps the
+# suite to a few minutes on a busy machine (the medians hold; the paired
+# ratios take hundreds of batches each).
+./build/release/bench/zq_bench --benchmark_repetitions=5 --benchmark_min_time=0.1 \
     --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.05 \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$json" --benchmark_out_format=json "$@" >/dev/null
