@@ -22,7 +22,14 @@ function(zq_add_library name)
   # -fno-semantic-interposition: the shared library binds its calls to its
   # own functions (below), so the compiler may inline and optimise across
   # them as it does without -fPIC.
+  # -fno-plt: calls into the C library go through GOT slots that the dynamic
+  # linker fills when the program starts, never through a lazily bound PLT
+  # slot, so no call of the library runs the resolver: the printf family's
+  # first call from a signal handler on a small alternate stack needs no
+  # more stack than any other. (x86 and aarch64; elsewhere the compiler
+  # keeps PLT calls and the shared library's -z now below binds them at load.)
   target_compile_options(${objects} PRIVATE -fno-semantic-interposition
+    $<$<BOOL:${ZQ_HAVE_NO_PLT}>:-fno-plt>
     $<$<COMPILE_LANGUAGE:CXX>:${ZQ_LIBRARY_CXX_FLAGS} -fvisibility-inlines-hidden>)
   set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
@@ -50,8 +57,10 @@ function(zq_add_library name)
     # -Bsymbolic: the exported names the library calls itself bind inside it.
     # -z defs: every reference resolved by the C library alone (no C++
     # runtime); sanitizer builds resolve theirs from the program.
+    # -z now: every slot of the library bound when it is loaded (see -fno-plt).
     target_link_options(${shared} PRIVATE
       LINKER:--version-script=${ARG_EXPORT_MAP} LINKER:-Bsymbolic LINKER:--as-needed
+      LINKER:-z,now
       $<$<NOT:$<BOOL:${ZQ_SANITIZE}>>:LINKER:-z,defs>)
     add_library(zq::${shared} ALIAS ${shared})
     list(APPEND targets ${shared})

@@ -30,6 +30,22 @@ extern "C" {
 #define ZQ_PRINTF_FORMAT(fmt, args)
 #endif
 
+/* The signal-safe entry points are called, where the compiler can (GCC's
+ * noplt: x86 and aarch64, position-independent programs), through a slot
+ * the dynamic linker fills when the program starts rather than through a
+ * lazily bound PLT entry, so a program's first call of them from a signal
+ * handler does not run the linker's resolver on the handler's stack. With
+ * other compilers, link such a program with -z now (or build it with
+ * -fno-plt). The library itself makes no lazily bound call. */
+#if defined(__has_attribute)
+#if __has_attribute(noplt)
+#define ZQ_BOUND_AT_START __attribute__((noplt))
+#endif
+#endif
+#ifndef ZQ_BOUND_AT_START
+#define ZQ_BOUND_AT_START
+#endif
+
 /*
  * ---- Entry points ----
  *
@@ -47,9 +63,17 @@ extern "C" {
  * errno is left unchanged when a call succeeds.
  *
  * zq_printf, zq_dprintf, zq_snprintf and zq_cbprintf (and their v-forms) make
- * no heap allocation, take no lock, call no function but write(2) and use a
- * bounded stack: they are async-signal-safe and thread-safe. zq_asprintf is
- * thread-safe and allocates its result only.
+ * no heap allocation and take no lock. Of the C library they call write(2),
+ * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
+ * slots bound when the program starts, never through a lazily bound PLT
+ * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
+ * for every conversion but f through zq_vsnprintf, 4.75 KiB through the
+ * descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f and Lf
+ * at their widest; the variadic forms add about 240 bytes. An alternate
+ * signal stack also holds the kernel's signal frame
+ * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
+ * handler's own frame. They are async-signal-safe and thread-safe.
+ * zq_asprintf is thread-safe and allocates its result only.
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
@@ -68,23 +92,24 @@ extern "C" {
  */
 
 /* To descriptor 1. */
-int zq_printf(const char *format, ...) ZQ_PRINTF_FORMAT(1, 2);
-int zq_vprintf(const char *format, va_list ap) ZQ_PRINTF_FORMAT(1, 0);
+int zq_printf(const char *format, ...) ZQ_PRINTF_FORMAT(1, 2) ZQ_BOUND_AT_START;
+int zq_vprintf(const char *format, va_list ap) ZQ_PRINTF_FORMAT(1, 0) ZQ_BOUND_AT_START;
 
 /* To descriptor fd. Output reaches fd before the call returns, in writes of
  * up to ZQ_BUF_SIZE bytes (a shorter output goes in one write); partial
  * writes and EINTR are retried. */
-int zq_dprintf(int fd, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3);
-int zq_vdprintf(int fd, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0);
+int zq_dprintf(int fd, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3) ZQ_BOUND_AT_START;
+int zq_vdprintf(int fd, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0) ZQ_BOUND_AT_START;
 
 /* Into buf: at most size - 1 characters and a terminating NUL are stored
  * (nothing when size is 0, and buf may then be null: the call measures).
  * The result is the length of the whole output, which may be size or more:
  * the output was cut. A null buf with a size above 0 is EINVAL. On failure
  * buf holds the output up to where it stopped, terminated (size > 0). */
-int zq_snprintf(char *buf, size_t size, const char *format, ...) ZQ_PRINTF_FORMAT(3, 4);
+int zq_snprintf(char *buf, size_t size, const char *format, ...)
+    ZQ_PRINTF_FORMAT(3, 4) ZQ_BOUND_AT_START;
 int zq_vsnprintf(char *buf, size_t size, const char *format, va_list ap)
-    ZQ_PRINTF_FORMAT(3, 0);
+    ZQ_PRINTF_FORMAT(3, 0) ZQ_BOUND_AT_START;
 
 /* Into a new NUL-terminated string that the caller releases with free():
  * *out is set to it and the result is its length. On failure *out is null
@@ -100,9 +125,10 @@ int zq_vasprintf(char **out, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2,
  * handed over) and the call returns -1 with errno set to the result when it
  * is positive, to ECANCELED when it is negative. A null sink is EINVAL. */
 typedef int (*zq_sink_fn)(void *ctx, const char *data, size_t len);
-int zq_cbprintf(zq_sink_fn sink, void *ctx, const char *format, ...) ZQ_PRINTF_FORMAT(3, 4);
+int zq_cbprintf(zq_sink_fn sink, void *ctx, const char *format, ...)
+    ZQ_PRINTF_FORMAT(3, 4) ZQ_BOUND_AT_START;
 int zq_vcbprintf(zq_sink_fn sink, void *ctx, const char *format, va_list ap)
-    ZQ_PRINTF_FORMAT(3, 0);
+    ZQ_PRINTF_FORMAT(3, 0) ZQ_BOUND_AT_START;
 
 /*
  * ---- The records of the named steps ----

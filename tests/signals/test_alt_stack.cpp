@@ -1,294 +1,185 @@
-// The stack a call needs, shown on alternate signal stacks: a handler
-// running on an 8 KiB stack prints every conversion other than f and F, and
-// one on a 32 KiB stack prints every conversion, %.16445Lf of the smallest
-// subnormal and %.0Lf of the largest long double included, through
-// zq_snprintf, zq_dprintf, zq_cbprintf and zq_printf. The stacks have a
-// guard page below them and run in a child process, so an overflow is a
-// reported failure. A third test paints a large alternate stack, runs each
-// row alone and counts the bytes left untouched: the use, signal frame
-// included, must be within the same targets.
+// The stack a call needs, on the first call of a process, from a signal
+// handler on an alternate stack: for every row of the family table and every
+// signal-safe destination (zq_vsnprintf, zq_vdprintf, zq_vcbprintf,
+// zq_vprintf), a fresh lazily bound process (first_call, with the archive
+// and with the shared library) makes its first call into the library from a
+// handler on a stack of getauxval(AT_MINSIGSTKSZ) + the target + 512 bytes
+// with an inaccessible page right below it, and measures the library's use
+// on the painted stack. Nothing has been formatted, and no C library
+// function the library calls has been called, before: a call through a
+// lazily bound slot would run the dynamic linker's resolver on that stack.
+//
+// Targets of the optimised build: every conversion but f within 1 KiB
+// through zq_vsnprintf and within kBufferedTarget through the buffered
+// destinations (their 4 KiB buffer included); f and Lf, the widest
+// included, within 12 KiB. An unoptimised build has its own, larger figures.
 #include "family_rows.hpp"
-#include "guarded_child.hpp"
-#include "printf_family.hpp"
 #include "under_asan.hpp"
-#include "zq_printf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
-#include <sys/auxv.h>
-#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+extern char **environ;
+
 namespace {
 
-using zqtest::FamilyRow;
-using zqtest::kFamilyRows;
-
-constexpr size_t kSmallStack = 8 * 1024;
-// The 8 KiB target counts x86's signal frame (about 1 KiB); other
-// architectures push larger ones (aarch64 about 4.5 KiB with its vector
-// registers, ppc64 more), so there only the 32 KiB target is checked.
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool kSmallStackTarget = true;
+#ifdef __OPTIMIZE__
+constexpr size_t kStringTarget = 1024;
+constexpr size_t kBufferedTarget = 5120;
+constexpr size_t kFloatTarget = 12 * 1024;
 #else
-constexpr bool kSmallStackTarget = false;
+constexpr size_t kStringTarget = 2048;
+constexpr size_t kBufferedTarget = 6144;
+constexpr size_t kFloatTarget = 24 * 1024;
 #endif
-constexpr size_t kLargeStack = 32 * 1024;
-constexpr unsigned char kPaint = 0xCD;
+
 constexpr int kDestinations = 4;
 const char *const kDestinationNames[kDestinations] = {"zq_vsnprintf", "zq_vdprintf", "zq_vcbprintf",
                                                       "zq_vprintf"};
 
-// What the handler runs, and what it found.
-struct Job {
-    const FamilyRow *row = nullptr;
-    const std::string *want = nullptr;
-    int destination = 0;
-    zqtest::Area area; // the zq_snprintf buffer or the sink's store
-    int fd = -1;
-    int result = 0;
-    bool text_ok = false;
-};
-
-Job *g_job = nullptr; // the handler's only way to its job
-
-void run_job(int) {
-    Job &job = *g_job;
-    if (job.row == nullptr) return; // the baseline: the signal frame alone
-    const FamilyRow &r = *job.row;
-    const std::string &want = *job.want;
-    switch (job.destination) {
-    case 0: {
-        zqtest::Buffer b{job.area.data, job.area.size};
-        job.result = r.call(zqtest::to_buffer(b), r.format);
-        job.text_ok = std::memcmp(job.area.data, want.data(), want.size()) == 0;
-        break;
-    }
-    case 1: {
-        zqtest::Descriptor d{job.fd};
-        job.result = r.call(zqtest::to_descriptor(d), r.format);
-        job.text_ok = true; // the file is compared after the handler
-        break;
-    }
-    case 2: {
-        job.area.used = 0;
-        zqtest::Sink s{&zqtest::append_to_area, &job.area};
-        job.result = r.call(zqtest::to_sink(s), r.format);
-        job.text_ok = job.area.used == want.size() &&
-                      std::memcmp(job.area.data, want.data(), want.size()) == 0;
-        break;
-    }
-    default:
-        job.result = r.call(zqtest::to_stdout(), r.format);
-        job.text_ok = true; // the file is compared after the handler
-        break;
-    }
+size_t target_of(const zqtest::FamilyRow &row, int destination) {
+    if (zqtest::uses_float(row)) return kFloatTarget;
+    return destination == 0 ? kStringTarget : kBufferedTarget;
 }
 
-// An alternate stack of `size` bytes with an inaccessible page below it.
-struct AltStack {
-    char *base = nullptr; // the lowest usable byte
-    size_t size = 0;
-    size_t mapped = 0;
-    char *mapping = nullptr;
-
-    explicit AltStack(size_t bytes) : size(bytes) {
-        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        mapped = page + bytes;
-        void *m = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED) return;
-        mapping = static_cast<char *>(m);
-        mprotect(mapping, page, PROT_NONE);
-        base = mapping + page;
-    }
-    ~AltStack() {
-        if (mapping != nullptr) munmap(mapping, mapped);
-    }
-    void paint() { std::memset(base, kPaint, size); }
-    // Bytes written since paint(): everything above the lowest changed byte.
-    size_t used() const {
-        size_t untouched = 0;
-        while (untouched < size && static_cast<unsigned char>(base[untouched]) == kPaint)
-            ++untouched;
-        return size - untouched;
-    }
+struct Run {
+    int status = -1; // the wait status
+    std::string report;
+    size_t used = 0;
 };
 
-std::string read_back(int fd) {
-    std::string text;
-    off_t end = lseek(fd, 0, SEEK_END);
-    text.resize(static_cast<size_t>(end));
-    if (end > 0 && pread(fd, text.data(), text.size(), 0) != end) text = "<short read>";
-    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) text = "<could not empty the file>";
-    return text;
+// Runs `program row destination target` with LD_BIND_NOW taken out of the
+// environment; its standard error is the report.
+Run run_first_call(const char *program, size_t row, int destination, size_t target) {
+    Run r;
+    std::string args[3] = {std::to_string(row), std::to_string(destination),
+                           std::to_string(target)};
+    char *argv[] = {const_cast<char *>(program), args[0].data(), args[1].data(), args[2].data(),
+                    nullptr};
+    std::vector<char *> env;
+    for (char **e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "LD_BIND_NOW=", 12) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        r.report = std::string("pipe2: ") + std::strerror(errno);
+        return r;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        r.report = std::string("fork: ") + std::strerror(errno);
+        close(fds[0]);
+        close(fds[1]);
+        return r;
+    }
+    if (pid == 0) {
+        dup2(fds[1], 2);
+        execve(program, argv, env.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        r.report.append(chunk, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+    }
+    size_t at = r.report.rfind(" bytes of stack");
+    size_t from = at == std::string::npos ? at : r.report.rfind(": ", at);
+    if (from != std::string::npos) r.used = std::strtoul(r.report.c_str() + from + 2, nullptr, 10);
+    return r;
 }
 
-struct Use {
-    size_t bytes = 0;
+std::string describe(const Run &r) {
+    std::string why;
+    if (WIFSIGNALED(r.status)) {
+        int sig = WTERMSIG(r.status);
+        why = "killed by signal " + std::to_string(sig) +
+              (sig == SIGSEGV ? " (the call ran into the guard page below the stack)" : "");
+    } else if (WIFEXITED(r.status)) {
+        why = "exit status " + std::to_string(WEXITSTATUS(r.status));
+    } else {
+        why = "no status";
+    }
+    return why + ": " + r.report;
+}
+
+struct Worst {
+    size_t used = 0;
     const char *format = "";
     int destination = 0;
 };
 
-// The child: runs the chosen rows on every destination, each call alone in
-// a handler on a fresh alternate stack of `stack_size` bytes; reports wrong
-// output and, when `nonf_limit`/`all_limit` are given, use past them.
-int run_rows_on_alt_stack(int report, size_t stack_size, bool with_floats, size_t nonf_limit,
-                          size_t all_limit) {
-    AltStack stack(stack_size);
-    if (stack.base == nullptr) return 90;
-    stack_t ss{};
-    ss.ss_sp = stack.base;
-    ss.ss_size = stack.size;
-    if (sigaltstack(&ss, nullptr) != 0) {
-        zqtest::child_report(report, "sigaltstack: %s", std::strerror(errno));
-        return 91;
-    }
-    struct sigaction on_usr1 {};
-    on_usr1.sa_handler = run_job;
-    sigemptyset(&on_usr1.sa_mask);
-    on_usr1.sa_flags = SA_ONSTACK;
-    sigaction(SIGUSR1, &on_usr1, nullptr);
-
-    int fd = memfd_create("zq-alt-dprintf", 0);
-    int out = memfd_create("zq-alt-printf", 0);
-    if (fd < 0 || out < 0 || dup2(out, 1) < 0) return 92;
-    std::vector<char> area(1 << 16);
-    int status = 0;
-    Use nonf, all;
-    Job empty;
-    g_job = &empty;
-    stack.paint();
-    raise(SIGUSR1);
-    const size_t baseline = stack.used();
-    for (const FamilyRow &row : kFamilyRows) {
-        const bool floating = zqtest::uses_float(row);
-        if (floating && !with_floats) continue;
-        const std::string want = zqtest::zq_text(row); // made on the ordinary stack
+// Every row through every destination, each the first call of its process.
+void check_first_calls(const char *program) {
+    Worst worst[3]; // the string destination, the buffered ones, f and Lf
+    for (size_t row = 0; row < zqtest::kFamilyRowCount; ++row) {
+        const zqtest::FamilyRow &r = zqtest::kFamilyRows[row];
         for (int dest = 0; dest < kDestinations; ++dest) {
-            Job job;
-            job.row = &row;
-            job.want = &want;
-            job.destination = dest;
-            job.area.data = area.data();
-            job.area.size = area.size();
-            job.fd = dest == 1 ? fd : 1;
-            g_job = &job;
-            // The last line the parent sees names the call that crashed.
-            zqtest::child_report(report, "running row \"%s\" through %s", row.format,
-                                 kDestinationNames[dest]);
-            stack.paint();
-            raise(SIGUSR1);
-            size_t used = stack.used();
-            Use &worst = floating ? all : nonf;
-            if (used > worst.bytes) worst = {used, row.format, dest};
-            std::string written = dest == 1 ? read_back(fd) : dest == 3 ? read_back(out) : want;
-            if (job.result != static_cast<int>(want.size()) || !job.text_ok || written != want) {
-                zqtest::child_report(report, "FAIL row \"%s\" through %s: result %d, want %zu",
-                                     row.format, kDestinationNames[dest], job.result, want.size());
-                status = 1;
-            }
+            size_t target = target_of(r, dest);
+            Run run = run_first_call(program, row, dest, target);
+            EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
+                << "row \"" << r.format << "\" through " << kDestinationNames[dest] << ": "
+                << describe(run);
+            Worst &w = worst[zqtest::uses_float(r) ? 2 : dest == 0 ? 0 : 1];
+            if (run.used > w.used) w = {run.used, r.format, dest};
         }
     }
-    if (all.bytes < nonf.bytes) all = nonf;
-    zqtest::child_report(report,
-                         "stack use (the signal frame's %zu bytes included): "
-                         "%zu bytes at most without f/F (row \"%s\" through %s), "
-                         "%zu bytes at most with them (row \"%s\" through %s)",
-                         baseline, nonf.bytes, nonf.format, kDestinationNames[nonf.destination],
-                         all.bytes, all.format, kDestinationNames[all.destination]);
-    if (nonf_limit != 0 && nonf.bytes > nonf_limit) {
-        zqtest::child_report(report, "FAIL conversions other than f/F use %zu bytes, above %zu",
-                             nonf.bytes, nonf_limit);
-        status = 1;
+    const char *kinds[3] = {"every conversion but f through zq_vsnprintf",
+                            "every conversion but f through the buffered destinations",
+                            "f and Lf through any destination"};
+    const size_t targets[3] = {kStringTarget, kBufferedTarget, kFloatTarget};
+    std::string summary;
+    for (int k = 0; k < 3; ++k) {
+        summary += std::string(kinds[k]) + ": " + std::to_string(worst[k].used) +
+                   " bytes at most (row \"" + worst[k].format + "\" through " +
+                   kDestinationNames[worst[k].destination] + "; target " +
+                   std::to_string(targets[k]) + ")\n";
+        // the measure is real: every kind uses some stack
+        EXPECT_GT(worst[k].used, 0u) << kinds[k];
     }
-    if (all_limit != 0 && all.bytes > all_limit) {
-        zqtest::child_report(report, "FAIL the conversions use %zu bytes, above %zu", all.bytes,
-                             all_limit);
-        status = 1;
-    }
-    return status;
+    std::printf("%s", summary.c_str());
+    testing::Test::RecordProperty("stack", summary);
 }
 
-std::string figures(const zqtest::ChildOutcome &o) {
-    size_t at = o.report.find("stack use");
-    return at == std::string::npos ? "" : o.report.substr(at, o.report.find('\n', at) - at);
-}
-
-// The kernel puts the signal frame, with the CPU's extended register state,
-// on the alternate stack too: about 3.4 KiB with AVX-512. Where the frame
-// alone is much larger (AMX), 8 KiB cannot hold a handler of any kind.
-size_t signal_frame_size() {
-#ifdef AT_MINSIGSTKSZ
-    return static_cast<size_t>(getauxval(AT_MINSIGSTKSZ));
+// Why the figures cannot be measured here, or null.
+const char *skip_reason() {
+#if defined(ZQ_TESTS_EMULATED)
+    return "under qemu-user the signal frame and AT_MINSIGSTKSZ are the emulator's (its frame is "
+           "about 3.6 KB whatever the platform); the stack figures are checked natively";
+#elif defined(ZQ_UNDER_ASAN)
+    return "the sanitizer build's redzones and unoptimised frames are not the library's stack "
+           "figures; the optimised and debug builds check them";
 #else
-    return 0;
+    return nullptr;
 #endif
 }
-constexpr size_t kLargestFrameForSmallStack = 4096;
 
-// Under qemu-user the signal frame is the emulator's, not the kernel's (3616
-// bytes for i386, as the painted test measures it), and the emulator gives no
-// AT_MINSIGSTKSZ to size it by: the 8 KiB target is checked natively only.
-#ifdef ZQ_TESTS_EMULATED
-constexpr bool kEmulatedFrame = true;
-#else
-constexpr bool kEmulatedFrame = false;
-#endif
-
-TEST(AltStack, EightKiBHoldsEveryConversionButF) {
-    if (signal_frame_size() > kLargestFrameForSmallStack)
-        GTEST_SKIP() << "this CPU's signal frame alone needs " << signal_frame_size()
-                     << " bytes of the alternate stack";
-#ifdef ZQ_UNDER_ASAN
-    GTEST_SKIP() << "the sanitizer build's unoptimised frames and redzones need more than "
-                    "8 KiB (about 12 KiB measured); the 8 KiB target is the optimised build's";
-#endif
-    if (!kSmallStackTarget)
-        GTEST_SKIP() << "this architecture's signal frame is larger than x86's; the 8 KiB "
-                        "target is x86's";
-    if (kEmulatedFrame)
-        GTEST_SKIP() << "under qemu-user the signal frame is the emulator's (3616 bytes for "
-                        "i386); the 8 KiB target is checked natively";
-    auto o = zqtest::run_guarded_child(
-        [](int report) { return run_rows_on_alt_stack(report, kSmallStack, false, 0, 0); }, 120);
-    EXPECT_TRUE(o.clean()) << o.describe();
-    RecordProperty("stack", figures(o));
+TEST(AltStack, FirstCallFromAHandlerWithTheArchive) {
+    if (const char *why = skip_reason()) GTEST_SKIP() << why;
+    check_first_calls(ZQ_FIRST_CALL_STATIC);
 }
 
-TEST(AltStack, ThirtyTwoKiBHoldsEveryConversion) {
-    // Holds in the sanitizer build as well.
-    auto o = zqtest::run_guarded_child(
-        [](int report) { return run_rows_on_alt_stack(report, kLargeStack, true, 0, 0); }, 120);
-    EXPECT_TRUE(o.clean()) << o.describe();
-    RecordProperty("stack", figures(o));
+#ifdef ZQ_FIRST_CALL_SHARED
+TEST(AltStack, FirstCallFromAHandlerWithTheSharedLibrary) {
+    if (const char *why = skip_reason()) GTEST_SKIP() << why;
+    check_first_calls(ZQ_FIRST_CALL_SHARED);
 }
-
-TEST(AltStack, PaintedUseIsWithinTheTargets) {
-    // A stack large enough for any call, so the measure holds past a target.
-    // The sanitizer build's unoptimised frames and redzones need more than
-    // 8 KiB; there, and under emulation, only the 32 KiB target is checked.
-#ifdef ZQ_UNDER_ASAN
-    constexpr size_t kNonFloatLimit = 0;
-#else
-    constexpr size_t kNonFloatLimit = kSmallStackTarget ? kSmallStack : 0;
 #endif
-    static size_t nonf_limit = 0;
-    nonf_limit =
-        signal_frame_size() > kLargestFrameForSmallStack || kEmulatedFrame ? 0 : kNonFloatLimit;
-    auto o = zqtest::run_guarded_child(
-        [](int report) {
-            return run_rows_on_alt_stack(report, 256 * 1024, true, nonf_limit, kLargeStack);
-        },
-        120);
-    EXPECT_TRUE(o.clean()) << o.describe();
-    std::printf("%s\n", figures(o).c_str());
-    RecordProperty("stack", figures(o));
-}
 
 } // namespace
