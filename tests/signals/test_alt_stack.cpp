@@ -37,10 +37,10 @@ namespace {
 constexpr size_t kStringTarget = 1024;
 constexpr size_t kBufferedTarget = 5120;
 constexpr size_t kFloatTarget = 12 * 1024;
-#else
-constexpr size_t kStringTarget = 2048;
-constexpr size_t kBufferedTarget = 6144;
-constexpr size_t kFloatTarget = 24 * 1024;
+#else // -O0 frames: 4151, 8247 and 13607 bytes measured (GCC 12, x86-64)
+constexpr size_t kStringTarget = 5 * 1024;
+constexpr size_t kBufferedTarget = 9 * 1024;
+constexpr size_t kFloatTarget = 16 * 1024;
 #endif
 
 constexpr int kDestinations = 4;

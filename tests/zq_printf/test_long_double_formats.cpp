@@ -16,6 +16,7 @@
 
 #include "decimal_reference.hpp"
 #include "float_reference.hpp"
+#include "zq_printf.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,43 @@ TEST(DoubleDouble, DefaultPrecisionIsSix) {
         EXPECT_EQ(out, r.expected) << r.hi << " + " << r.lo;
     }
 }
+
+// The rules for pairs that are not two finite values: a non-finite high
+// part decides whatever the low part is; a finite high part with a
+// non-finite low part prints the low part; two zeros print the high part's
+// sign. On ppc64le the same pairs go through zq_snprintf as the platform's
+// own long double.
+struct SpecialPair {
+    double hi, lo;
+    const char *expected; // at "%.2f"
+};
+const SpecialPair kSpecialPairs[] = {
+    {INFINITY, NAN, "inf"},   {-INFINITY, NAN, "-inf"},   {INFINITY, -INFINITY, "inf"},
+    {NAN, INFINITY, "nan"},   {NAN, -INFINITY, "nan"},    {1.0, INFINITY, "inf"},
+    {1.0, -INFINITY, "-inf"}, {-1.0, INFINITY, "inf"},    {-1.0, NAN, "nan"},
+    {0.0, -0.0, "0.00"},      {-0.0, 0.0, "-0.00"},       {-0.0, -0.0, "-0.00"},
+    {0.0, 0.0, "0.00"},       {DBL_MAX, INFINITY, "inf"}, {-0.0, NAN, "nan"},
+};
+
+TEST(DoubleDouble, PairsWithNonFiniteOrZeroParts) {
+    for (const SpecialPair &r : kSpecialPairs)
+        EXPECT_EQ(show_pair(r.hi, r.lo, 2), r.expected) << r.hi << " + " << r.lo;
+}
+
+#if LDBL_MANT_DIG == 106
+TEST(DoubleDouble, PlatformLongDoubleWithNonFiniteOrZeroParts) {
+    for (const SpecialPair &r : kSpecialPairs) {
+        const double parts[2] = {r.hi, r.lo}; // the high part first in memory
+        long double v;
+        static_assert(sizeof v == sizeof parts);
+        std::memcpy(&v, parts, sizeof v);
+        char buf[64];
+        int n = zq_snprintf(buf, sizeof buf, "%.2Lf", v);
+        EXPECT_STREQ(buf, r.expected) << r.hi << " + " << r.lo;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(r.expected))) << r.hi << " + " << r.lo;
+    }
+}
+#endif
 
 TEST(DoubleDouble, PairsAgainstTheirExactSums) {
     std::mt19937_64 rng(0x5eed0106);
