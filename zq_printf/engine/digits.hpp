@@ -39,6 +39,13 @@ inline void put_pair(char *p, uint32_t v) {
 // 10^0 .. 10^19: every power of ten below 2^64.
 inline constexpr std::array<uint64_t, 20> kPow10x64 = powers_of<uint64_t, 20>(10);
 
+// floor(n * log10(2)), the decimal digits a power of two 2^n surely has
+// past its first: exact for n < 681, and beyond that the same or one less
+// (1233 / 4096 lies just below log10(2)), never more.
+constexpr uint64_t floor_log10_pow2(uint64_t n) {
+    return (n * 1233) >> 12;
+}
+
 // Writes the decimal digits of value so that they end just before `end`;
 // returns their count (zero has one digit). Two digits per division by 100,
 // in 32-bit arithmetic (a cheaper multiplication once compiled) as soon as
@@ -158,12 +165,12 @@ inline void to_fixed_small(uint32_t v, char *out, size_t width) {
 }
 
 // How many decimal digits v has. With b bits, v has t or t + 1 digits,
-// t = floor(b * log10 2) (1233 / 4096 is log10 2 to enough places for 32
-// bits). Zero has one digit, as one has; setting the low bit makes no even
-// value gain a digit.
+// t = floor(b * log10 2) (floor_log10_pow2 is exact for 32 bits). Zero
+// has one digit, as one has; setting the low bit makes no even value gain a
+// digit.
 inline size_t decimal_length(uint32_t v) {
     v |= 1;
-    auto t = (static_cast<uint32_t>(std::bit_width(v)) * 1233) >> 12;
+    auto t = static_cast<uint32_t>(floor_log10_pow2(static_cast<uint32_t>(std::bit_width(v))));
     return t + (v >= kPow10x64[t]);
 }
 

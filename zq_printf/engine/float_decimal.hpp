@@ -64,13 +64,21 @@ constexpr size_t sum_storage_bound(int min_exp2, int max_bits) {
 bool expand_sum(const fvalue &a, const fvalue &b, uint32_t *storage, size_t cap, decimal &out,
                 bool &negative);
 
-// The rounding rule at precision p, given the first dropped digit, whether
-// any nonzero digit follows it, and whether the units digit is odd: half up
-// from p >= 1 on; at p == 0 above a half, or at an exact half when the units
-// digit is odd (half to even).
+// The one rounding rule of both float roads, at precision p, given how the
+// dropped rest compares with half a unit of the last kept place (-1 below,
+// 0 equal, 1 above) and whether the units digit is odd: half up from p >= 1
+// on; at p == 0 above a half, or at an exact half when the units digit is
+// odd (half to even).
+constexpr bool rest_rounds_up(int versus_half, bool units_odd, uint64_t p) {
+    if (p >= 1) return versus_half >= 0;
+    return versus_half > 0 || (versus_half == 0 && units_odd);
+}
+
+// The same rule given the first dropped digit and whether any nonzero digit
+// follows it.
 constexpr bool rounds_up(unsigned digit, bool rest_nonzero, bool units_odd, uint64_t p) {
-    if (p >= 1) return digit >= 5;
-    return digit > 5 || (digit == 5 && (rest_nonzero || units_odd));
+    int versus_half = digit > 5 || (digit == 5 && rest_nonzero) ? 1 : digit == 5 ? 0 : -1;
+    return rest_rounds_up(versus_half, units_odd, p);
 }
 
 // Rounds at precision p: half up from p >= 1 on, half to even at p == 0

@@ -8,6 +8,7 @@
 #include "engine/float_fast.hpp"
 
 #include "engine/digits.hpp"
+#include "engine/float_decimal.hpp"
 
 #include <bit>
 
@@ -25,9 +26,9 @@ constexpr unsigned kMaxStep = 19;
 constexpr size_t kPoint = 21;
 
 // Decimal digits that surely fit beside a number of `bits` bits in 128 bits:
-// floor((128 - bits) * log10(2)), from below (1233 / 4096 < log10(2)).
+// floor((128 - bits) * log10(2)).
 constexpr unsigned room_digits(unsigned bits) {
-    return ((128 - bits) * 1233) >> 12;
+    return static_cast<unsigned>(floor_log10_pow2(128 - bits));
 }
 
 // Adds one at the last of digits[0, n); true when the carry leaves the first.
@@ -79,7 +80,7 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
         uint64_t q = static_cast<uint64_t>(t >> k);
         const uint64_t r = static_cast<uint64_t>(t) & mask;
         const uint64_t half = uint64_t{1} << (k - 1);
-        if (r > half || (r == half && (p >= 1 || (whole & 1) != 0))) {
+        if (rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) {
             if (++q == kPow10x64[p]) { // 0.999.. -> 1.000..
                 q = 0;
                 ++whole; // whole < 2^63: no wrap
@@ -126,8 +127,7 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     out.frac_len = made;
     if (made < p || r == 0) return true; // exact: the digits end before p
     const u128 half = u128{1} << (k - 1);
-    bool up = r > half || (r == half && (p >= 1 || (whole & 1) != 0));
-    if (!up) return true;
+    if (!rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) return true;
     if (p >= 1 && !add_one(frac, p)) return true;
     if (add_one(room + kPoint - out.int_len, out.int_len)) { // 9.96 -> 10.0
         *(room + kPoint - out.int_len - 1) = '1';
