@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -150,6 +151,50 @@ TEST(FloatDifferential, FullExpansions) {
         for (int p : {k, k + 1, k > 0 ? k - 1 : 0})
             batch.push_back(make_case(d, false, p, gen.flags(), gen.width()));
     }
+    EXPECT_EQ(run_batch(batch), 0);
+}
+
+// Cut positions of tiny and huge values: precisions just before, at and
+// just after the first significant digit, where the digits made start past
+// the leading zeros known from the exponent; a few digits further; and the
+// last digits, where the one before the last stops on an exact tie (every
+// such value ends in 5). The values one unit in the last place below a
+// power of ten start with a run of nines, so rounding carries through the
+// first significant digits into the leading zeros.
+TEST(FloatDifferential, CutsAroundTheFirstDigit) {
+    // read at run time: a narrower long double has no 1e-4500 (0 or inf,
+    // left out below)
+    std::vector<long double> longs = {LDBL_TRUE_MIN, LDBL_MIN, LDBL_MAX};
+    for (const char *text : {"1e-4500", "1e-4000", "1e-1000", "1e-300", "1e-30", "0.1", "1e30",
+                             "1e300", "1e1000", "1e4000"})
+        longs.push_back(std::strtold(text, nullptr));
+    const double doubles[] = {DBL_TRUE_MIN, DBL_MIN, 1e-300, 1e-30, 0.1, 1e30, 1e300, DBL_MAX};
+    std::vector<Case> batch;
+    auto add = [&](long double v, bool is_long) {
+        std::string exact = zqtest::exact_text(v, is_long);
+        size_t point = exact.find('.');
+        int k = exact_fraction_digits(v);
+        int z = point == std::string::npos // leading zero digits of the fraction
+                    ? 0
+                    : static_cast<int>(exact.find_first_not_of('0', point + 1) - point - 1);
+        std::vector<int> ps = {0, 6, k - 2, k - 1, k, k + 1};
+        for (int p = z - 2; p <= z + 3; ++p)
+            ps.push_back(p);
+        for (int p : {z + 9, z + 17, z + 18, z + 19, z + 37})
+            ps.push_back(p);
+        for (int p : ps)
+            if (p >= 0 && p <= k + 1) {
+                batch.push_back(make_case(v, is_long, p, "", 0));
+                batch.push_back(make_case(-v, is_long, p, "+#", 0));
+            }
+    };
+    for (long double v : longs)
+        if (v != 0 && std::isfinite(v))
+            for (long double w : {v, std::nextafter(v, 0.0L), std::nextafter(v, HUGE_VALL)})
+                if (std::isfinite(w)) add(w, true);
+    for (double v : doubles)
+        for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, HUGE_VAL)})
+            if (std::isfinite(w) && w != 0) add(w, false);
     EXPECT_EQ(run_batch(batch), 0);
 }
 

@@ -29,7 +29,7 @@ struct decimal {
     uint32_t *fp = nullptr; // fraction limbs, little-endian (see above)
     size_t fn = 0;          // stored fraction limbs
     size_t fk = 0;          // fraction limbs from the point (K)
-    size_t digits = 0;      // exact fraction digits (k); 0 for an integer
+    size_t digits = 0;      // fraction digits known (k, or p once cut); 0 for an integer
     size_t cap = 0;         // room at fp (or at ip for an integer)
     uint32_t small[8];      // the integer part when the value has a fraction
 
@@ -85,6 +85,18 @@ constexpr bool rounds_up(unsigned digit, bool rest_nonzero, bool units_odd, uint
 // (exact: the expansion knows every digit), carries running into the
 // integer part. Digits behind p are left as they were.
 void round_at(decimal &x, uint64_t p);
+
+// Expands a finite nonzero value rounded at precision p, making only the
+// fraction digits up to p: the leading zeros that the exponent alone proves
+// are skipped, and the rounding compares the binary rest with the half, so
+// the cost follows the digits kept, not the digits the value has.
+// x.digits is min(p, exact fraction digits); the digits behind p are never
+// made. Needs no more storage than expand() (storage_for(v)); false, with
+// nothing expanded, when cap is too small.
+bool expand_at(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
+// The same on 32-bit binary words, as targets without a 128-bit integer
+// type run it; built everywhere, so that it is tested everywhere.
+bool expand_at_narrow(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
 
 // Integer digits (1 for an integer part of 0).
 uint64_t integer_digits(const decimal &x);

@@ -1,6 +1,6 @@
 // The f and F conversions: the argument (a long double for L, else a
-// double) is decoded, expanded exactly into limbs kept on this frame,
-// rounded at the precision (default 6) on the limbs, and its digits stream
+// double) is decoded, and its digits up to the precision (default 6) are
+// made exactly into limbs kept on this frame and rounded there; they stream
 // into the field writer: the text is never held whole.
 //
 // The field: [spaces][sign][zeros]digits[.fraction][zeros][spaces]. "#"
@@ -70,12 +70,11 @@ template <size_t Limbs>
     decimal x;
     if (v.kind == fkind::zero) {
         x.ip = storage;
-    } else if (!expand(v, storage, Limbs, x)) {
+    } else if (!expand_at(v, p, storage, Limbs, x)) {
         ZQ_DEBUG_ASSERT(false); // the bound covers every value of the format
         fail(s, EOVERFLOW);
         return;
     }
-    round_at(x, p);
     put_decimal(s, d, v.negative, x, p);
 }
 

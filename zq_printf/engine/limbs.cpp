@@ -59,6 +59,7 @@ constexpr uint64_t kPow5Step = kPow5[kPow5Shift];
 // 2^(32a) up to 2^992 and 5^(13a) up to 5^1066: every double's exponent.
 constexpr auto kPow2Table = make_table<kPow2Step, 32>();
 constexpr auto kPow5Table = make_table<kPow5Step, 83>();
+static_assert(kPow5TableReach == kPow5Shift * (kPow5Table.start.size() - 2) + kPow5Shift - 1);
 
 // One limb of a column-wise product: the column's sum plus the carry in,
 // reduced to a limb; returns the carry out.

@@ -65,6 +65,9 @@ size_t from_u128(uint32_t *out, uint64_t hi, uint64_t lo);
 
 // out = (hi:lo) * 2^e; out has pow2_room(e) limbs. Returns the length.
 size_t u128_times_pow2(uint64_t hi, uint64_t lo, uint32_t e, uint32_t *out);
+// The highest k for which u128_times_pow5 is one table product (every
+// double's fraction); past it, one more pass over the limbs per 5^13.
+inline constexpr uint32_t kPow5TableReach = 13 * 82 + 12;
 // out = (hi:lo) * 5^k; out has pow5_room(k) limbs. Returns the length.
 size_t u128_times_pow5(uint64_t hi, uint64_t lo, uint32_t k, uint32_t *out);
 
