@@ -180,26 +180,10 @@ size_t u128_times_pow5(uint64_t hi, uint64_t lo, uint32_t k, uint32_t *out) {
                        kPow5Table.start.size() - 2, kPow5Step, out);
 }
 
-size_t limbs_to_chars(const uint32_t *a, size_t n, char *out) {
-    if (n == 0) {
-        *out = '0';
-        return 1;
-    }
-    char top[kIntDigits];
-    size_t len = to_decimal(a[n - 1], top + kIntDigits);
-    std::memcpy(out, top + kIntDigits - len, len);
-    for (size_t i = n - 1; i-- > 0;) {
-        put_nine(out + len, a[i]);
-        len += kLimbDigits;
-    }
-    return len;
-}
-
-void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width, size_t limit) {
+void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width) {
     // limb i holds the characters [width - 9(i + 1), width - 9i)
-    size_t first = limit >= width ? 0 : (width - limit) / kLimbDigits;
-    char *p = out + width - kLimbDigits * first;
-    for (size_t i = first; i < n && p != out; ++i) {
+    char *p = out + width;
+    for (size_t i = 0; i < n && p != out; ++i) {
         if (p - out >= static_cast<ptrdiff_t>(kLimbDigits)) {
             p -= kLimbDigits;
             put_nine(p, a[i]);

@@ -79,12 +79,8 @@ inline unsigned limb_digits(uint32_t v) {
     return n;
 }
 
-// Writes the number without leading zeros ("0" for an empty run); returns the
-// count of characters written.
-size_t limbs_to_chars(const uint32_t *a, size_t n, char *out);
 // Writes the number as exactly `width` characters, with leading zeros; a
-// number of more digits keeps only its `width` lowest ones. Only the first
-// `limit` characters are promised: limbs wholly behind them are skipped.
-void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width, size_t limit = SIZE_MAX);
+// number of more digits keeps only its `width` lowest ones.
+void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width);
 
 } // namespace zq::engine

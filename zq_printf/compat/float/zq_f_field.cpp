@@ -131,11 +131,6 @@ engine::field shape_of(const f_field &f) {
 
 } // namespace
 
-void emit(t_data *list, const f_field &f) {
-    zq::record_sink out(list);
-    engine::write_field(out, shape_of(f), parts_body{&f});
-}
-
 void render_into(const f_field &f, char *buf) {
     engine::sink s; // room for the field: it never drains
     s.buf = buf;

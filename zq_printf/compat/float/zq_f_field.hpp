@@ -55,9 +55,6 @@ void place_fill(f_field &f, char how, uint64_t n);
 // Fills the field to `width`; sets `len`, and spends `width` when it fills.
 void apply_width(f_field &f, t_data *list);
 
-// Writes the field through the record's buffer, after checking that the
-// whole field fits the call's count.
-void emit(t_data *list, const f_field &f);
 // The field as a new string, or null when it cannot be allocated.
 char *render(const f_field &f);
 // The field into buf, which has room for size() + 1 characters.
