@@ -63,7 +63,7 @@ static_assert(kPow5TableReach == kPow5Shift * (kPow5Table.start.size() - 2) + kP
 
 // One limb of a column-wise product: the column's sum plus the carry in,
 // reduced to a limb; returns the carry out.
-inline uint64_t settle(uint64_t sum, uint32_t *limb) {
+inline uint64_t column_limb(uint64_t sum, uint32_t *limb) {
     *limb = static_cast<uint32_t>(sum % kBase);
     return sum / kBase;
 }
@@ -78,19 +78,19 @@ uint64_t columns(const uint32_t *a, size_t na, const uint32_t *b, size_t nb, uin
         uint64_t sum = carry;
         for (size_t i = 0; i <= c; ++i)
             sum += uint64_t{a[i]} * b[c - i];
-        carry = settle(sum, out + c);
+        carry = column_limb(sum, out + c);
     }
     for (size_t c = na - 1; c < nb; ++c) { // full columns: every limb of a takes part
         uint64_t sum = carry;
         for (size_t i = 0; i < na; ++i)
             sum += uint64_t{a[i]} * b[c - i];
-        carry = settle(sum, out + c);
+        carry = column_limb(sum, out + c);
     }
     for (size_t t = 1; t < na; ++t) { // the last columns: a's top limbs only
         uint64_t sum = carry;
         for (size_t i = t; i < na; ++i)
             sum += uint64_t{a[i]} * b[nb - 1 + t - i];
-        carry = settle(sum, out + nb - 1 + t);
+        carry = column_limb(sum, out + nb - 1 + t);
     }
     return carry;
 }

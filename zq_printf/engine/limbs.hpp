@@ -19,10 +19,16 @@ inline constexpr uint32_t kBase = 1000000000u;
 inline constexpr unsigned kLimbDigits = 9;
 
 // Limbs that m * 2^e (m < 2^128) needs, with room for the table product.
+// 2^e has e * log10(2) = 0.30103 e digits, 0.033448 e limbs of nine;
+// 31 / 900 = 0.034444 is above it. The 12 hold m's 128 bits (39 digits,
+// five limbs), the rounding of both divisions, and the table product's
+// limbs written past the result (mul_into writes na + nb of them).
 constexpr size_t pow2_room(uint32_t e) {
     return (static_cast<size_t>(e) * 31) / 900 + 12;
 }
 // Limbs that m * 5^k (m < 2^128) needs, with room for the table product.
+// 5^k has k * log10(5) = 0.69897 k digits, 0.077663 k limbs of nine;
+// 7 / 90 = 0.077778 is above it. The 12 hold m and the rounding, as above.
 constexpr size_t pow5_room(uint32_t k) {
     return (static_cast<size_t>(k) * 7) / 90 + 12;
 }
