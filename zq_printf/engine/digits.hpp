@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace zq::engine {
 
@@ -44,6 +45,28 @@ inline constexpr std::array<uint64_t, 20> kPow10x64 = powers_of<uint64_t, 20>(10
 // (1233 / 4096 lies just below log10(2)), never more.
 constexpr uint64_t floor_log10_pow2(uint64_t n) {
     return (n * 1233) >> 12;
+}
+
+// Adds one unit to a number whose places run from the least significant,
+// at `least`, to `end`, each from `zero` to `top` (limbs of base 10^9,
+// digits as characters or as numbers); true when the carry leaves the most
+// significant place, every place then `zero`. The one carry of the float
+// roads and the named rounding steps.
+template <class It, class T> constexpr bool add_one(It least, It end, T zero, T top) {
+    for (; least != end; ++least) {
+        if (*least != top) {
+            ++*least;
+            return false;
+        }
+        *least = zero;
+    }
+    return true;
+}
+
+// The same for n decimal characters, most significant first.
+inline bool add_one_char(char *digits, size_t n) {
+    return add_one(std::make_reverse_iterator(digits + n), std::make_reverse_iterator(digits), '0',
+                   '9');
 }
 
 // Writes the decimal digits of value so that they end just before `end`;

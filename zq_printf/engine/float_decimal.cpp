@@ -47,17 +47,6 @@ odd_form normalise(const fvalue &v) {
     return {shift_right(m, tz), int64_t{v.exp2} + tz};
 }
 
-// Adds one to the little-endian limbs a[0, n) (room for n + 1); returns the
-// new length.
-size_t add_one(uint32_t *a, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (++a[i] < kBase) return n;
-        a[i] = 0;
-    }
-    a[n] = 1;
-    return n + 1;
-}
-
 } // namespace
 
 size_t storage_for(const fvalue &v) {
@@ -233,7 +222,7 @@ void add_unit(decimal &x, uint64_t p) {
         }
     }
     ZQ_DEBUG_ASSERT(x.in < sizeof x.small / sizeof x.small[0] || x.ip != x.small);
-    x.in = add_one(x.ip, x.in);
+    if (add_one(x.ip, x.ip + x.in, uint32_t{0}, kBase - 1)) x.ip[x.in++] = 1;
 }
 
 } // namespace

@@ -31,18 +31,6 @@ constexpr unsigned room_digits(unsigned bits) {
     return static_cast<unsigned>(floor_log10_pow2(128 - bits));
 }
 
-// Adds one at the last of digits[0, n); true when the carry leaves the first.
-bool add_one(char *digits, size_t n) {
-    for (size_t i = n; i-- > 0;) {
-        if (digits[i] != '9') {
-            ++digits[i];
-            return false;
-        }
-        digits[i] = '0';
-    }
-    return true;
-}
-
 // Writes the integer part so that it ends at the point; the point itself.
 size_t put_integer(char *room, uint64_t whole, fixed_digits &out) {
     size_t n = to_decimal(whole, room + kPoint);
@@ -128,8 +116,8 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     if (made < p || r == 0) return true; // exact: the digits end before p
     const u128 half = u128{1} << (k - 1);
     if (!rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) return true;
-    if (p >= 1 && !add_one(frac, p)) return true;
-    if (add_one(room + kPoint - out.int_len, out.int_len)) { // 9.96 -> 10.0
+    if (p >= 1 && !add_one_char(frac, p)) return true;
+    if (add_one_char(room + kPoint - out.int_len, out.int_len)) { // 9.96 -> 10.0
         *(room + kPoint - out.int_len - 1) = '1';
         --out.integer;
         ++out.int_len;

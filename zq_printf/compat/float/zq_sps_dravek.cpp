@@ -5,6 +5,9 @@
 #include "float/zq_fp.hpp"
 
 #include "arith/zq_digit_array.hpp"
+#include "engine/digits.hpp"
+
+#include <iterator>
 
 using zq::arith::kDigits;
 
@@ -12,15 +15,9 @@ namespace {
 
 // Adds one unit at the last of digits[0, len); true when the carry leaves the
 // first digit (which is then zero).
-bool add_one(int *digits, size_t len) {
-    for (size_t i = len; i-- > 0;) {
-        if (digits[i] != 9) {
-            ++digits[i];
-            return false;
-        }
-        digits[i] = 0;
-    }
-    return true;
+bool increment(int *digits, size_t len) {
+    return zq::engine::add_one(std::make_reverse_iterator(digits + len),
+                               std::make_reverse_iterator(digits), 0, 9);
 }
 
 // Whether the fraction goes up at precision p.
@@ -41,14 +38,14 @@ extern "C" {
 void zq_round_fract(int *fractional_part, long long j) {
     if (fractional_part == nullptr || j < 1) return;
     if (!fraction_rounds_up(fractional_part, j, false)) return;
-    if (add_one(fractional_part, static_cast<size_t>(j))) fractional_part[0] = 10;
+    if (increment(fractional_part, static_cast<size_t>(j))) fractional_part[0] = 10;
 }
 
 void zq_zero_accuracy(int *integer_part, int *fractional_part) {
     if (integer_part == nullptr || fractional_part == nullptr) return;
     bool odd = (integer_part[kDigits - 1] & 1) != 0;
     if (fraction_rounds_up(fractional_part, 0, odd))
-        add_one(integer_part, kDigits); // a carry past 1100 digits is dropped
+        increment(integer_part, kDigits); // a carry past 1100 digits is dropped
 }
 
 void zq_sps_dravek(int *integer_part, int *fractional_part, long long acc) {
@@ -57,7 +54,7 @@ void zq_sps_dravek(int *integer_part, int *fractional_part, long long acc) {
     if (acc >= 1) zq_round_fract(fractional_part, acc);
     if (fractional_part[0] == 10) {
         fractional_part[0] = 0;
-        add_one(integer_part, kDigits);
+        increment(integer_part, kDigits);
     }
 }
 
