@@ -7,6 +7,7 @@
 // the product within 128 bits, and at most 19 (10^19 < 2^64).
 #include "engine/float_fast.hpp"
 
+#include "engine/debug.hpp"
 #include "engine/digits.hpp"
 #include "engine/float_decimal.hpp"
 
@@ -22,8 +23,8 @@ __extension__ typedef unsigned __int128 u128;
 constexpr unsigned kMaxStep = 19;
 
 // The integer digits end here in `room`; the point follows, then the
-// fraction. 20 places hold any 64-bit value and leave one for a carry.
-constexpr size_t kPoint = 21;
+// fraction.
+constexpr size_t kPoint = kFixedFastIntegerRoom;
 
 // Decimal digits that surely fit beside a number of `bits` bits in 128 bits:
 // floor((128 - bits) * log10(2)).
@@ -111,6 +112,7 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
         r = t & mask;
         rbits = static_cast<unsigned>(k);
         made += j;
+        ZQ_DEBUG_ASSERT(made <= kFixedFastFractionRoom);
     }
     out.frac_len = made;
     if (made < p || r == 0) return true; // exact: the digits end before p

@@ -12,9 +12,17 @@
 
 namespace zq::engine {
 
-// Characters a caller lends fixed_fast: the integer digits (with a spare
-// place for a rounding carry), the point and the fraction digits it writes.
-inline constexpr size_t kFixedFastRoom = 176;
+// Places before the point: the 20 digits of the largest 64-bit integer part
+// and one for a rounding carry (9.96 -> 10.0).
+inline constexpr size_t kFixedFastIntegerRoom = 21;
+// Fraction digits fixed_fast makes at most. A fraction of k < 128 binary
+// places has k decimal digits; a step starts before the last of them and
+// makes no more digits than fit beside k bits in 128, so it ends before
+// digit 128.
+inline constexpr size_t kFixedFastFractionRoom = 128;
+// Characters a caller lends fixed_fast: the integer digits, the point and
+// the fraction digits.
+inline constexpr size_t kFixedFastRoom = kFixedFastIntegerRoom + 1 + kFixedFastFractionRoom;
 
 // Digits rounded at the precision p, as one text: the integer digits
 // (without leading zeros, "0" for none), ".", and the first `frac_len` of the
