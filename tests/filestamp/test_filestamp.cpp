@@ -346,13 +346,14 @@ TEST_F(Filestamp, TimesAfter2038Print) {
 }
 
 // Times with no fourteen-digit local form: localtime overflows the year, or the
-// year has five digits or fewer than four. They exit 3 like an unreadable
-// status. Needs a file system that keeps such times (tmpfs does; ext4 clamps).
+// year has five digits, fewer than four, or a sign. They exit 3 like an
+// unreadable status. Needs a file system that keeps such times (tmpfs does; ext4 clamps).
 TEST_F(Filestamp, TimesWithoutFourteenDigitsExitThree) {
     const time_t rows[] = {
         static_cast<time_t>(INT64_C(1) << 62), // year beyond int: localtime fails
         253402300800,                          // 10000-01-01 00:00:00 UTC
         -31000000000,                          // year 987
+        -93675398400, // 19 July -999: "-999", four characters, not four digits
     };
     std::string file = make_file("f");
     if (!set_mtime(file, rows[0])) {
