@@ -45,6 +45,15 @@ static int expect(const char *what, const char *got, const char *want)
     return 1;
 }
 
+static int deleted;
+
+static void delete_content(void *content, size_t size)
+{
+    (void)size;
+    free(content);
+    ++deleted;
+}
+
 int main(void)
 {
     char out[256];
@@ -59,6 +68,27 @@ int main(void)
                   "0.100000000000000005551115123125782702118158340454101562500000");
     CAPTURE(out, "%p|%.3s|%hd", (void *)0, (char *)0, (short)-7);
     bad |= expect("null pointers and h", out, "0x0|(nu|-7");
+
+    /* Exported functions that call other exported functions of other units
+     * (zq_strcpy and zq_strlen, zq_strcmp, zq_bzero, zq_lstdelone): only
+     * these callers are left unstubbed, so a call through the program's
+     * names ends the run. */
+    char room[16] = "zq";
+    bad |= expect("zq_strcat", zq_strcat(room, "printf"), "zqprintf");
+    bad |= expect("zq_strequ", zq_strequ(room, "zqprintf") ? "equal" : "differ", "equal");
+    unsigned char *block = zq_memalloc(8);
+    bad |= expect("zq_memalloc", block && block[0] == 0 && block[7] == 0 ? "zeroed" : "not zeroed",
+                  "zeroed");
+    free(block);
+    t_zq_node *list = malloc(sizeof *list);
+    if (list == NULL)
+        return fail("no memory for a list");
+    list->content = malloc(4);
+    list->content_size = 4;
+    list->next = NULL;
+    deleted = 0;
+    zq_lstdel(&list, delete_content);
+    bad |= expect("zq_lstdel", list == NULL && deleted == 1 ? "deleted" : "kept", "deleted");
 
     char *joined = zq_strjoin("zq", "lib");
     bad |= expect("zq_strjoin", joined ? joined : "(null)", "zqlib");
