@@ -1,16 +1,18 @@
 #!/bin/sh
-# header_clash.sh CC ARCHIVE INCLUDE_DIR WORK_DIR: a C program that includes
+# header_clash.sh CC ARCHIVE INCLUDE_DIR WORK_DIR [LINK_FLAG...]: a C program that includes
 # zq_printf.h and defines, as static functions of its own, every function
 # name without the zq_ or qk_ prefix that the archive defines (the named
 # steps' check_end, power_of_two, rem_flag...). It must compile with
 # -Wall -Wextra -Werror (zq_printf.h declares none of those names), link
 # against the archive and run: each call reaches the program's own function,
-# and the printf family still prints.
+# and the printf family still prints. LINK_FLAGs go to the link (a sanitizer
+# build's archive needs its runtime).
 set -eu
 cc=$1
 archive=$2
 include=$3
 work=$4
+shift 4
 mkdir -p "$work"
 names=$(nm -g --defined-only "$archive" | awk '$2 == "T" { print $3 }' |
     grep -vE '^(zq_|qk_|_Z)' | LC_ALL=C sort -u)
@@ -50,5 +52,5 @@ line() { printf '%s\n' "$1"; }
     line '}'
 } >"$src"
 "$cc" -std=c11 -Wall -Wextra -Wpedantic -Werror -I"$include" -I"$include/libzq" \
-    "$src" "$archive" -o "$work/header_clash"
+    "$src" "$archive" "$@" -o "$work/header_clash"
 "$work/header_clash"
