@@ -1,6 +1,7 @@
 // Tests that register themselves: QK_TEST_CASE and its records, the order
 // qk_add_cases gives them, tables, fixtures and options, duplicate names,
 // and qk_main's warning about QK_TEST functions nothing registers.
+#include "child_output.hpp"
 #include "qk.h"
 
 #include <gtest/gtest.h>
@@ -18,44 +19,13 @@
 
 namespace {
 
-std::string read_all(int fd) {
-    std::string s(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
-    if (!s.empty() && pread(fd, s.data(), s.size(), 0) != static_cast<ssize_t>(s.size())) s.clear();
-    return s;
-}
-
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
+using zqtest::Outcome;
+using zqtest::read_all;
 
 // Runs `body` in a child with standard output and error captured; its
 // result is the child's exit status.
 Outcome in_child(int (*body)(int argc, char **argv), std::vector<const char *> args) {
-    int out = memfd_create("qk-cases-out", 0);
-    int err = memfd_create("qk-cases-err", 0);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("prog"));
-    for (const char *a : args)
-        argv.push_back(const_cast<char *>(a));
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out, 1);
-        dup2(err, 2);
-        int result = body(static_cast<int>(argv.size()) - 1, argv.data());
-        std::fflush(nullptr);
-        _exit(result);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out),
-              read_all(err)};
-    close(out);
-    close(err);
-    return o;
+    return zqtest::run_captured(args, {}, body);
 }
 
 // "suite.test" of every test of `qk`, in order, one per line.

@@ -1,6 +1,7 @@
 // Test features: an expected exit status, skipping with a reason, disabled
 // tests, and the float comparison in ULPs; how the runner judges each and
 // how the report, TAP and JUnit show a skipped test.
+#include "child_output.hpp"
 #include "missing_tool.hpp"
 #include "qk.h"
 #include "ran_test.hpp"
@@ -316,17 +317,7 @@ TEST(Ulp, AFailureShowsBothValuesTheBoundAndTheDistance) {
 
 // ---- The report, TAP and JUnit ----------------------------------------------------
 
-std::string read_file(const std::string &path) {
-    std::string s;
-    if (FILE *f = std::fopen(path.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        std::fclose(f);
-    }
-    return s;
-}
+using zqtest::read_file;
 
 QK_TEST(passes) {
     QK_ASSERT_INT_EQ(2 + 2, 4);

@@ -1,6 +1,7 @@
 // qk_main: the options, the exit status, parallel runs whose report is the
 // serial one byte for byte, and the TAP and JUnit files, checked word for
 // word and by their consumers (prove, xmllint against testframework's schema).
+#include "child_output.hpp"
 #include "missing_tool.hpp"
 #include "qk.h"
 
@@ -23,71 +24,26 @@
 
 namespace {
 
-std::string read_all(int fd) {
-    std::string s(static_cast<size_t>(lseek(fd, 0, SEEK_END)), '\0');
-    if (!s.empty() && pread(fd, s.data(), s.size(), 0) != static_cast<ssize_t>(s.size())) s.clear();
-    return s;
-}
-
-std::string read_file(const std::string &path) {
-    std::string s;
-    if (FILE *f = std::fopen(path.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
-        std::fclose(f);
-    }
-    return s;
-}
-
-struct Outcome {
-    int status; // exit status, or 128 + signal
-    std::string out;
-    std::string err;
-};
+using zqtest::Outcome;
+using zqtest::read_all;
+using zqtest::read_file;
 
 // Builds a root record with `build` and runs qk_main with `args` in a child
 // process with standard output and error captured; `env` entries are set
 // there first ("NAME=value", or "NAME" to unset).
 Outcome run_main(void (*build)(t_qk *), const std::vector<const char *> &args,
                  const std::vector<const char *> &env = {}) {
-    int out = memfd_create("qk-main-out", 0);
-    int err = memfd_create("qk-main-err", 0);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("prog"));
-    for (const char *a : args)
-        argv.push_back(const_cast<char *>(a));
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const char *e : env) {
-            const char *eq = std::strchr(e, '=');
-            if (eq == nullptr)
-                unsetenv(e);
-            else
-                setenv(std::string(e, eq).c_str(), eq + 1, 1);
-        }
+    return zqtest::run_captured(args, env, [build](int argc, char **argv) {
         // The plain function: each test builds a root from a few of this
         // program's QK_TEST functions on purpose, so the check for unused
         // ones (test_cases.cpp) stays out of these reports.
         t_qk *qk = (qk_create)("main");
         build(qk);
-        int result = qk_main(qk, static_cast<int>(argv.size()) - 1, argv.data());
+        int result = qk_main(qk, argc, argv);
         std::fflush(nullptr);
         qk_del(qk);
-        _exit(result);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_all(out),
-              read_all(err)};
-    close(out);
-    close(err);
-    return o;
+        return result;
+    });
 }
 
 std::string strip_colour(const std::string &s) {
