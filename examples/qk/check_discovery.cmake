@@ -19,8 +19,13 @@ list(LENGTH tests count)
 if(NOT count EQUAL 16)
   message(FATAL_ERROR "${count} tests discovered, 16 expected:\n${made}")
 endif()
+# The command runs the program through the emulator, when there is one.
+set(command "")
+foreach(word IN LISTS EMULATOR ITEMS ${PROGRAM})
+  string(APPEND command "[==[${word}]==] ")
+endforeach()
 foreach(want
-    "add_test([==[d.table.parses/zero]==] [==[${PROGRAM}]==] [==[--filter=table.parses/zero]==])"
+    "add_test([==[d.table.parses/zero]==] ${command}[==[--filter=table.parses/zero]==])"
     "set_tests_properties([==[d.broken.hangs]==] PROPERTIES TIMEOUT 11 SKIP_REGULAR_EXPRESSION [==[, 1 skipped\\.]==])"
     "set_tests_properties([==[d.values.integers]==] PROPERTIES TIMEOUT 15 "
     "set_tests_properties([==[d.optional.DISABLED_not_ready_yet]==] PROPERTIES TIMEOUT 15 SKIP_REGULAR_EXPRESSION [==[, 1 skipped\\.]==] DISABLED TRUE)")
