@@ -190,10 +190,7 @@ def grid_section(grid, svg):
         rows = [c for c in cells if c["type"] == type_]
         if not rows:
             continue
-        values = []
-        for c in rows:
-            if c["value"] not in values:
-                values.append(c["value"])
+        values = list(dict.fromkeys(c["value"] for c in rows))  # in first-seen order
         out.append(f"### {type_}: zq / snprintf\n")
         head = "| value | digits | " + " | ".join(f"{p}" for p in precisions) + " | every |"
         out.append(head)
@@ -239,10 +236,7 @@ def grid_section(grid, svg):
         rows = [c for c in cells if c["type"] == type_]
         if not rows:
             continue
-        values = []
-        for c in rows:
-            if c["value"] not in values:
-                values.append(c["value"])
+        values = list(dict.fromkeys(c["value"] for c in rows))  # in first-seen order
         out.append(f"<details><summary>{type_}: the times per call, zq / snprintf</summary>\n")
         out.append("| value | " + " | ".join(f"{p}" for p in precisions) + " | every |")
         out.append("|---|" + "---:|" * (len(precisions) + 1))

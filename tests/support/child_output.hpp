@@ -40,6 +40,27 @@ struct Outcome {
     std::string err;
 };
 
+// A program's argument vector: "prog", then `args`, then a null pointer.
+inline std::vector<char *> argv_of(const std::vector<const char *> &args) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("prog"));
+    for (const char *a : args)
+        argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Sets each entry of `env` ("NAME=value"), or unsets it ("NAME").
+inline void set_env(const std::vector<const char *> &env) {
+    for (const char *e : env) {
+        const char *eq = std::strchr(e, '=');
+        if (eq == nullptr)
+            unsetenv(e);
+        else
+            setenv(std::string(e, eq).c_str(), eq + 1, 1);
+    }
+}
+
 // Runs body(argc, argv) in a child process, argv being "prog" and `args`,
 // with standard output and error captured; `env` entries are set there
 // first ("NAME=value", or "NAME" to unset). The child exits with the body's
@@ -49,23 +70,13 @@ Outcome run_captured(const std::vector<const char *> &args, const std::vector<co
                      Body body) {
     int out = memfd_create("zq-child-out", 0);
     int err = memfd_create("zq-child-err", 0);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("prog"));
-    for (const char *a : args)
-        argv.push_back(const_cast<char *>(a));
-    argv.push_back(nullptr);
+    std::vector<char *> argv = argv_of(args);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out, 1);
         dup2(err, 2);
-        for (const char *e : env) {
-            const char *eq = std::strchr(e, '=');
-            if (eq == nullptr)
-                unsetenv(e);
-            else
-                setenv(std::string(e, eq).c_str(), eq + 1, 1);
-        }
+        set_env(env);
         int result = body(static_cast<int>(argv.size()) - 1, argv.data());
         std::fflush(nullptr);
         _exit(result);

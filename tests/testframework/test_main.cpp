@@ -256,11 +256,7 @@ Outcome run_main_on_terminal(void (*build)(t_qk *), const std::vector<const char
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return o;
     std::string slave = ptsname(master);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("prog"));
-    for (const char *a : args)
-        argv.push_back(const_cast<char *>(a));
-    argv.push_back(nullptr);
+    std::vector<char *> argv = zqtest::argv_of(args);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -269,13 +265,7 @@ Outcome run_main_on_terminal(void (*build)(t_qk *), const std::vector<const char
         dup2(fd, 1);
         close(fd);
         close(master);
-        for (const char *e : env) {
-            const char *eq = std::strchr(e, '=');
-            if (eq == nullptr)
-                unsetenv(e);
-            else
-                setenv(std::string(e, eq).c_str(), eq + 1, 1);
-        }
+        zqtest::set_env(env);
         t_qk *qk = qk_create("main");
         build(qk);
         int result = qk_main(qk, static_cast<int>(argv.size()) - 1, argv.data());
