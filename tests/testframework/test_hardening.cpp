@@ -274,20 +274,28 @@ TEST(Hardening, ALeakingTestFailsUnderLeakSanitizer) {
 #endif
 }
 
+#ifdef QK_LEAK_PROBE
+// Standard output of a shell command, and its wait status.
+std::string command_output(const char *command, int *status) {
+    std::string out;
+    if (FILE *p = popen(command, "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        *status = pclose(p);
+    }
+    return out;
+}
+#endif
+
 // A program with LeakSanitizer gets the check whatever libqk was built with.
 TEST(Hardening, AProgramWithLeakSanitizerGetsTheLeakCheck) {
 #ifndef QK_LEAK_PROBE
     GTEST_SKIP() << "the compiler builds no AddressSanitizer programs here";
 #else
-    std::string out;
     int status = -1;
-    if (FILE *p = popen(QK_LEAK_PROBE " --no-color 2>&1", "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        status = pclose(p);
-    }
+    std::string out = command_output(QK_LEAK_PROBE " --no-color 2>&1", &status);
     ASSERT_TRUE(WIFEXITED(status)) << out;
     EXPECT_EQ(WEXITSTATUS(status), 1) << out;
     EXPECT_NE(out.find("    [FAIL] leaks -> memory leaked: LeakSanitizer's report is on standard "
@@ -295,7 +303,26 @@ TEST(Hardening, AProgramWithLeakSanitizerGetsTheLeakCheck) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << out;
-    EXPECT_NE(out.find("1/2 tests passed"), std::string::npos) << out;
+    EXPECT_NE(out.find("1/3 tests passed"), std::string::npos) << out;
+#endif
+}
+
+// A single lost block is reported on every run. Its address stays in dead
+// stack slots that the check's own frames may come to cover: before they
+// were cleared, about one run in ten (one in two on a busy machine) missed it.
+TEST(Hardening, OneLostBlockIsReportedOnEveryRun) {
+#ifndef QK_LEAK_PROBE
+    GTEST_SKIP() << "the compiler builds no AddressSanitizer programs here";
+#else
+    int reported = 0;
+    const int runs = 24;
+    for (int i = 0; i < runs; ++i) {
+        int status = -1;
+        std::string out =
+            command_output(QK_LEAK_PROBE " --no-color --filter '*.loses_one_block' 2>/dev/null", &status);
+        reported += out.find("    [FAIL] loses_one_block -> memory leaked") != std::string::npos;
+    }
+    EXPECT_EQ(reported, runs);
 #endif
 }
 

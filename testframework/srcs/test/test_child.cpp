@@ -163,8 +163,18 @@ void keep_another(qk::Channel *channel, const char *text, const char *file, int 
     *to = '\0';
 }
 
+// Zeroes the stack below the caller's frame, where the test's frames were:
+// a pointer left in a dead slot there, or in a saved register, may fall
+// inside a live frame of the leak check and hide the leak from its scan.
+[[gnu::noinline]] void clear_dead_stack() {
+    char area[32 * 1024];
+    explicit_bzero(area, sizeof area);
+}
+
 bool leaked() {
-    return __lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0;
+    if (__lsan_do_recoverable_leak_check == nullptr) return false;
+    clear_dead_stack();
+    return __lsan_do_recoverable_leak_check() != 0;
 }
 
 } // namespace

@@ -23,6 +23,13 @@ static QK_TEST(leaks) {
     QK_ASSERT(1);
 }
 
+/* One block whose address the test's own frame held last. */
+static QK_TEST(loses_one_block) {
+    char *lost = calloc(64, 1);
+    QK_ASSERT(lost != NULL);
+    lost = NULL;
+}
+
 static QK_TEST(keeps_nothing) {
     free(malloc(48));
     QK_ASSERT(1);
@@ -30,6 +37,7 @@ static QK_TEST(keeps_nothing) {
 
 static void leaking(t_suite *suite) {
     QK_REGISTER(suite, leaks);
+    QK_REGISTER(suite, loses_one_block);
     QK_REGISTER(suite, keeps_nothing);
 }
 
