@@ -167,7 +167,7 @@ void keep_another(qk::Channel *channel, const char *text, const char *file, int 
 // a pointer left in a dead slot there, or in a saved register, may fall
 // inside a live frame of the leak check and hide the leak from its scan.
 [[gnu::noinline]] void clear_dead_stack() {
-    char area[32 * 1024];
+    char area[16 * 1024]; // the check itself goes about 8 KiB deep
     explicit_bzero(area, sizeof area);
 }
 
