@@ -154,7 +154,7 @@ static double run_qk(t_qk *qk, int argc, char **argv) {
 }
 
 static double qk_serial(int n) {
-    t_qk *qk = qk_create("bench");
+    t_qk *qk = (qk_create)("bench"); /* each root runs part of the tests */
     if (qk == NULL) exit(3);
     qk_add_suite_with(qk, "trivial", trivial_suite, &n);
     char *argv[] = {"bench_qk", NULL};
@@ -165,7 +165,7 @@ static double qk_serial(int n) {
 
 /* The whole run of n trivial tests with `-j jobs`; the wall time. */
 static double qk_trivial_jobs(int n, const char *jobs) {
-    t_qk *qk = qk_create("bench");
+    t_qk *qk = (qk_create)("bench"); /* each root runs part of the tests */
     if (qk == NULL) exit(3);
     qk_add_suite_with(qk, "trivial", trivial_suite, &n);
     char *argv[] = {"bench_qk", "-j", (char *)jobs, NULL};
@@ -175,7 +175,7 @@ static double qk_trivial_jobs(int n, const char *jobs) {
 }
 
 static double qk_sleepers(const char *jobs) {
-    t_qk *qk = qk_create("bench");
+    t_qk *qk = (qk_create)("bench"); /* each root runs part of the tests */
     if (qk == NULL) exit(3);
     for (int i = 0; i < 10; ++i)
         qk_add_suite_with(qk, "sleepers", sleeping_suite, NULL);
