@@ -438,18 +438,9 @@ uint64_t decimal_body::size() const {
 }
 
 char *decimal_body::write_to(char *p) const {
-    if (x->in == 0) {
-        *p++ = '0';
-    } else {
-        char top[kIntDigits];
-        size_t n = to_decimal(x->ip[x->in - 1], top + kIntDigits);
-        copy_bytes(p, top + kIntDigits - n, n);
-        p += n;
-        for (size_t i = x->in - 1; i-- > 0;) {
-            put_nine(p, x->ip[i]);
-            p += kLimbDigits;
-        }
-    }
+    size_t whole = static_cast<size_t>(integer_digits(*x));
+    limbs_to_fixed(x->ip, x->in, p, whole); // "0" when there are no limbs
+    p += whole;
     if (point) *p++ = '.';
     // the leading zero limbs that are not stored, then the stored ones
     size_t full = static_cast<size_t>(shown / kLimbDigits);
@@ -482,18 +473,16 @@ void decimal_body::stream(sink &s) const {
             used = 0;
         }
     };
-    if (x->in == 0) {
-        chunk[used++] = '0';
-    } else {
-        char top[kIntDigits];
-        size_t n = to_decimal(x->ip[x->in - 1], top + kIntDigits);
-        std::memcpy(chunk, top + kIntDigits - n, n);
-        used = n;
-        for (size_t i = x->in - 1; i-- > 0;) {
-            spill(false);
-            put_nine(chunk + used, x->ip[i]);
-            used += kLimbDigits;
-        }
+    // the integer digits, from the top, a chunk's worth of limbs at a time
+    if (x->in == 0) chunk[used++] = '0';
+    for (size_t hi = x->in; hi > 0;) {
+        size_t lo = hi > kChunk / kLimbDigits ? hi - kChunk / kLimbDigits : 0;
+        size_t width = kLimbDigits * (hi - lo);
+        if (hi == x->in) width -= kLimbDigits - limb_digits(x->ip[hi - 1]);
+        spill(used + width > kChunk);
+        limbs_to_fixed(x->ip + lo, hi - lo, chunk + used, width);
+        used += width;
+        hi = lo;
     }
     if (point) chunk[used++] = '.';
     uint64_t left = shown;

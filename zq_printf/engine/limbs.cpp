@@ -181,19 +181,19 @@ size_t u128_times_pow5(uint64_t hi, uint64_t lo, uint32_t k, uint32_t *out) {
 }
 
 void limbs_to_fixed(const uint32_t *a, size_t n, char *out, size_t width) {
-    // limb i holds the characters [width - 9(i + 1), width - 9i)
+    // limb i holds the characters [width - 9(i + 1), width - 9i); the limb
+    // the width cuts keeps its lowest digits, and zeros fill what no limb does
+    size_t full = width / kLimbDigits < n ? width / kLimbDigits : n;
     char *p = out + width;
-    for (size_t i = 0; i < n && p != out; ++i) {
-        if (p - out >= static_cast<ptrdiff_t>(kLimbDigits)) {
-            p -= kLimbDigits;
-            put_nine(p, a[i]);
-        } else {
-            size_t w = static_cast<size_t>(p - out);
-            to_fixed(a[i], out, w);
-            p = out;
-        }
+    for (size_t i = 0; i < full; ++i) {
+        p -= kLimbDigits;
+        put_nine(p, a[i]);
     }
-    std::memset(out, '0', static_cast<size_t>(p - out));
+    size_t rest = static_cast<size_t>(p - out);
+    if (full < n)
+        to_fixed_small(a[full] % kPow10[rest], out, rest);
+    else
+        std::memset(out, '0', rest);
 }
 
 } // namespace zq::engine
