@@ -158,6 +158,11 @@ class Runner {
     // done(ctx, i) as test i gets its result (what done prints, it flushes). False when a signal stopped
     // the run: the tests still running then were stopped and got no result.
     bool run(t_test **tests, size_t n, void (*done)(void *ctx, size_t index), void *ctx);
+    // As run, for the tests that take(ctx) hands out (an index below n each,
+    // n when none is left), in this process. A worker runs its whole share
+    // this way: its pool of jobs is made once, not once a test.
+    bool run_taken(t_test **tests, size_t n, size_t (*take)(void *ctx),
+                   void (*done)(void *ctx, size_t index), void *ctx);
     // A stop signal that arrived since the last run, or 0.
     int pending_stop();
     int stopped_by() const { return stopped_by_; }
@@ -174,7 +179,8 @@ class Runner {
     // tests (see test_workers.cpp); false when the workers could not start.
     bool run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx,
                         bool *whole);
-    bool run_here(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx);
+    bool run_here(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx,
+                  size_t (*take)(void *) = nullptr);
     static Job *new_pool(size_t slots);
     static void delete_pool(Job *jobs, size_t slots);
     void line_buffer_stdout();

@@ -472,12 +472,29 @@ bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *c
     return run_here(tests, n, done, ctx);
 }
 
-bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
+bool Runner::run_taken(t_test **tests, size_t n, size_t (*take)(void *),
+                       void (*done)(void *, size_t), void *ctx) {
+    std::fflush(nullptr);
+    return run_here(tests, n, done, ctx, take);
+}
+
+bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx,
+                      size_t (*take)(void *)) {
+    size_t next = 0;
+    bool exhausted = n == 0;
+    // The next test's index, or n when none is left.
+    auto next_index = [&]() -> size_t {
+        size_t index = take != nullptr ? take(ctx) : next < n ? next++ : n;
+        if (index >= n) exhausted = true;
+        return index;
+    };
     size_t slots = std::min(static_cast<size_t>(options_.jobs), std::max<size_t>(n, 1));
     Job *jobs = new_pool(slots);
     if (jobs == nullptr) { // no room for the pool: one at a time on the stack
         Job one;
-        for (size_t i = 0; i < n && !halted_; ++i) {
+        while (!exhausted && !halted_) {
+            size_t i = next_index();
+            if (i >= n) break;
             if (start(&one, tests[i], 0)) {
                 while (!child_ended(one.pid) && now_us() < one.deadline_us)
                     usleep(kSliceMs * 1000);
@@ -506,13 +523,13 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
     }
     active_ = jobs;
     active_count_ = slots;
-    size_t next = 0;
     size_t running = 0;
     bool stopped = false;
-    while (!stopped && ((next < n && !halted_) || running > 0)) {
-        for (size_t s = 0; s < slots && next < n && !halted_; ++s) {
+    while (!stopped && ((!exhausted && !halted_) || running > 0)) {
+        for (size_t s = 0; s < slots && !exhausted && !halted_; ++s) {
             if (jobs[s].pid > 0) continue;
-            size_t index = next++;
+            size_t index = next_index();
+            if (index >= n) break;
             if (start(&jobs[s], tests[index], s)) {
                 jobs[s].index = index;
                 ++running;

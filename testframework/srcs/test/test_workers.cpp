@@ -97,7 +97,36 @@ bool send_result(int fd, uint64_t index, const t_test *test) {
     return true;
 }
 
-// A worker: tests from the shared counter until none is left.
+// What a worker's runner calls back.
+struct Worker {
+    Shared *shared;
+    size_t n;
+    int fd;
+    bool fail_fast;
+    t_test **tests;
+    bool sending; // the pipe still takes results
+};
+
+// The next test from the shared counter, or n when none is left (or the
+// run halted, or the runner no longer reads).
+size_t take_next(void *ctx) {
+    auto *worker = static_cast<Worker *>(ctx);
+    if (!worker->sending || __atomic_load_n(&worker->shared->halt, __ATOMIC_ACQUIRE) != 0)
+        return worker->n;
+    uint64_t i = __atomic_fetch_add(&worker->shared->next, 1, __ATOMIC_ACQ_REL);
+    return i < worker->n ? static_cast<size_t>(i) : worker->n;
+}
+
+void send_done(void *ctx, size_t index) {
+    auto *worker = static_cast<Worker *>(ctx);
+    t_test *test = worker->tests[index];
+    if (worker->fail_fast && test->is_fail != 0)
+        __atomic_store_n(&worker->shared->halt, 1, __ATOMIC_RELEASE);
+    if (worker->sending && !send_result(worker->fd, index, test)) worker->sending = false;
+}
+
+// A worker: tests from the shared counter until none is left, all in one
+// run of its own runner (one job: its fork, time limit, capture, verdict).
 [[noreturn]] void work(t_test **tests, size_t n, Shared *shared, int fd, pid_t parent,
                        const qk::Options &options) {
     prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
@@ -107,15 +136,8 @@ bool send_result(int fd, uint64_t index, const t_test *test) {
     mine.forward_signals = false; // the runner takes the stop signals and kills the workers
     {
         qk::Runner runner(mine);
-        while (__atomic_load_n(&shared->halt, __ATOMIC_ACQUIRE) == 0) {
-            uint64_t i = __atomic_fetch_add(&shared->next, 1, __ATOMIC_ACQ_REL);
-            if (i >= n) break;
-            t_test *test = tests[i];
-            runner.run(&test, 1, nullptr, nullptr);
-            if (options.fail_fast && test->is_fail != 0)
-                __atomic_store_n(&shared->halt, 1, __ATOMIC_RELEASE);
-            if (!send_result(fd, i, test)) break;
-        }
+        Worker worker{shared, n, fd, options.fail_fast, tests, true};
+        runner.run_taken(tests, n, take_next, send_done, &worker);
     }
     _exit(0);
 }
