@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,18 +60,28 @@ struct Result {
     uint64_t len[kTexts]; // kNoText: none
 };
 
-bool write_all(int fd, const void *data, size_t n) {
-    const auto *p = static_cast<const char *>(data);
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
+// Writes the whole of iov[0..count) (the entries are used up as they go).
+bool write_all(int fd, iovec *iov, int count) {
+    while (count > 0) {
+        ssize_t w = writev(fd, iov, count);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
+        auto left = static_cast<size_t>(w);
+        while (count > 0 && left >= iov->iov_len) {
+            left -= iov->iov_len;
+            ++iov;
+            --count;
+        }
+        if (count > 0) {
+            iov->iov_base = static_cast<char *>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
     }
     return true;
 }
 
+// A result and its texts in one write: the usual result is a few hundred
+// bytes, which the pipe takes at once.
 bool send_result(int fd, uint64_t index, const t_test *test) {
     Result r{};
     r.index = index;
@@ -87,14 +98,17 @@ bool send_result(int fd, uint64_t index, const t_test *test) {
     r.output_dropped = test->output_dropped;
     const char *texts[kTexts] = {test->last_assert_cond, test->msg, test->fail_file,
                                  test->more_failures, test->output};
-    for (int i = 0; i < kTexts; ++i)
+    iovec iov[1 + kTexts];
+    iov[0] = {&r, sizeof r};
+    int count = 1;
+    for (int i = 0; i < kTexts; ++i) {
         r.len[i] = texts[i] == nullptr ? kNoText
                    : i == kOutput      ? test->output_len
                                        : std::strlen(texts[i]);
-    if (!write_all(fd, &r, sizeof r)) return false;
-    for (int i = 0; i < kTexts; ++i)
-        if (r.len[i] != kNoText && !write_all(fd, texts[i], r.len[i])) return false;
-    return true;
+        if (r.len[i] != kNoText && r.len[i] > 0)
+            iov[count++] = {const_cast<char *>(texts[i]), static_cast<size_t>(r.len[i])};
+    }
+    return write_all(fd, iov, count);
 }
 
 // What a worker's runner calls back.
