@@ -7,10 +7,15 @@
  *   qk serial   qk_main over N tests whose body is one passing assertion,
  *               report to /dev/null
  *   qk -j 8     1,000 tests that each sleep 10 ms, with -j 8 (wall time),
- *               next to the bare loop keeping 8 such children running
+ *               next to the bare loop keeping 8 such children running;
+ *               N trivial tests with -j 8, next to the serial run and to
+ *               the bare loop split over 8 processes forking at once (what
+ *               the machine gives a fork-per-test runner: forks in parallel
+ *               scale only as far as the kernel and the hypervisor let them)
  *
- * Rounds alternate the bare loop and the serial run, and the medians are
- * reported, so a slow spell of the machine does not land on one side only.
+ * Each round runs every measure, in an order that turns from round to round,
+ * and the medians are reported, so a slow spell of the machine does not land
+ * on one side only.
  * Prints a Markdown section (scripts/bench_qk.sh appends it to BENCHMARKS.md).
  *
  *   bench_qk [tests per round] [rounds]
@@ -63,6 +68,25 @@ static double bare_loop(int n) {
         waitpid(pid, &status, 0);
         if (r != 1 || !WIFEXITED(status)) exit(3);
     }
+    return (now_s() - start) / n;
+}
+
+/* Seconds per child of the bare loop split over `procs` processes that
+ * fork at once, each its share of `n`. */
+static double bare_loop_split(int n, int procs) {
+    double start = now_s();
+    for (int p = 0; p < procs; ++p) {
+        pid_t pid = fork();
+        if (pid < 0) exit(3);
+        if (pid == 0) {
+            bare_loop(n / procs + (p < n % procs));
+            _exit(0);
+        }
+    }
+    int failed = 0, status = 0;
+    while (wait(&status) > 0)
+        failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    if (failed) exit(3);
     return (now_s() - start) / n;
 }
 
@@ -192,23 +216,31 @@ int main(int argc, char **argv) {
         fprintf(stderr, "usage: bench_qk [tests per round] [rounds (1-64)]\n");
         return 2;
     }
-    double bare[64], serial[64], ratio[64];
+    double bare[64], serial[64], ratio[64], split[64], split_ratio[64];
+    double trivial_parallel[64], trivial_ratio[64], trivial_floor[64];
     bare_loop(n / 10 + 1); /* warm up */
     qk_serial(n / 10 + 1);
     for (int r = 0; r < rounds; ++r) {
-        if (r % 2 == 0) {
-            bare[r] = bare_loop(n);
-            serial[r] = qk_serial(n);
-        } else {
-            serial[r] = qk_serial(n);
-            bare[r] = bare_loop(n);
+        for (int k = 0; k < 4; ++k) {
+            switch ((r + k) % 4) {
+            case 0:
+                bare[r] = bare_loop(n);
+                break;
+            case 1:
+                serial[r] = qk_serial(n);
+                break;
+            case 2:
+                trivial_parallel[r] = qk_trivial_jobs(n, "8");
+                break;
+            default:
+                split[r] = bare_loop_split(n, 8);
+                break;
+            }
         }
         ratio[r] = serial[r] / bare[r];
-    }
-    double trivial_parallel[64], trivial_ratio[64];
-    for (int r = 0; r < rounds; ++r) {
-        trivial_parallel[r] = qk_trivial_jobs(n, "8");
+        split_ratio[r] = split[r] / bare[r];
         trivial_ratio[r] = trivial_parallel[r] / (serial[r] * n);
+        trivial_floor[r] = trivial_parallel[r] / (split[r] * n);
     }
     double floor_parallel = bare_parallel(1000, 8);
     double parallel = qk_sleepers("8");
@@ -216,7 +248,7 @@ int main(int argc, char **argv) {
 
     printf("## libqk: the cost of a test\n\n");
     printf("`bench/bench_qk.c`, %d rounds of %d tests, medians; the bare loop and libqk run in "
-           "the same process, alternating.\n\n",
+           "the same process, in turns.\n\n",
            rounds, n);
     printf("| Measure | Figure | Target |\n|---|---|---|\n");
     printf("| bare loop: fork + pipe + waitpid | %.1f us per iteration | |\n", b * 1e6);
@@ -229,7 +261,13 @@ int main(int argc, char **argv) {
            parallel / floor_parallel);
     printf("| libqk: %d trivial tests, `-j 8` | %.3f s wall | |\n", n,
            median(trivial_parallel, rounds));
-    printf("| ratio `-j 8` / serial, trivial tests (median of rounds) | %.2f | at most 0.35 |\n\n",
+    printf("| ratio `-j 8` / serial, trivial tests (median of rounds) | %.2f | at most 0.35 |\n",
            median(trivial_ratio, rounds));
+    printf("| bare loop split over 8 processes forking at once | %.1f us per child | |\n",
+           median(split, rounds) * 1e6);
+    printf("| ratio bare loop over 8 processes / bare loop (median of rounds) | %.2f | |\n",
+           median(split_ratio, rounds));
+    printf("| ratio libqk `-j 8` / bare loop over 8 processes, trivial tests | %.2f | |\n\n",
+           median(trivial_floor, rounds));
     return 0;
 }
