@@ -64,12 +64,14 @@ struct Channel {
     int32_t ready;           // the first failure's texts are complete
     int32_t has_prep;
     int32_t reserved;
-    Texts prep; // the last prepared assertion, for a crash's context
-    Texts fail; // the first failure
+    // Beside the other words a passing test writes, in the first page: the
+    // child maps that page in advance and no other (a page fault each).
     int32_t expects_exit; // the test passes exactly when it exits with exit_status
     int32_t exit_status;
     int32_t skipped; // the test skipped itself: `skip` holds the reason and the place
     int32_t reserved2;
+    Texts prep; // the last prepared assertion, for a crash's context
+    Texts fail; // the first failure
     Texts skip;
     // The failures after the first, as records "text\0" reserved with an
     // atomic add (several processes of the test may fail at once); the last
