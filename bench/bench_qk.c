@@ -218,11 +218,12 @@ int main(int argc, char **argv) {
     }
     double bare[64], serial[64], ratio[64], split[64], split_ratio[64];
     double trivial_parallel[64], trivial_ratio[64], trivial_floor[64];
+    double sleepers_floor[64], sleepers[64], sleepers_ratio[64];
     bare_loop(n / 10 + 1); /* warm up */
     qk_serial(n / 10 + 1);
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 4; ++k) {
-            switch ((r + k) % 4) {
+        for (int k = 0; k < 6; ++k) {
+            switch ((r + k) % 6) {
             case 0:
                 bare[r] = bare_loop(n);
                 break;
@@ -232,8 +233,14 @@ int main(int argc, char **argv) {
             case 2:
                 trivial_parallel[r] = qk_trivial_jobs(n, "8");
                 break;
-            default:
+            case 3:
                 split[r] = bare_loop_split(n, 8);
+                break;
+            case 4:
+                sleepers_floor[r] = bare_parallel(1000, 8);
+                break;
+            default:
+                sleepers[r] = qk_sleepers("8");
                 break;
             }
         }
@@ -241,9 +248,8 @@ int main(int argc, char **argv) {
         split_ratio[r] = split[r] / bare[r];
         trivial_ratio[r] = trivial_parallel[r] / (serial[r] * n);
         trivial_floor[r] = trivial_parallel[r] / (split[r] * n);
+        sleepers_ratio[r] = sleepers[r] / sleepers_floor[r];
     }
-    double floor_parallel = bare_parallel(1000, 8);
-    double parallel = qk_sleepers("8");
     double b = median(bare, rounds), s = median(serial, rounds), q = median(ratio, rounds);
 
     printf("## libqk: the cost of a test\n\n");
@@ -255,10 +261,11 @@ int main(int argc, char **argv) {
     printf("| libqk serial, one passing assertion per test | %.1f us per test | |\n", s * 1e6);
     printf("| ratio libqk / bare loop (median of rounds) | %.2f | at most 1.2 |\n", q);
     printf("| bare loop: 1,000 children sleeping 10 ms, 8 at a time | %.2f s wall | |\n",
-           floor_parallel);
-    printf("| libqk: 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | |\n", parallel);
-    printf("| ratio libqk `-j 8` / bare parallel loop | %.2f | at most 1.1 |\n",
-           parallel / floor_parallel);
+           median(sleepers_floor, rounds));
+    printf("| libqk: 1,000 tests sleeping 10 ms, `-j 8` | %.2f s wall | |\n",
+           median(sleepers, rounds));
+    printf("| ratio libqk `-j 8` / bare parallel loop (median of rounds) | %.2f | at most 1.1 |\n",
+           median(sleepers_ratio, rounds));
     printf("| libqk: %d trivial tests, `-j 8` | %.3f s wall | |\n", n,
            median(trivial_parallel, rounds));
     printf("| ratio `-j 8` / serial, trivial tests (median of rounds) | %.2f | at most 0.35 |\n",
