@@ -15,19 +15,31 @@
 namespace zq::engine {
 namespace {
 
-// Runs the format into s from the arguments at *ap and reports as the entry
-// points do: the count, or -1 with errno; errno is left as it was when the
-// call succeeds. Only a drain can touch errno on the way (write retried
-// after EINTR, a callback), so only the buffered destinations
-// (drain_at_end) keep a copy to put back.
-int run_from(sink &s, const char *fmt, va_list *ap, bool drain_at_end) {
+// The result of a call that ran into s, as the entry points report it: the
+// count, or -1 with errno.
+int result_of(const sink &s) {
+    if (s.error != 0) {
+        errno = s.error;
+        return -1;
+    }
+    return static_cast<int>(s.count);
+}
+
+// Runs the format into a string destination's sink.
+int run_from(sink &s, const char *fmt, va_list *ap) {
     if (fmt == nullptr) {
         errno = EINVAL;
         return -1;
     }
-    int saved_errno = drain_at_end ? errno : 0;
     format(s, fmt, ap);
-    if (drain_at_end && s.used > 0) {
+    return result_of(s);
+}
+
+// The end of a buffered call: what waits in the buffer goes out, and errno
+// is put back as the call found it when the call succeeds (only a drain
+// touches errno on the way: write retried after EINTR, a callback).
+[[gnu::noinline]] int end_buffered(sink &s, int saved_errno) {
+    if (s.used > 0) {
         // What waits in the buffer is whole output from before a refused
         // field (a failed drain leaves nothing waiting): it still goes out.
         int err = s.error;
@@ -35,32 +47,31 @@ int run_from(sink &s, const char *fmt, va_list *ap, bool drain_at_end) {
         flush(s);
         if (err != 0) s.error = err;
     }
-    if (s.error != 0) {
-        errno = s.error;
+    if (s.error == 0) errno = saved_errno;
+    return result_of(s);
+}
+
+// Runs the format from the arguments at *ap through a buffer of ZQ_BUF_SIZE
+// bytes on the call's stack that drain empties into ctx. Inlined into each
+// entry point, which copies the arguments, so that the buffer, the sink and
+// that copy share the entry's one frame, and only the saved errno lives
+// across the engine: a call from a signal handler needs the buffer and
+// little more above the engine's frames.
+[[gnu::always_inline]] inline int run_buffered(drain_fn drain, void *ctx, const char *fmt,
+                                               va_list *ap) {
+    if (fmt == nullptr) {
+        errno = EINVAL;
         return -1;
     }
-    if (drain_at_end) errno = saved_errno;
-    return static_cast<int>(s.count);
-}
-
-int run(sink &s, const char *fmt, va_list ap, bool drain_at_end) {
-    va_list arg;
-    va_copy(arg, ap);
-    int result = run_from(s, fmt, &arg, drain_at_end);
-    va_end(arg);
-    return result;
-}
-
-// run() through a buffer of ZQ_BUF_SIZE bytes on the call's stack that drain
-// empties into ctx; what is left is drained at the end.
-int run_buffered(drain_fn drain, void *ctx, const char *fmt, va_list ap) {
+    int saved_errno = errno;
     char buf[ZQ_BUF_SIZE];
     sink s;
     s.buf = buf;
     s.cap = sizeof buf;
     s.drain = drain;
     s.ctx = ctx;
-    return run(s, fmt, ap, true);
+    format(s, fmt, ap);
+    return end_buffered(s, saved_errno);
 }
 
 // ---- A caller's string: stored in place; once it is full the rest is
@@ -97,7 +108,7 @@ int drain_string(sink &s) {
     s.count = static_cast<int64_t>(used);
     s.drain = drain_string;
     s.ctx = &dest;
-    int result = run_from(s, fmt, ap, false);
+    int result = run_from(s, fmt, ap);
     if (s.buf == buf && buf != nullptr) dest.stored = s.used;
     if (size != 0) buf[dest.stored] = '\0';
     return result;
@@ -215,7 +226,11 @@ using namespace zq::engine;
 extern "C" {
 
 int zq_vdprintf(int fd, const char *format, va_list ap) {
-    return run_buffered(drain_fd, &fd, format, ap);
+    va_list arg;
+    va_copy(arg, ap);
+    int result = run_buffered(drain_fd, &fd, format, &arg);
+    va_end(arg);
+    return result;
 }
 
 int zq_dprintf(int fd, const char *format, ...) {
@@ -261,7 +276,10 @@ int zq_vasprintf(char **out, const char *format, va_list ap) {
     }
     *out = nullptr;
     heap_dest dest{nullptr, 0, 0};
-    int result = run_buffered(drain_heap, &dest, format, ap);
+    va_list arg;
+    va_copy(arg, ap);
+    int result = run_buffered(drain_heap, &dest, format, &arg);
+    va_end(arg);
     if (result >= 0 && dest.text == nullptr) { // the empty text
         dest.text = static_cast<char *>(std::malloc(1));
         if (dest.text == nullptr) {
@@ -292,7 +310,11 @@ int zq_vcbprintf(zq_sink_fn fn, void *ctx, const char *format, va_list ap) {
         return -1;
     }
     callback_dest dest{fn, ctx};
-    return run_buffered(drain_callback, &dest, format, ap);
+    va_list arg;
+    va_copy(arg, ap);
+    int result = run_buffered(drain_callback, &dest, format, &arg);
+    va_end(arg);
+    return result;
 }
 
 int zq_cbprintf(zq_sink_fn fn, void *ctx, const char *format, ...) {
