@@ -118,7 +118,15 @@ inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix
         s.count += static_cast<int64_t>(size);
         return;
     }
-    write_to_width(s, width, where, field_of(prefix, zeros), text_body{body});
+    // One field record, filled in place: a copy of it would double what the
+    // conversion's frame holds while a long field streams.
+    field f = field_of(prefix, zeros);
+    uint64_t total = field_size(f, body.size());
+    if (width > 0 && static_cast<uint64_t>(width) > total) {
+        add_fill(f, where, static_cast<uint64_t>(width) - total);
+        total = static_cast<uint64_t>(width);
+    }
+    write_sized_field(s, f, text_body{body}, total);
 }
 
 // ---- Arguments ----
