@@ -39,9 +39,12 @@ void store_fill(sink &s, char c, uint64_t n) {
         if (s.used == s.cap && !flush(s)) return;
         size_t room = s.cap - s.used;
         size_t take = n < room ? static_cast<size_t>(n) : room;
-        std::memset(s.buf + s.used, c, take);
+        // Counted before the fill, so that only s, c and n live across it: the
+        // loop's frame stays small on the road to the drain.
+        char *to = s.buf + s.used;
         s.used += take;
         n -= take;
+        std::memset(to, c, take);
     }
 }
 
@@ -53,6 +56,10 @@ int drain_fd(sink &s) {
     int fd = *static_cast<const int *>(s.ctx);
     const char *p = s.buf;
     size_t left = s.used;
+    // The buffer is ready again before the first write (a failure empties
+    // it too: see flush), so only fd, p and left live across the writes and
+    // the frame under the deepest write of a call stays small.
+    s.used = 0;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
@@ -63,7 +70,6 @@ int drain_fd(sink &s) {
         p += n;
         left -= static_cast<size_t>(n);
     }
-    s.used = 0;
     return 0;
 }
 
