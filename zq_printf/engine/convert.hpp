@@ -166,7 +166,7 @@ void put_double_double(sink &s, const directive &d, double hi, double lo);
 // and take nothing.
 void convert(sink &s, const directive &d, va_list *ap);
 
-// Formats the whole format string into s; stops at the first failure.
-void format(sink &s, const char *format, va_list *ap);
+// format(), which formats the whole format string into s, is in
+// format.hpp.
 
 } // namespace zq::engine

@@ -6,6 +6,7 @@
 
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"
+#include "engine/format.hpp"
 
 #include <cerrno>
 #include <climits>

@@ -1,0 +1,62 @@
+// The scanner: ordinary text is copied in runs, "%%" prints one percent
+// sign, and every other "%" starts a directive, which is parsed into a fresh
+// record and then converted (convert, in format.cpp).
+//
+// format() is inlined into each entry point (entries.cpp includes this
+// header, nothing else does): the entry's frame, which holds the call's
+// buffer and sink, then holds the scanner's state too, one frame less
+// between the buffer and a conversion. A first call from a signal handler
+// on a small alternate stack needs that much less.
+#pragma once
+
+#include "engine/convert.hpp"
+
+#include <cerrno>
+
+namespace zq::engine {
+
+// Formats the whole format string into s; stops at the first failure.
+[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
+    const char *p = format;
+    while (!failed(s)) {
+        const char *stop = p;
+        while (*stop != '\0' && *stop != '%')
+            ++stop;
+        if (stop != p) put_bytes(s, p, static_cast<size_t>(stop - p));
+        if (*stop == '\0') return;
+        if (stop[1] == '%') {
+            put_char(s, '%');
+            p = stop + 2;
+            continue;
+        }
+        if (stop[1] == 'd' || stop[1] == 'i') { // the most common directives of all
+            put_plain_int(s, va_arg(*ap, int));
+            p = stop + 2;
+            continue;
+        }
+        if (stop[1] == 'u') {
+            put_plain_unsigned(s, va_arg(*ap, unsigned));
+            p = stop + 2;
+            continue;
+        }
+        if (is_bare_conversion(stop[1])) { // "%d", "%s"...: nothing to parse
+            directive d;
+            d.conv = stop[1];
+            convert(s, d, ap);
+            p = stop + 2;
+            continue;
+        }
+        parse_state st;
+        size_t end = parse_directive(st, stop + 1, 0, ap);
+        if (end == SIZE_MAX) {
+            fail(s, EOVERFLOW);
+            return;
+        }
+        const char *closer = stop + 1 + end;
+        if (*closer == '\0') return; // cut off by the end of the string: prints nothing
+        convert(s, settle(st), ap);
+        p = closer + 1;
+    }
+}
+
+} // namespace zq::engine
