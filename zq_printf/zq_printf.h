@@ -67,7 +67,7 @@ extern "C" {
  * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
  * slots bound when the program starts, never through a lazily bound PLT
  * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
- * for every conversion but f through zq_vsnprintf, 5 KiB through the
+ * for every conversion but f through zq_vsnprintf, 4.5 KiB through the
  * descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f and Lf
  * at their widest; the variadic forms add about 240 bytes. An alternate
  * signal stack also holds the kernel's signal frame
