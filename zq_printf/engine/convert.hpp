@@ -94,6 +94,17 @@ constexpr field field_of(std::string_view prefix, int64_t zeros) {
     return f;
 }
 
+// Fills f up to `width` where `where` says (a width at or below its size
+// adds nothing) and returns the field's size around a body of body_size.
+inline uint64_t fill_to_width(field &f, int64_t width, pad where, uint64_t body_size) {
+    uint64_t total = field_size(f, body_size);
+    if (width > 0 && static_cast<uint64_t>(width) > total) {
+        add_fill(f, where, static_cast<uint64_t>(width) - total);
+        total = static_cast<uint64_t>(width);
+    }
+    return total;
+}
+
 // That field with `fill` fill characters where `where` says, for callers
 // that have counted the fill themselves.
 inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix, int64_t zeros,
@@ -121,13 +132,68 @@ inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix
     // One field record, filled in place: a copy of it would double what the
     // conversion's frame holds while a long field streams.
     field f = field_of(prefix, zeros);
-    uint64_t total = field_size(f, body.size());
-    if (width > 0 && static_cast<uint64_t>(width) > total) {
-        add_fill(f, where, static_cast<uint64_t>(width) - total);
-        total = static_cast<uint64_t>(width);
-    }
+    uint64_t total = fill_to_width(f, width, where, body.size());
     write_sized_field(s, f, text_body{body}, total);
 }
+
+// put_to_width's in-place road for a conversion that can build its field
+// again from its arguments: writes the field and returns true when it fits
+// the buffer now (the usual case), else writes nothing and returns false.
+// The conversion then returns through a tail call (ZQ_TAIL_CALL) to its
+// out-of-line streaming road, which ends in stream_to_width, so that the
+// conversion's frame is gone while the field streams through the drain.
+[[nodiscard, gnu::always_inline]] inline bool place_to_width(sink &s, int64_t width, pad where,
+                                                             std::string_view prefix, int64_t zeros,
+                                                             std::string_view body) {
+    size_t size = prefix.size() + body.size();
+    if (zeros <= 0 && width <= static_cast<int64_t>(size) && fits_now(s, size)) {
+        char *p = s.buf + s.used;
+        copy_bytes(p, prefix.data(), prefix.size());
+        copy_bytes(p + prefix.size(), body.data(), body.size());
+        s.used += size;
+        s.count += static_cast<int64_t>(size);
+        return true;
+    }
+    field f = field_of(prefix, zeros);
+    uint64_t total = fill_to_width(f, width, where, body.size());
+    if (!fits_now(s, total)) return false;
+    write_in_place(s, f, text_body{body}, total);
+    return true;
+}
+
+// The end of a conversion's streaming road: the field of place_to_width,
+// streamed.
+[[gnu::always_inline]] inline void stream_to_width(sink &s, int64_t width, pad where,
+                                                   std::string_view prefix, int64_t zeros,
+                                                   std::string_view body) {
+    field f = field_of(prefix, zeros);
+    uint64_t total = fill_to_width(f, width, where, body.size());
+    stream_pieces(s, f, text_body{body}, total);
+}
+
+// The end of a conversion written once for its two roads: on its
+// streaming road (kStream) the field streams; otherwise place_to_width
+// writes it when it fits now. False when the streaming road must run.
+template <bool kStream>
+[[nodiscard, gnu::always_inline]] inline bool finish_field(sink &s, int64_t width, pad where,
+                                                           std::string_view prefix, int64_t zeros,
+                                                           std::string_view body) {
+    if constexpr (kStream) {
+        stream_to_width(s, width, where, prefix, zeros, body);
+        return true;
+    } else {
+        return place_to_width(s, width, where, prefix, zeros, body);
+    }
+}
+
+// A call that must leave the caller's frame behind: GCC makes `return f(...)`
+// a jump by itself when the caller's locals are dead; clang only when told
+// (the callee then has the caller's signature).
+#if defined(__clang__)
+#define ZQ_TAIL_CALL [[clang::musttail]]
+#else
+#define ZQ_TAIL_CALL
+#endif
 
 // ---- Arguments ----
 

@@ -83,11 +83,10 @@ inline char *run(char *p, char c, uint64_t n) {
 }
 } // namespace detail
 
-// The general road of write_sized_field below: the field streams through
-// the buffer, drained as it fills. Out of line, so that the usual field
-// stays small where it is written.
+// Streams the field of `total` characters (its field_size) through the
+// buffer, drained as it fills.
 template <class Body>
-[[gnu::noinline]] void stream_field(sink &s, const field &f, const Body &body, uint64_t total) {
+inline void stream_pieces(sink &s, const field &f, const Body &body, uint64_t total) {
     if (!reserve(s, total)) return;
     store_fill(s, ' ', f.pad_before);
     store_bytes(s, f.prefix.data(), f.prefix.size());
@@ -97,26 +96,38 @@ template <class Body>
     store_fill(s, ' ', f.pad_after);
 }
 
-// Writes the field of `total` characters (its field_size). A Body has
-// size(), write_to(char *) (returns the end of what it wrote, exactly size()
-// characters) and stream(sink &) (stores them with store_bytes / store_fill).
+// The general road of write_sized_field below. Out of line, so that the
+// usual field stays small where it is written.
+template <class Body>
+[[gnu::noinline]] void stream_field(sink &s, const field &f, const Body &body, uint64_t total) {
+    stream_pieces(s, f, body, total);
+}
+
+// Writes the field of `total` characters (its field_size) into the buffer,
+// which has room for all of it now. A Body has size(), write_to(char *)
+// (returns the end of what it wrote, exactly size() characters) and
+// stream(sink &) (stores them with store_bytes / store_fill).
+template <class Body>
+inline void write_in_place(sink &s, const field &f, const Body &body, uint64_t total) {
+    ZQ_DEBUG_ASSERT(total == field_size(f, body.size()) && fits_now(s, total));
+    char *p = s.buf + s.used;
+    p = detail::run(p, ' ', f.pad_before);
+    for (char c : f.prefix) // a sign or "0x": a call to copy would cost more
+        *p++ = c;
+    p = detail::run(p, '0', f.zeros);
+    p = body.write_to(p);
+    p = detail::run(p, '0', f.frac_zeros);
+    p = detail::run(p, ' ', f.pad_after);
+    s.used += static_cast<size_t>(total);
+    s.count += static_cast<int64_t>(total);
+    ZQ_DEBUG_ASSERT(p == s.buf + s.used && s.used <= s.cap);
+}
+
+// Writes the field of `total` characters (its field_size): in place when it
+// fits the buffer now, the common case, else streamed.
 template <class Body>
 inline void write_sized_field(sink &s, const field &f, const Body &body, uint64_t total) {
-    ZQ_DEBUG_ASSERT(total == field_size(f, body.size()));
-    if (fits_now(s, total)) { // the common case: the whole field fits the buffer
-        char *p = s.buf + s.used;
-        p = detail::run(p, ' ', f.pad_before);
-        for (char c : f.prefix) // a sign or "0x": a call to copy would cost more
-            *p++ = c;
-        p = detail::run(p, '0', f.zeros);
-        p = body.write_to(p);
-        p = detail::run(p, '0', f.frac_zeros);
-        p = detail::run(p, ' ', f.pad_after);
-        s.used += static_cast<size_t>(total);
-        s.count += static_cast<int64_t>(total);
-        ZQ_DEBUG_ASSERT(p == s.buf + s.used && s.used <= s.cap);
-        return;
-    }
+    if (fits_now(s, total)) return write_in_place(s, f, body, total);
     stream_field(s, f, body, total);
 }
 

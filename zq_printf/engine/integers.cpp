@@ -59,15 +59,35 @@ uint64_t fetch_unsigned(const directive &d, va_list *ap) {
     return va_arg(*ap, unsigned int);
 }
 
-void put_signed(sink &s, const directive &d, long long value) {
+// Each conversion is written once, as a template over its two roads: the
+// usual one (put_...), which writes the field in place, and the streaming
+// road (stream_...), out of line, which the usual one reaches by a tail
+// call when the field does not fit the buffer now (see place_to_width). The
+// streaming road works the digits out again: that costs little next to
+// the drain, and the usual road's frame is gone while the field streams.
+namespace {
+
+template <bool kStream>
+[[gnu::always_inline]] inline bool signed_field(sink &s, const directive &d, long long value) {
     uint64_t mag = magnitude(value);
     char digits[kIntDigits];
     char *end = digits + kIntDigits;
     size_t n = to_decimal(mag, end);
     precision_result r = integer_precision(d, n, mag == 0);
     char sign = sign_char(d, value < 0);
-    put_to_width(s, d.width, number_pad(d), sign_text(sign), r.zeros,
-                 std::string_view(end - n, r.ndigits));
+    return finish_field<kStream>(s, d.width, number_pad(d), sign_text(sign), r.zeros,
+                                 std::string_view(end - n, r.ndigits));
+}
+
+[[gnu::noinline]] void stream_signed(sink &s, const directive &d, long long value) {
+    (void)signed_field<true>(s, d, value);
+}
+
+} // namespace
+
+void put_signed(sink &s, const directive &d, long long value) {
+    if (signed_field<false>(s, d, value)) return;
+    ZQ_TAIL_CALL return stream_signed(s, d, value);
 }
 
 namespace {
@@ -103,7 +123,10 @@ void put_plain_unsigned(sink &s, unsigned value) {
     put_unsigned(s, d, value);
 }
 
-void put_unsigned(sink &s, const directive &d, uint64_t value) {
+namespace {
+
+template <bool kStream>
+[[gnu::always_inline]] inline bool unsigned_field(sink &s, const directive &d, uint64_t value) {
     char digits[kIntDigits];
     char *end = digits + kIntDigits;
     size_t n;
@@ -129,15 +152,37 @@ void put_unsigned(sink &s, const directive &d, uint64_t value) {
     std::string_view body(end - n, r.ndigits);
     int64_t zeros = r.zeros;
     if ((d.conv == 'o' || d.conv == 'O') && octal_needs_zero(d, body, zeros)) ++zeros;
-    put_to_width(s, d.width, number_pad(d), prefix, zeros, body);
+    return finish_field<kStream>(s, d.width, number_pad(d), prefix, zeros, body);
 }
 
-void put_pointer(sink &s, const directive &d, uint64_t address) {
+template <bool kStream>
+[[gnu::always_inline]] inline bool pointer_field(sink &s, const directive &d, uint64_t address) {
     char digits[kIntDigits];
     char *end = digits + kIntDigits;
     size_t n = to_pow2_digits(address, 4, kLowerDigits, end);
     precision_result r = integer_precision(d, n, address == 0);
-    put_to_width(s, d.width, number_pad(d), "0x", r.zeros, std::string_view(end - n, r.ndigits));
+    return finish_field<kStream>(s, d.width, number_pad(d), "0x", r.zeros,
+                                 std::string_view(end - n, r.ndigits));
+}
+
+[[gnu::noinline]] void stream_unsigned(sink &s, const directive &d, uint64_t value) {
+    (void)unsigned_field<true>(s, d, value);
+}
+
+[[gnu::noinline]] void stream_pointer(sink &s, const directive &d, uint64_t address) {
+    (void)pointer_field<true>(s, d, address);
+}
+
+} // namespace
+
+void put_unsigned(sink &s, const directive &d, uint64_t value) {
+    if (unsigned_field<false>(s, d, value)) return;
+    ZQ_TAIL_CALL return stream_unsigned(s, d, value);
+}
+
+void put_pointer(sink &s, const directive &d, uint64_t address) {
+    if (pointer_field<false>(s, d, address)) return;
+    ZQ_TAIL_CALL return stream_pointer(s, d, address);
 }
 
 } // namespace zq::engine
