@@ -37,7 +37,7 @@ namespace {
 constexpr size_t kStringTarget = 1024;
 constexpr size_t kBufferedTarget = 4608; // 4.5 KiB: the 4 KiB buffer and 512 bytes of frames
 constexpr size_t kFloatTarget = 12 * 1024;
-#else // -O0 frames: 4279, 8183 and 13543 bytes measured (GCC 12, x86-64)
+#else // -O0 frames: 4343, 8247 and 13543 bytes measured (GCC 12, x86-64)
 constexpr size_t kStringTarget = 5 * 1024;
 constexpr size_t kBufferedTarget = 9 * 1024;
 constexpr size_t kFloatTarget = 16 * 1024;
