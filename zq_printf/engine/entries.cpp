@@ -39,7 +39,7 @@ int run_from(sink &s, const char *fmt, va_list *ap) {
 // The end of a buffered call: what waits in the buffer goes out, and errno
 // is put back as the call found it when the call succeeds (only a drain
 // touches errno on the way: write retried after EINTR, a callback).
-[[gnu::noinline]] int end_buffered(sink &s, int saved_errno) {
+inline int end_buffered(sink &s, int saved_errno) {
     if (s.used > 0) {
         // What waits in the buffer is whole output from before a refused
         // field (a failed drain leaves nothing waiting): it still goes out.
