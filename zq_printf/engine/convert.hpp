@@ -114,21 +114,28 @@ inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix
     write_text_field(s, f, body);
 }
 
+// The usual field, prefix and body without zeros or fill, copied straight
+// into the buffer when it fits there now; false (nothing written) otherwise.
+[[nodiscard, gnu::always_inline]] inline bool copy_plain_field(sink &s, int64_t width,
+                                                               std::string_view prefix,
+                                                               int64_t zeros,
+                                                               std::string_view body) {
+    size_t size = prefix.size() + body.size();
+    if (zeros > 0 || width > static_cast<int64_t>(size) || !fits_now(s, size)) return false;
+    char *p = s.buf + s.used;
+    copy_bytes(p, prefix.data(), prefix.size());
+    copy_bytes(p + prefix.size(), body.data(), body.size());
+    s.used += size;
+    s.count += static_cast<int64_t>(size);
+    return true;
+}
+
 // The field of prefix, `zeros` zeros and body filled up to `width` where
-// `where` says. The usual field, without zeros or fill, is copied straight
-// into the buffer.
+// `where` says.
 [[gnu::always_inline]] inline void put_to_width(sink &s, int64_t width, pad where,
                                                 std::string_view prefix, int64_t zeros,
                                                 std::string_view body) {
-    size_t size = prefix.size() + body.size();
-    if (zeros <= 0 && width <= static_cast<int64_t>(size) && fits_now(s, size)) {
-        char *p = s.buf + s.used;
-        copy_bytes(p, prefix.data(), prefix.size());
-        copy_bytes(p + prefix.size(), body.data(), body.size());
-        s.used += size;
-        s.count += static_cast<int64_t>(size);
-        return;
-    }
+    if (copy_plain_field(s, width, prefix, zeros, body)) return;
     // One field record, filled in place: a copy of it would double what the
     // conversion's frame holds while a long field streams.
     field f = field_of(prefix, zeros);
@@ -145,15 +152,7 @@ inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix
 [[nodiscard, gnu::always_inline]] inline bool place_to_width(sink &s, int64_t width, pad where,
                                                              std::string_view prefix, int64_t zeros,
                                                              std::string_view body) {
-    size_t size = prefix.size() + body.size();
-    if (zeros <= 0 && width <= static_cast<int64_t>(size) && fits_now(s, size)) {
-        char *p = s.buf + s.used;
-        copy_bytes(p, prefix.data(), prefix.size());
-        copy_bytes(p + prefix.size(), body.data(), body.size());
-        s.used += size;
-        s.count += static_cast<int64_t>(size);
-        return true;
-    }
+    if (copy_plain_field(s, width, prefix, zeros, body)) return true;
     field f = field_of(prefix, zeros);
     uint64_t total = fill_to_width(f, width, where, body.size());
     if (!fits_now(s, total)) return false;
