@@ -23,11 +23,13 @@ static QK_TEST(leaks) {
     QK_ASSERT(1);
 }
 
-/* One block whose address the test's own frame held last. */
+/* One block whose address the test's own frame held last (stored once, so
+ * that an optimiser keeps the allocation). */
 static QK_TEST(loses_one_block) {
     char *lost = calloc(64, 1);
     QK_ASSERT(lost != NULL);
-    lost = NULL;
+    kept = lost;
+    kept = NULL;
 }
 
 static QK_TEST(keeps_nothing) {
