@@ -1,6 +1,8 @@
 #!/bin/sh
 # doc_examples.sh WORKDIR FILE...: every C and C++ example of the documents
-# that has a main function is built and run, as a reader would copy it.
+# that has a main function is built and run, as a reader would copy it; so is
+# every C example of QK_TEST_CASE tests without one, linked with libqk_main
+# (which supplies main) when DOC_MAIN_LIBS names it.
 #
 # The examples of a Markdown file are its ```c and ```cpp blocks; those of a
 # manual page its .EX/.EE blocks, with the roff escapes turned back into the
@@ -9,6 +11,8 @@
 # among them; C++ as C++20. The flags come from the environment:
 #   DOC_CFLAGS  include flags (e.g. pkg-config --cflags zqprintf qk)
 #   DOC_LIBS    link flags (e.g. pkg-config --libs zqprintf qk, an rpath)
+#   DOC_MAIN_LIBS  libqk_main's link flags, put before DOC_LIBS (unset: the
+#               QK_TEST_CASE examples without a main are not built)
 #   CC, CXX     the compilers (cc and c++ by default)
 # Each program runs with standard input from /dev/null and must exit with 0;
 # its output is kept in WORKDIR. A run that finds no example at all fails, so
@@ -20,6 +24,9 @@ shift
 documents="$*"
 cc=${CC:-cc}
 cxx=${CXX:-c++}
+main_libs=${DOC_MAIN_LIBS:-}
+cases=0
+[ -n "$main_libs" ] && cases=1
 mkdir -p "$work"
 status=0
 found=0
@@ -30,24 +37,24 @@ extract() {
     file=$1 base=$(basename "$1")
     case $file in
     *.md)
-        awk -v out="$work/$base" '
+        awk -v out="$work/$base" -v cases="$cases" '
             /^```(c|cpp|c\+\+)[[:space:]]*$/ {
                 lang = ($0 ~ /^```c[[:space:]]*$/) ? "c" : "cpp"
                 path = out "-" NR "." lang; text = ""; inblock = 1; next
             }
             inblock && /^```/ {
                 inblock = 0
-                if (text ~ /(^|[^A-Za-z0-9_])main[[:space:]]*\(/) { printf "%s", text > path; close(path); print path }
+                if (text ~ /(^|[^A-Za-z0-9_])main[[:space:]]*\(/ || (cases && lang == "c" && text ~ /QK_TEST_CASE\(/)) { printf "%s", text > path; close(path); print path }
                 next
             }
             inblock { text = text $0 "\n" }
         ' "$file" ;;
     *.[0-9])
-        awk -v out="$work/$base" '
+        awk -v out="$work/$base" -v cases="$cases" '
             /^\.EX/ { path = out "-" NR ".c"; text = ""; inblock = 1; next }
             inblock && /^\.EE/ {
                 inblock = 0
-                if (text ~ /(^|[^A-Za-z0-9_])main[[:space:]]*\(/) { printf "%s", text > path; close(path); print path }
+                if (text ~ /(^|[^A-Za-z0-9_])main[[:space:]]*\(/ || (cases && text ~ /QK_TEST_CASE\(/)) { printf "%s", text > path; close(path); print path }
                 next
             }
             inblock { text = text $0 "\n" }
@@ -84,14 +91,16 @@ for file in "$@"; do
         name=${src##*/}
         exe=$work/${name%.*}
         where="$file line ${exe##*-}"
+        libs=$DOC_LIBS
+        grep -q '\(^\|[^A-Za-z0-9_]\)main[[:space:]]*(' "$src" || libs="$main_libs $DOC_LIBS"
         case $src in
         *.c)
             # shellcheck disable=SC2086
             set -- $cc -std=c11 -Wall -Wextra -Werror -Werror=implicit-function-declaration \
-                $DOC_CFLAGS "$src" -o "$exe" $DOC_LIBS ;;
+                $DOC_CFLAGS "$src" -o "$exe" $libs ;;
         *.cpp)
             # shellcheck disable=SC2086
-            set -- $cxx -std=c++20 -Wall -Wextra -Werror $DOC_CFLAGS "$src" -o "$exe" $DOC_LIBS ;;
+            set -- $cxx -std=c++20 -Wall -Wextra -Werror $DOC_CFLAGS "$src" -o "$exe" $libs ;;
         esac
         if ! "$@" >"$exe.build.log" 2>&1; then
             echo "FAIL: the example at $where does not build:"

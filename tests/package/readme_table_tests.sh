@@ -1,14 +1,15 @@
 #!/bin/sh
-# readme_table_tests.sh README BUILD_DIR: every test that the README's table
-# against Check, Criterion and GoogleTest names in its last column ("Tested
+# readme_table_tests.sh DOCUMENT BUILD_DIR: every test that the document's
+# table against Check, Criterion and GoogleTest (docs/libqk.md) names in its
+# last column ("Tested
 # by"; a * stands for any characters) is a test CTest knows in BUILD_DIR, and
 # every row names one.
 set -eu
-readme=$1 build=$2
+doc=$1 build=$2
 known=$(ctest --test-dir "$build" -N | sed -n 's/^ *Test *#[0-9]*: //p')
 rows=$(awk '/^\| Feature \| Check \|/ { on = 1; next } on && /^\|---/ { next }
-            on && /^\|/ { print; next } on { exit }' "$readme")
-[ -n "$rows" ] || { echo "no table 'Feature | Check | ...' in $readme"; exit 1; }
+            on && /^\|/ { print; next } on { exit }' "$doc")
+[ -n "$rows" ] || { echo "no table 'Feature | Check | ...' in $doc"; exit 1; }
 bad=""
 count=0
 while IFS= read -r row; do
@@ -27,5 +28,5 @@ while IFS= read -r row; do
 done <<EOF_ROWS
 $rows
 EOF_ROWS
-[ -z "$bad" ] || { echo "the README's table names tests CTest does not know:$bad"; exit 1; }
+[ -z "$bad" ] || { echo "$doc: its table names tests CTest does not know:$bad"; exit 1; }
 echo "$count rows, each naming tests that exist"

@@ -5,10 +5,12 @@
 #      ways: find_package(zq), pkg-config, and add_subdirectory / FetchContent
 #      of the source tree; each with the shared libraries and the archives;
 #      run, their output checked, their dynamic dependencies checked; every
-#      example of the README and the manual pages built against it and run;
-#   3. make demo in a copy of the source tree, then the README's examples
-#      built with its source-tree build lines; in the same copy, a plain
-#      configure without GoogleTest builds and installs the libraries;
+#      example of the documents (README, docs/, CONTRIBUTING.md) and the
+#      manual pages built against it and run; docs/ installed in share/doc/zq;
+#   3. make demo in a copy of the source tree, then the documents' examples
+#      built with CONTRIBUTING.md's source-tree build lines; in the same
+#      copy, a plain configure without GoogleTest builds and installs the
+#      libraries; the README's quick start in a fresh copy (quickstart.sh);
 #   4. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
 #      program built against it, then removed and purged, leaving no file.
 #
@@ -90,6 +92,10 @@ for f in bin/filestamp include/zq/zq_printf.h include/zq/zq_steps.h \
     [ -e "$prefix/$f" ] || die "not installed: $f"
 done
 
+for page in "$src"/docs/*.md; do
+    [ -f "$prefix/share/doc/zq/${page##*/}" ] || die "not installed: share/doc/zq/${page##*/}"
+done
+
 say "a manual page for every function of libzqprintf.so"
 so=$(find "$prefix" -name libzqprintf.so.0)
 mandir=$prefix/share/man
@@ -144,10 +150,18 @@ for flavour in shared static; do
     check_programs "$dir" $flavour
 done
 
-say "the examples of the README and the manual pages, against the package"
-DOC_CFLAGS=$(pkg-config --cflags zqprintf qk) \
+say "the examples of the documents and the manual pages, against the package"
+doc_cflags=$(pkg-config --cflags zqprintf qk)
+# The documents include <zq/...> and <qk/...>: a package whose flags name
+# include/zq and include/qk themselves needs the folder above them too.
+case " $doc_cflags " in
+*"/include/zq "*) doc_cflags="$doc_cflags -I$(pkg-config --variable=includedir zqprintf)" ;;
+esac
+DOC_CFLAGS=$doc_cflags \
     DOC_LIBS="$(pkg-config --libs zqprintf qk) -Wl,-rpath,$libdir" \
-    sh "$src/tests/package/doc_examples.sh" "$work/doc-examples" "$src/README.md" "$src"/man/*.[0-9] ||
+    DOC_MAIN_LIBS="$(pkg-config --libs qk_main)" \
+    sh "$src/tests/package/doc_examples.sh" "$work/doc-examples" "$src/README.md" "$src"/docs/*.md \
+    "$src/CONTRIBUTING.md" "$src"/man/*.[0-9] ||
     die "an example of the documents does not build or run against the installed package"
 unset PKG_CONFIG_PATH
 
@@ -164,21 +178,29 @@ copy=$work/src
 mkdir -p "$copy"
 tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
 
-say "make demo, then the README's examples with its source-tree build lines"
+say "make demo, then the documents' examples with CONTRIBUTING.md's source-tree build lines"
 quiet make -C "$copy" demo JOBS="$jobs"
-# The include flags and archives of the README's `cc ... build/release/...`
-# lines, used from the top of the tree as the README says.
+# The include flags and archives of CONTRIBUTING.md's `cc ... build/release/...`
+# lines, used from the top of the tree as it says.
 cflags= libs=
-for word in $(grep -o 'cc -std=c11 [^`*]*build/release/[^`*]*' "$src/README.md"); do
+for word in $(grep -o 'cc -std=c11 [^`*]*build/release/[^`*]*' "$src/CONTRIBUTING.md"); do
     case $word in
-    -I*) cflags="$cflags $word" ;;
+    -I*) case " $cflags " in *" $word "*) ;; *) cflags="$cflags $word" ;; esac ;;
     build/release/*) libs="$libs $word" ;;
     esac
 done
-[ -n "$libs" ] || die "the README gives no source-tree build line"
-(cd "$copy" && DOC_CFLAGS=$cflags DOC_LIBS=$libs \
-    sh "$src/tests/package/doc_examples.sh" "$work/doc-source-tree" README.md) ||
-    die "after make demo, the README's source-tree build lines fail"
+[ -n "$libs" ] || die "CONTRIBUTING.md gives no source-tree build line"
+# A tree whose build stages no include folder: links stand in for it.
+if [ ! -e "$copy/build/release/include/zq/zq_printf.h" ]; then
+    echo "   this tree stages no build/release/include: links to the source folders stand in"
+    mkdir -p "$copy/build/release/include"
+    ln -s ../../../zq_printf "$copy/build/release/include/zq"
+    ln -s ../../../testframework/includes "$copy/build/release/include/qk"
+    cflags="$cflags -Izq_printf/libzq"
+fi
+(cd "$copy" && DOC_CFLAGS=$cflags DOC_LIBS=$libs DOC_MAIN_LIBS=build/release/testframework/libqk_main.a \
+    sh "$src/tests/package/doc_examples.sh" "$work/doc-source-tree" README.md docs/*.md CONTRIBUTING.md) ||
+    die "after make demo, CONTRIBUTING.md's source-tree build lines fail"
 # make demo configures build/release without the tests; the release preset
 # (the README's command for the native suites) must turn them on again.
 (cd "$copy" && quiet cmake --preset release)
@@ -197,6 +219,10 @@ for f in libzqprintf.a libqk.a libzqprintf.so.0 zq_printf.h qk.h filestamp zqpri
     [ -n "$(find "$work/plain-prefix" -name "$f" -print -quit)" ] || die "without GoogleTest, not installed: $f"
 done
 echo "   configured, built and installed without the tests; the configure said so"
+
+say "the README's quick start in a fresh copy of the tree"
+sh "$src/tests/package/quickstart.sh" "$src" >"$work/log" 2>&1 || { cat "$work/log"; die "the README's quick start"; }
+cat "$work/log"
 
 say "cpack -G DEB"
 (cd "$build" && quiet cpack -G DEB -B "$work/deb")
