@@ -8,9 +8,14 @@
 #               cross builds run under qemu-user (scripts/cross-test.sh),
 #               and last the optimised build; then it lists what it skipped
 #               (with CI=true it skips nothing: what it cannot set up fails)
+#               and ends with one summary: every stage, passed or failed,
+#               with its count and time, and "make test: N passed, M failed"
 # Both first make sure the machine has what they need (scripts/deps.sh: on
 # Debian, as root, it installs the missing packages).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# No "Entering/Leaving directory" lines from the sub-makes (those of the
+# CMake builds included).
+MAKEFLAGS += --no-print-directory
 FUZZ_SECONDS ?= 30
 # ctest's JUnit file of one run, read by the skip summary
 junit = --output-junit $(CURDIR)/build/junit/$(1).xml
@@ -24,23 +29,31 @@ demo: deps-demo
 	cmake --build --preset release --target demo zqprintf qk qk_main -j $(JOBS)
 	./build/release/examples/demo
 
-# The optimised build's CTest summary comes last, then what the run skipped:
-# each stage notes what it could not set up in build/skipped.txt, and each
-# CTest run writes build/junit/<run>.xml, whose skipped tests are listed by
-# name (scripts/skip.sh). With CI=true nothing is skipped: a stage that
-# cannot set something up fails the run, saying what is missing.
+# Each stage runs through scripts/stage.sh: its output goes to
+# build/stages/<stage>.log and the terminal gets a line when it starts and
+# one when it ends, with its count and time; a failed stage prints its whole
+# output. A stage that fails does not stop the run (the stages that need it
+# are noted as not run); the summary at the end lists every stage, what was
+# skipped and why (each stage notes what it could not set up in
+# build/skipped.txt, and each CTest run writes build/junit/<run>.xml, whose
+# skipped tests are listed by name: scripts/skip.sh), and last
+# "make test: N passed, M failed"; make test fails when any stage did. With
+# CI=true nothing is skipped: a stage that cannot set something up fails,
+# saying what is missing.
+STAGE = @scripts/stage.sh run
 test: deps-test
-	rm -rf build/skipped.txt build/junit
-	$(MAKE) release-build
-	$(MAKE) fuzz
-	$(MAKE) valgrind-test
-	$(MAKE) clang-test
-	$(MAKE) asan-test
-	$(MAKE) package-test
-	$(MAKE) cross-test
+	@rm -rf build/skipped.txt build/junit build/stages
 	@mkdir -p build/junit
-	ctest --preset release -j $(JOBS) $(call junit,release)
-	@scripts/skip.sh summary
+	$(STAGE) release-build -- $(MAKE) release-build
+	$(STAGE) fuzz --count '^fuzzing fuzz_' --unit targets -- $(MAKE) fuzz
+	$(STAGE) valgrind --needs release-build --count '^valgrind: ' --unit programs -- $(MAKE) valgrind-test
+	$(STAGE) clang --junit clang -- $(MAKE) clang-test
+	$(STAGE) asan --junit asan -- $(MAKE) asan-test
+	$(STAGE) package --needs release-build --count '^== ' --unit steps -- $(MAKE) package-test
+	$(STAGE) cross --junit 'cross-*' -- $(MAKE) cross-test
+	$(STAGE) release --needs release-build --junit release -- \
+	  ctest --preset release -j $(JOBS) $(call junit,release)
+	@scripts/stage.sh summary
 
 deps-demo:
 	scripts/deps.sh demo
@@ -77,8 +90,11 @@ cross-test:
 	JOBS=$(JOBS) scripts/cross-test.sh $(CROSS)
 
 valgrind-test:
+	@echo "valgrind: demo"
 	$(VALGRIND) ./build/release/examples/demo >/dev/null
+	@echo "valgrind: hello_c"
 	$(VALGRIND) ./build/release/examples/hello_c >/dev/null
+	@echo "valgrind: qk_zq_printf"
 	$(VALGRIND) --log-file=build/release/valgrind-qk.log ./build/release/examples/qk/qk_zq_printf \
 	  >/dev/null || { cat build/release/valgrind-qk.log; exit 1; }
 

@@ -262,4 +262,4 @@ if dpkg-query --root="$root" -W zq >/dev/null 2>&1; then
     die "dpkg still knows zq after purging"
 fi
 echo "   removed and purged: no file left"
-say "package test passed"
+echo "package test passed"
