@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # scripts/stage.sh run NAME [OPTION...] -- COMMAND...   one stage of `make test`
 # scripts/stage.sh summary                             the verdict of the run
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # quickstart.sh [SOURCE_DIR]: the README's quick start, as a new user runs
 # it: in a fresh copy of the tree (no build folder, no .git), with a HOME of
 # its own and none of the caller's compiler or loader variables, the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # stage_check.sh STAGE_SH FIXTURES WORKDIR: make test's verdict
 # (scripts/stage.sh) over made-up stages: commands that pass or fail, CTest
 # JUnit files with passed, failed and skipped tests, counted checks, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The format language's rules as the README and zq_printf(3) state them,
 // each example of their text checked against the library: the order of the
 // pieces of a directive (digits and * after a '.' set the precision), the 0
