@@ -6,10 +6,10 @@
 #               over the examples, the clang build, the sanitizer build
 #               (ASan + UBSan + LeakSanitizer), the installed package, the
 #               cross builds run under qemu-user (scripts/cross-test.sh),
-#               and last the optimised build; then it lists what it skipped
-#               (with CI=true it skips nothing: what it cannot set up fails)
-#               and ends with one summary: every stage, passed or failed,
-#               with its count and time, and "make test: N passed, M failed"
+#               and last the optimised build; it ends with one summary:
+#               every stage, passed or failed, with its count and time, what
+#               it skipped and why (with CI=true it skips nothing: what it
+#               cannot set up fails), and "make test: N passed, M failed"
 # Both first make sure the machine has what they need (scripts/deps.sh: on
 # Debian, as root, it installs the missing packages).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +17,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # CMake builds included).
 MAKEFLAGS += --no-print-directory
 FUZZ_SECONDS ?= 30
-# ctest's JUnit file of one run, read by the skip summary
+# ctest's JUnit file of one run, read for the stage's count and the skip summary
 junit = --output-junit $(CURDIR)/build/junit/$(1).xml
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
