@@ -11,8 +11,7 @@
 // and no capture, for a debugger; a failed assertion then jumps back here,
 // which C bodies tolerate and C++ bodies should avoid (run them isolated).
 //
-// Texts are stored in the test's `report` block, which the test owns;
-// `last_assert_cond`, `msg` and `fail_file` then point into it.
+// Texts are stored in the test's `report` block (test_result.cpp).
 #include "qk_report.hpp"
 #include "test/test_run.hpp"
 
@@ -135,66 +134,6 @@ const char *signal_name(int sig, char (&spare)[24]) {
         if (entry.sig == sig) return entry.name;
     std::snprintf(spare, sizeof spare, "signal %d", sig);
     return spare;
-}
-
-void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
-                 const char *more) {
-    test->last_assert_cond = nullptr;
-    test->msg = nullptr;
-    test->fail_file = nullptr;
-    test->fail_line = 0;
-    test->more_failures = nullptr;
-    const char *texts[4] = {cond, msg, file, more};
-    size_t sizes[4] = {};
-    size_t total = 0;
-    bool inside = false; // a text already in the block: copy into a new one
-    char *old = test->report;
-    size_t capacity = report_capacity(old);
-    for (int i = 0; i < 4; ++i) {
-        if (texts[i] == nullptr) continue;
-        sizes[i] = std::strlen(texts[i]) + 1;
-        total += sizes[i];
-        inside = inside || (old != nullptr && texts[i] >= old && texts[i] < old + capacity);
-    }
-    if (total == 0) return;
-    char *block = old;
-    if (block == nullptr || inside || capacity < kReportHeader + total) {
-        block = new_report(kReportHeader + total);
-        if (block == nullptr) return; // the texts are left out, not the verdict
-    }
-    char *at = block + kReportHeader;
-    const char **fields[4] = {&test->last_assert_cond, &test->msg, &test->fail_file,
-                              &test->more_failures};
-    for (int i = 0; i < 4; ++i) {
-        if (texts[i] == nullptr) continue;
-        std::memcpy(at, texts[i], sizes[i]);
-        *fields[i] = at;
-        at += sizes[i];
-    }
-    if (file != nullptr) test->fail_line = line;
-    if (block != old) {
-        std::free(old);
-        test->report = block;
-    }
-}
-
-void reset_result(t_test *test) {
-    test->is_fail = 0;
-    test->sig = 0;
-    test->timed_out = 0;
-    test->last_assert_cond = nullptr;
-    test->msg = nullptr;
-    test->fail_file = nullptr;
-    test->fail_line = 0;
-    test->more_failures = nullptr;
-    test->output_dropped = 0;
-    test->ran = 0;
-    test->skipped = 0;
-    test->duration_us = 0;
-    std::free(test->output);
-    test->output = nullptr;
-    test->output_len = 0;
-    test->run = nullptr;
 }
 
 void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms) {

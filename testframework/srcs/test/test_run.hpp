@@ -11,6 +11,7 @@
 
 #include "suite.h"
 #include "test.h"
+#include "test/test_result.hpp"
 
 #include <csetjmp>
 #include <csignal>
@@ -242,9 +243,6 @@ inline char *new_report(size_t capacity) {
     if (block != nullptr) std::memcpy(block, &capacity, sizeof capacity);
     return block;
 }
-void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
-                 const char *more = nullptr);
-void reset_result(t_test *test);
 void run_in_process(t_test *test);
 
 // Lists the calling process's children (all threads) into pids; returns how
