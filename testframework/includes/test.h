@@ -163,21 +163,38 @@ extern const t_qk_body *const qk_bodies_end_[] QK_SECTION_BOUND_("__stop_qk_bodi
     void fname(t_test *test QK_MAYBE_UNUSED)
 #endif
 
+/* Notes that the body reached this place (the file and line of the call):
+ * a test that then crashes, hangs or exits early is reported with the last
+ * place it reached, "killed by SIGSEGV after t.c:40", and that place is the
+ * failure's place in every report. Every check that passes notes its place
+ * the same way; QK_CHECKPOINT() marks one between checks. The place is kept
+ * in the result channel the runner reads after the test's end, so it
+ * survives a crash; noting it costs a compare and a store. */
+void test_reach(t_test *test, const char *file, int line);
+#define QK_CHECKPOINT() test_reach(test, __FILE__, __LINE__)
+
 /* Ends the test as failed when `cond` is false, with its text as the reason
- * (as written: QK_ASSERT(p != NULL) reads "p != NULL"). */
-#define QK_ASSERT(cond) QK_ASSERT_TEXT_(cond, #cond, NULL)
+ * (as written: QK_ASSERT(p != NULL) reads "t.c:42: p != NULL": every failure
+ * starts with its file and line). */
+#define QK_ASSERT(cond) QK_ASSERT_TEXT_(1, cond, #cond, NULL)
 /* The same with a message, shown in preference to the condition. */
-#define QK_ASSERT_MSG(cond, message) QK_ASSERT_TEXT_(cond, #cond, message)
-#define QK_ASSERT_TEXT_(cond, text, message)                                           \
+#define QK_ASSERT_MSG(cond, message) QK_ASSERT_TEXT_(1, cond, #cond, message)
+/* As QK_ASSERT and QK_ASSERT_MSG, but the body goes on after a failure. */
+#define QK_EXPECT(cond) QK_ASSERT_TEXT_(0, cond, #cond, NULL)
+#define QK_EXPECT_MSG(cond, message) QK_ASSERT_TEXT_(0, cond, #cond, message)
+#define QK_ASSERT_TEXT_(fatal, cond, text, message)                                    \
     do {                                                                               \
         test_assert_prep(test, (text), (message), test->expected_signum);              \
-        if (!(cond)) test_fail(test);                                                  \
+        if (!(cond))                                                                   \
+            test_fail_at(test, __FILE__, __LINE__, (fatal));                           \
+        else                                                                           \
+            test_reach(test, __FILE__, __LINE__);                                      \
     } while (0)
-/* Fails the test unconditionally with `message`. */
+/* Fails the test unconditionally with `message`, at this place. */
 #define QK_FAIL(message)                                                               \
     do {                                                                               \
         test_assert_prep(test, NULL, (message), test->expected_signum);                \
-        test_fail(test);                                                               \
+        test_fail_at(test, __FILE__, __LINE__, 1);                                     \
     } while (0)
 /* Assertions that show values and place. On a failure the text reads
  * "file.c:42: len == 3: got 4": the file, the line, the condition as

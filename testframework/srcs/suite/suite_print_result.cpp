@@ -1,7 +1,7 @@
 // The suite's report line: the name field of exactly 29 characters, the
-// verdict, one mark per test, and the first failure's type, test name and
-// reason (at most 80 characters of it, then "..."). qk_main's report instead
-// follows the line with every failed test and its whole text.
+// verdict, one mark per test, and the first failure's type, test name,
+// place and reason (at most 80 characters of it, then "..."). qk_main's
+// report instead follows the line with every failed test and its whole text.
 #include "qk_report.hpp"
 
 #include <algorithm>
@@ -54,10 +54,11 @@ void suite_print_first_failure(t_suite *suite, const qk::Palette &pal) {
     if (elem == nullptr) return;
     auto *test = static_cast<t_test *>(elem->data);
     char *type = test_get_failure_type(test);
+    char place[64];
     const char *text = qk::failure_text(test);
     std::printf("%s [%s] ", pal.bold_red, type != nullptr ? type : qk::failure_kind(test).type);
     qk::print_name(stdout, test->name);
-    std::printf(" -> %.*s%s%s", kMaxMsgLength, text,
+    std::printf(" -> %s%.*s%s%s", qk::failure_place(test, place), kMaxMsgLength, text,
                 strnlen(text, kMaxMsgLength + 1) > kMaxMsgLength ? "..." : "", pal.reset);
     std::free(type);
 }
@@ -81,7 +82,9 @@ namespace {
 void print_failure(const t_test *test, const qk::Palette &pal, bool verbose) {
     std::printf("    %s[%s] ", pal.bold_red, qk::failure_kind(test).type);
     qk::print_name(stdout, test->name);
+    char place[64];
     std::printf(" -> ");
+    qk::print_name(stdout, qk::failure_place(test, place));
     qk::print_name(stdout, qk::failure_text(test));
     std::printf("%s\n", pal.reset);
     if (!verbose) return;

@@ -102,8 +102,9 @@ void fail(t_test *test, const char *file, int line, int fatal, const char *cond,
     test->msg = nullptr;
 }
 
-void pass(t_test *test, const char *cond) {
+void pass(t_test *test, const char *file, int line, const char *cond) {
     test_assert_prep(test, cond, nullptr, test->expected_signum);
+    test_reach(test, file, line);
 }
 
 // True when `text` is how the value itself reads, so that it need not be
@@ -147,7 +148,7 @@ template <class T>
 void check_number(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
                   T a, T b, const char *b_text, const char *spec) {
     if (test == nullptr) return;
-    if (holds(op, a, b)) return pass(test, cond);
+    if (holds(op, a, b)) return pass(test, file, line, cond);
     char a_value[32], b_value[32];
     std::snprintf(a_value, sizeof a_value, spec, a);
     std::snprintf(b_value, sizeof b_value, spec, b);
@@ -187,7 +188,7 @@ void qk_check_str(t_test *test, const char *file, int line, int fatal, const cha
                   const char *a, const char *b) {
     if (test == nullptr) return;
     bool equal = (a == nullptr || b == nullptr) ? a == b : std::strcmp(a, b) == 0;
-    if (equal == (op == QK_OP_EQ)) return pass(test, cond);
+    if (equal == (op == QK_OP_EQ)) return pass(test, file, line, cond);
     Text text;
     text.add("%s:%d: %s: ", base_name(file), line, cond);
     if (op != QK_OP_EQ) {
@@ -213,7 +214,7 @@ void qk_check_mem(t_test *test, const char *file, int line, int fatal, const cha
     const auto *x = static_cast<const unsigned char *>(a);
     const auto *y = static_cast<const unsigned char *>(b);
     bool equal = (x == nullptr || y == nullptr) ? x == y : std::memcmp(x, y, n) == 0;
-    if (equal == (op == QK_OP_EQ)) return pass(test, cond);
+    if (equal == (op == QK_OP_EQ)) return pass(test, file, line, cond);
     Text text;
     text.add("%s:%d: %s: ", base_name(file), line, cond);
     if (op != QK_OP_EQ) {
@@ -235,7 +236,7 @@ void qk_check_mem(t_test *test, const char *file, int line, int fatal, const cha
 void qk_check_null(t_test *test, const char *file, int line, int fatal, const char *cond,
                    int want_null, const void *p) {
     if (test == nullptr) return;
-    if ((p == nullptr) == (want_null != 0)) return pass(test, cond);
+    if ((p == nullptr) == (want_null != 0)) return pass(test, file, line, cond);
     Text text;
     if (want_null)
         text.add("%s:%d: %s: got %p", base_name(file), line, cond, p);
@@ -248,7 +249,7 @@ void qk_check_near(t_test *test, const char *file, int line, int fatal, const ch
                    double b, double tolerance) {
     if (test == nullptr) return;
     double diff = std::fabs(a - b);
-    if (diff <= tolerance) return pass(test, cond); // false for NaN
+    if (diff <= tolerance) return pass(test, file, line, cond); // false for NaN
     Text text;
     text.add("%s:%d: %s: got %.17g, expected %.17g within %g (off by %g)", base_name(file), line,
              cond, a, b, tolerance, diff);
@@ -271,7 +272,7 @@ void qk_check_double_ulp(t_test *test, const char *file, int line, int fatal, co
     uint64_t pa = ulp_place(a);
     uint64_t pb = ulp_place(b);
     uint64_t apart = pa > pb ? pa - pb : pb - pa;
-    if (apart <= static_cast<unsigned long long>(ulps)) return pass(test, cond);
+    if (apart <= static_cast<unsigned long long>(ulps)) return pass(test, file, line, cond);
     text.add("got %.17g, expected %.17g within %lld ULP%s (%llu apart)", a, b, ulps,
              ulps == 1 ? "" : "s", static_cast<unsigned long long>(apart));
     fail(test, file, line, fatal, cond, text);
@@ -312,7 +313,7 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
         ok = memmem(got, got_n, expected, want_n) != nullptr;
     if (ok) {
         std::free(got);
-        return pass(test, cond);
+        return pass(test, file, line, cond);
     }
     if (mode == QK_OUTPUT_CONTAINS) {
         text.add("not found in %zu bytes: ", got_n);

@@ -115,25 +115,7 @@ void prefault(uintptr_t address, size_t page, int advice) {
 // checks write it), then the text: one record of the channel's `more`.
 void keep_another(qk::Channel *channel, const char *text, const char *file, int line) {
     char place[qk::kFileMax + 16];
-    size_t place_len = 0;
-    if (file != nullptr) {
-        const char *base = file;
-        for (const char *p = file; *p != '\0'; ++p)
-            if (*p == '/') base = p + 1;
-        for (; *base != '\0' && place_len < qk::kFileMax; ++base)
-            place[place_len++] = *base;
-        place[place_len++] = ':';
-        char digits[12];
-        size_t n = 0;
-        unsigned value = line > 0 ? static_cast<unsigned>(line) : 0;
-        do
-            digits[n++] = static_cast<char>('0' + value % 10);
-        while ((value /= 10) != 0);
-        while (n > 0)
-            place[place_len++] = digits[--n];
-        place[place_len++] = ':';
-        place[place_len++] = ' ';
-    }
+    size_t place_len = qk::format_place(place, file, line);
     if (text == nullptr) text = "(no message)";
     size_t same = 0;
     while (same < place_len && text[same] == place[same])
@@ -211,6 +193,39 @@ long list_children(pid_t *pids, size_t max) {
     }
     closedir(tasks);
     return readable ? found : -1;
+}
+
+size_t format_place(char *to, const char *file, int line) {
+    if (file == nullptr) return 0;
+    const char *base = file;
+    for (const char *p = file; *p != '\0'; ++p)
+        if (*p == '/') base = p + 1;
+    size_t len = 0;
+    for (; *base != '\0' && len < kFileMax; ++base)
+        to[len++] = *base;
+    to[len++] = ':';
+    char digits[12];
+    size_t n = 0;
+    unsigned value = line > 0 ? static_cast<unsigned>(line) : 0;
+    do
+        digits[n++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    while (n > 0)
+        to[len++] = digits[--n];
+    to[len++] = ':';
+    to[len++] = ' ';
+    to[len] = '\0';
+    return len;
+}
+
+void channel_reach(Channel *channel, const char *file, int line) {
+    if (channel == nullptr || file == nullptr) return;
+    if (channel->reached_from != file) {
+        __atomic_store_n(&channel->reached_line, 0, __ATOMIC_RELEASE);
+        copy_text(channel->reached_file, sizeof channel->reached_file, nullptr, file);
+        channel->reached_from = file;
+    }
+    __atomic_store_n(&channel->reached_line, line > 0 ? line : 1, __ATOMIC_RELEASE);
 }
 
 void channel_prep(Channel *channel, const t_test *test) {

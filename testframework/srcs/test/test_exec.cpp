@@ -37,6 +37,8 @@ struct Said {
     const qk::Texts *skip = nullptr; // the skip's reason and place, when the test skipped
     const qk::Texts *fail = nullptr; // the first failure, when complete
     const qk::Texts *prep = nullptr; // the last prepared assertion
+    int reached_line = 0;            // the last check passed, when there was one
+    char reached_file[qk::kFileMax] = "";
 };
 
 Said read_channel(const qk::Channel *channel) {
@@ -51,6 +53,13 @@ Said read_channel(const qk::Channel *channel) {
     if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2) said.skip = &channel->skip;
     if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) said.fail = &channel->fail;
     if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0) said.prep = &channel->prep;
+    int reached = __atomic_load_n(&channel->reached_line, __ATOMIC_ACQUIRE);
+    if (reached > 0) {
+        size_t n = strnlen(channel->reached_file, sizeof channel->reached_file - 1);
+        std::memcpy(said.reached_file, channel->reached_file, n);
+        said.reached_file[n] = '\0';
+        said.reached_line = n > 0 ? reached : 0;
+    }
     return said;
 }
 
@@ -61,18 +70,22 @@ const char *msg_of(const qk::Texts *texts) {
     return texts != nullptr && texts->has_msg ? texts->msg : nullptr;
 }
 
-// A runner-made reason, followed by the last prepared assertion when there
-// was one, so that a crash still points at a place in the body.
+// A runner-made reason, then "(after this point)" when the test had reached
+// a place (its last passed check or checkpoint), which becomes the failure's
+// place, and the last prepared assertion: a crash still points into the body,
+// "t.c:40: killed by SIGSEGV (after this point); last assertion: *p == 0".
 void fail_with(t_test *test, const Said &said, const char *reason) {
     char text[2 * qk::kTextMax + 160];
     const char *cond = cond_of(said.prep);
     const char *last = msg_of(said.prep) != nullptr ? msg_of(said.prep) : cond;
+    const char *file = said.reached_line > 0 ? said.reached_file : nullptr;
+    const char *after = file != nullptr ? " (after this point)" : "";
     if (last != nullptr)
-        std::snprintf(text, sizeof text, "%s; last assertion: %s", reason, last);
+        std::snprintf(text, sizeof text, "%s%s; last assertion: %s", reason, after, last);
     else
-        std::snprintf(text, sizeof text, "%s", reason);
+        std::snprintf(text, sizeof text, "%s%s", reason, after);
     test->is_fail = 1;
-    qk::store_texts(test, cond, text, nullptr, 0);
+    qk::store_texts(test, cond, text, file, said.reached_line);
 }
 
 // The failures after the first, one a line with control characters escaped,

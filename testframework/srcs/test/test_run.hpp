@@ -70,7 +70,11 @@ struct Channel {
     int32_t expects_exit; // the test passes exactly when it exits with exit_status
     int32_t exit_status;
     int32_t skipped; // the test skipped itself: `skip` holds the reason and the place
-    int32_t reserved2;
+    int32_t reached_line; // the last check passed or checkpoint reached (0: none yet)
+    // Its file: the child copies the text only when the pointer changes, so
+    // that a passing check costs a compare and a store.
+    const char *reached_from; // the child's pointer to the text copied last
+    char reached_file[kFileMax];
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
     Texts skip;
@@ -106,6 +110,10 @@ inline RunContext *context(const t_test *test) {
 // Child side.
 void channel_prep(Channel *channel, const t_test *test);
 void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line);
+void channel_reach(Channel *channel, const char *file, int line);
+// "file.c:42: " for `file` (its base name) and `line` into `to` (room for
+// kFileMax + 16): its length; 0 when `file` is null.
+size_t format_place(char *to, const char *file, int line);
 void channel_skip(Channel *channel, const char *reason, const char *file, int line);
 // Records a failure of the running test and, when fatal, ends it.
 void record_failure(t_test *test, const char *file, int line, bool fatal);

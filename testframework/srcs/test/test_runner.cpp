@@ -348,6 +348,8 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->claimed = 0;
     channel->ready = 0;
     channel->has_prep = 0;
+    channel->reached_line = 0;
+    channel->reached_from = nullptr;
     channel->more_used = 0;
     channel->more_lost = 0;
     pid_t parent = self_;
