@@ -75,6 +75,8 @@ struct s_test {
 
     /* Kept by the runner. */
     int skipped;                  /* 1: skipped (QK_SKIP, or disabled); `msg` is the reason */
+    const char *fail_detail;      /* the first failure's lines of detail (a diff, a hex dump),
+                                     or null; owned with `report` */
 };
 
 /* A new test with a copy of `name` and the body `fn`, every other field 0 or
@@ -310,6 +312,77 @@ void qk_check_double_ulp(t_test *test, const char *file, int line, int fatal, co
 #define QK_EXPECT_OUTPUT_CONTAINS(text)                                                \
     qk_check_output(test, __FILE__, __LINE__, 0, "output contains " #text, QK_OUTPUT_CONTAINS, \
                     (text))
+
+/* Messages with arguments, as printf formats (formatted with vsnprintf in
+ * the test's process, only when the check fails, so the arguments are
+ * evaluated only then): QK_ASSERT_MSGF(n > 0, "n is %d after %s", n, step).
+ * QK_FAILF fails unconditionally. The fixed-string forms above are
+ * unchanged: their message is never read as a format. */
+void qk_fail_printf(t_test *test, const char *file, int line, int fatal, const char *cond,
+                    const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 6, 7)))
+#endif
+    ;
+#define QK_ASSERT_MSGF(cond, ...) QK_CHECK_MSGF_(1, cond, #cond, __VA_ARGS__)
+#define QK_EXPECT_MSGF(cond, ...) QK_CHECK_MSGF_(0, cond, #cond, __VA_ARGS__)
+#define QK_CHECK_MSGF_(fatal, cond, text, ...)                                         \
+    do {                                                                               \
+        test_assert_prep(test, (text), NULL, test->expected_signum);                   \
+        if (!(cond))                                                                   \
+            qk_fail_printf(test, __FILE__, __LINE__, (fatal), (text), __VA_ARGS__);    \
+        else                                                                           \
+            test_reach(test, __FILE__, __LINE__);                                      \
+    } while (0)
+#define QK_FAILF(...)                                                                  \
+    do {                                                                               \
+        test_assert_prep(test, NULL, NULL, test->expected_signum);                     \
+        qk_fail_printf(test, __FILE__, __LINE__, 1, NULL, __VA_ARGS__);                \
+    } while (0)
+
+/* Pointer comparisons, showing both addresses: "p == q: got 0x10, expected
+ * 0x20". (NULL and NOT_NULL are above.) */
+void qk_check_ptr(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const void *a, const void *b);
+#define QK_ASSERT_PTR_EQ(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_ASSERT_PTR_NE(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 1, #a " != " #b, QK_OP_NE, (a), (b))
+#define QK_EXPECT_PTR_EQ(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 0, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_EXPECT_PTR_NE(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b))
+
+/* As QK_ASSERT_DOUBLE_ULP, for float and for long double (whatever its
+ * format: the distance is counted from the type's own <float.h> limits). */
+void qk_check_float_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                        float a, float b, long long ulps);
+void qk_check_ldouble_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                          long double a, long double b, long long ulps);
+#define QK_ASSERT_FLOAT_ULP(a, b, ulps)                                                \
+    qk_check_float_ulp(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (ulps))
+#define QK_EXPECT_FLOAT_ULP(a, b, ulps)                                                \
+    qk_check_float_ulp(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (ulps))
+#define QK_ASSERT_LDOUBLE_ULP(a, b, ulps)                                              \
+    qk_check_ldouble_ulp(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (ulps))
+#define QK_EXPECT_LDOUBLE_ULP(a, b, ulps)                                              \
+    qk_check_ldouble_ulp(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (ulps))
+
+/* Arrays of n integers, element by element: a failure names the index of the
+ * first difference and both values, "a == b: differ at index 3 of 5: got 7,
+ * expected 8". INT_ARRAY reads the elements as signed integers, UINT_ARRAY
+ * as unsigned; the element width is the arrays' own (sizeof *(a), 1 to 8
+ * bytes), and arrays of different widths fail. */
+void qk_check_int_array(t_test *test, const char *file, int line, int fatal, const char *cond,
+                        int is_signed, const void *a, size_t a_size, const void *b, size_t b_size,
+                        size_t n);
+#define QK_CHECK_ARRAY_(fatal, is_signed, a, b, n)                                     \
+    qk_check_int_array(test, __FILE__, __LINE__, fatal, #a " == " #b, is_signed, (a),  \
+                       sizeof *(a), (b), sizeof *(b), (n))
+#define QK_ASSERT_INT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(1, 1, a, b, n)
+#define QK_EXPECT_INT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(0, 1, a, b, n)
+#define QK_ASSERT_UINT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(1, 0, a, b, n)
+#define QK_EXPECT_UINT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(0, 0, a, b, n)
 
 /* Fails the test here, with the place: QK_FAIL_HERE("unreachable"). */
 #define QK_FAIL_HERE(message)                                                          \

@@ -87,6 +87,19 @@ void print_failure(const t_test *test, const qk::Palette &pal, bool verbose) {
     qk::print_name(stdout, qk::failure_place(test, place));
     qk::print_name(stdout, qk::failure_text(test));
     std::printf("%s\n", pal.reset);
+    // Its detail (a diff, a hex dump), a line each, escaped.
+    for (const char *line = test->fail_detail; line != nullptr && *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+        char piece[4 * 256 + 8];
+        size_t take = std::min(len, sizeof piece / 4 - 1);
+        char raw[256];
+        std::memcpy(raw, line, take);
+        raw[take] = '\0';
+        qk::escape_name(raw, piece, sizeof piece);
+        std::printf("        %s%s\n", piece, take < len ? "..." : "");
+        line = end != nullptr ? end + 1 : line + len;
+    }
     if (!verbose) return;
     if (test->fail_file != nullptr) {
         std::printf("        at ");

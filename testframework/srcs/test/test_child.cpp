@@ -251,7 +251,8 @@ void channel_skip(Channel *channel, const char *reason, const char *file, int li
     __atomic_store_n(&channel->skipped, 2, __ATOMIC_RELEASE); // 2: the texts are complete
 }
 
-void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line) {
+void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line,
+                  const char *detail) {
     if (channel == nullptr) return;
     __atomic_add_fetch(&channel->failures, 1, __ATOMIC_ACQ_REL);
     int32_t expected = 0;
@@ -262,17 +263,18 @@ void channel_fail(Channel *channel, const char *cond, const char *msg, const cha
     copy_text(channel->fail.msg, sizeof channel->fail.msg, &channel->fail.has_msg, msg);
     copy_text(channel->fail.file, sizeof channel->fail.file, nullptr, file);
     channel->fail.line = file != nullptr ? line : 0;
+    copy_text(channel->detail, sizeof channel->detail, &channel->has_detail, detail);
     __atomic_store_n(&channel->ready, 1, __ATOMIC_RELEASE);
 }
 
-void record_failure(t_test *test, const char *file, int line, bool fatal) {
+void record_failure(t_test *test, const char *file, int line, bool fatal, const char *detail) {
     test->is_fail = 1;
     RunContext *run = context(test);
     if (run == nullptr) return;
     if (run->in_process) {
         if (!run->failed_once) {
             run->failed_once = 1;
-            store_texts(test, test->last_assert_cond, test->msg, file, line);
+            store_texts(test, test->last_assert_cond, test->msg, file, line, nullptr, detail);
             run->kept_cond = test->last_assert_cond;
             run->kept_msg = test->msg;
         }
@@ -280,7 +282,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal) {
         return;
     }
     ++run->recorded;
-    channel_fail(run->channel, test->last_assert_cond, test->msg, file, line);
+    channel_fail(run->channel, test->last_assert_cond, test->msg, file, line, detail);
     if (fatal) end_test(test);
 }
 

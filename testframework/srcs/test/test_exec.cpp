@@ -120,6 +120,12 @@ char *more_text(const qk::Channel *channel) {
     return text;
 }
 
+// The first failure's detail, when it has one and it ends inside its room.
+const char *detail_of(const qk::Channel *channel) {
+    if (__atomic_load_n(&channel->has_detail, __ATOMIC_ACQUIRE) == 0) return nullptr;
+    return strnlen(channel->detail, qk::kDetailMax) < qk::kDetailMax ? channel->detail : nullptr;
+}
+
 void keep_prep(t_test *test, const Said &said) {
     qk::store_texts(test, cond_of(said.prep), msg_of(said.prep), nullptr, 0);
 }
@@ -188,7 +194,7 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
         if (said.fail != nullptr)
             store_texts(test, cond_of(said.fail), msg_of(said.fail),
                         said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line,
-                        more);
+                        more, detail_of(channel));
         std::free(more);
         return;
     }

@@ -2,8 +2,8 @@
 // worker's pipe, all read from the tables of test_result.hpp.
 //
 // The texts are kept in the test's `report` block, which the test owns;
-// `last_assert_cond`, `msg`, `fail_file` and `more_failures` then point into
-// it. The captured output is a heap text of its own (`output`, freed here or
+// `last_assert_cond`, `msg`, `fail_file`, `more_failures` and `fail_detail`
+// then point into it. The captured output is a heap text of its own (`output`, freed here or
 // by test_del).
 #include "test/test_result.hpp"
 #include "test/test_run.hpp"
@@ -27,8 +27,8 @@ const char *text_at(const t_test *test, int i) {
 namespace qk {
 
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
-                 const char *more) {
-    const char *texts[kResultOutput] = {cond, msg, file, more};
+                 const char *more, const char *detail) {
+    const char *texts[kResultOutput] = {cond, msg, file, more, detail};
     for (int i = 0; i < kResultOutput; ++i)
         text_at(test, i) = nullptr;
     test->fail_line = 0;
@@ -133,7 +133,7 @@ bool decode_result(const char *data, size_t len, t_test **tests, size_t n, size_
         at += text_len;
     }
     store_texts(test, copies[kResultCond], copies[kResultMsg], copies[kResultFile],
-                test->fail_line, copies[kResultMore]);
+                test->fail_line, copies[kResultMore], copies[kResultDetail]);
     for (int i = 0; i < kResultOutput; ++i)
         std::free(copies[i]);
     if (copies[kResultOutput] != nullptr && header.len[kResultOutput] > 0) {

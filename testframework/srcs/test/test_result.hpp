@@ -52,10 +52,18 @@ inline constexpr size_t kResultNumbersSize = numbers_size();
 // The texts of a result, in the order store_texts takes them; the output
 // last (its length is output_len, it may hold NULs, and it is heap text of
 // its own, not part of the `report` block).
-enum ResultText { kResultCond, kResultMsg, kResultFile, kResultMore, kResultOutput, kResultTexts };
+enum ResultText {
+    kResultCond,
+    kResultMsg,
+    kResultFile,
+    kResultMore,
+    kResultDetail,
+    kResultOutput,
+    kResultTexts
+};
 inline constexpr size_t kResultTextFields[kResultTexts] = {
     offsetof(t_test, last_assert_cond), offsetof(t_test, msg), offsetof(t_test, fail_file),
-    offsetof(t_test, more_failures), offsetof(t_test, output)};
+    offsetof(t_test, more_failures), offsetof(t_test, fail_detail), offsetof(t_test, output)};
 
 // A result on the wire: this header, the numbers (kResultNumbersSize bytes
 // in the table's order), then each text of len[i] bytes.
@@ -80,7 +88,7 @@ bool decode_result(const char *data, size_t len, t_test **tests, size_t n, size_
 // The texts of a result into the test's `report` block (copied; the old
 // ones go), and the failure's line when `file` is given.
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
-                 const char *more = nullptr);
+                 const char *more = nullptr, const char *detail = nullptr);
 // Every field of the result back to none, before the test runs again.
 void reset_result(t_test *test);
 

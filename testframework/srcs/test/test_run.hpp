@@ -45,6 +45,8 @@ inline constexpr size_t kPidBatch = 256;
 // enough for a few dozen of the usual texts, and a bound on what a test
 // failing in a loop makes the runner read.
 inline constexpr size_t kMoreMax = 8192;
+// Room for the first failure's lines of detail (a diff, a hex dump).
+inline constexpr size_t kDetailMax = 4096;
 
 struct Texts {
     int32_t has_cond;
@@ -84,6 +86,9 @@ struct Channel {
     int32_t more_used; // bytes reserved, possibly past kMoreMax
     int32_t more_lost; // failures that did not fit
     char more[kMoreMax];
+    // The first failure's detail, written with its texts (before `ready`).
+    int32_t has_detail;
+    char detail[kDetailMax];
 };
 
 // The child's view of its run; lives on the child's stack.
@@ -109,14 +114,17 @@ inline RunContext *context(const t_test *test) {
 
 // Child side.
 void channel_prep(Channel *channel, const t_test *test);
-void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line);
+void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line,
+                  const char *detail = nullptr);
 void channel_reach(Channel *channel, const char *file, int line);
 // "file.c:42: " for `file` (its base name) and `line` into `to` (room for
 // kFileMax + 16): its length; 0 when `file` is null.
 size_t format_place(char *to, const char *file, int line);
 void channel_skip(Channel *channel, const char *reason, const char *file, int line);
 // Records a failure of the running test and, when fatal, ends it.
-void record_failure(t_test *test, const char *file, int line, bool fatal);
+// `detail`: lines that explain it (a diff), or null.
+void record_failure(t_test *test, const char *file, int line, bool fatal,
+                    const char *detail = nullptr);
 // The end of a test's process: teardown, leak check, cleanup of what it
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);

@@ -352,6 +352,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->reached_from = nullptr;
     channel->more_used = 0;
     channel->more_lost = 0;
+    channel->has_detail = 0;
     pid_t parent = self_;
     pid_t pid = fork();
     if (pid < 0) {
