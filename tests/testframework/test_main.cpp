@@ -357,6 +357,12 @@ TEST(Main, UsageErrorsExitWithTwo) {
     EXPECT_NE(help.out.find("--junit FILE"), std::string::npos);
 }
 
+// The report with each "[   0.352 ms]" as "[time]".
+std::string without_times(const std::string &report) {
+    static const std::regex kTime(R"(\[ *[0-9]+\.[0-9]{3} ms\])");
+    return std::regex_replace(report, kTime, "[time]");
+}
+
 // ---- Every failure in the terminal --------------------------------------------------
 
 const std::string kLong = "a message longer than the suite line's eighty characters, which qk_exec "
@@ -437,7 +443,10 @@ TEST(Main, VerboseShowsEveryFailureWithItsPlace) {
                                  "    [FAIL] long_message -> test_main.cpp:" +
                                  std::to_string(kLongLine) + ": " + kLong + "\n";
     EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
-    EXPECT_EQ(run_main(failing, {"--no-color", "--verbose"}).out, o.out);
+    // Each test's time follows, and varies from run to run.
+    EXPECT_EQ(without_times(run_main(failing, {"--no-color", "--verbose"}).out),
+              without_times(o.out));
+    EXPECT_NE(o.out.find("\n    [  "), std::string::npos) << o.out;
 }
 
 TEST(Main, FailuresPastTheBoundAreCounted) {
