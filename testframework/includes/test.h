@@ -403,6 +403,27 @@ void test_skip_at(t_test *test, const char *file, int line, const char *reason);
 void test_expect_exit(t_test *test, int status);
 #define QK_EXPECT_EXIT(status) test_expect_exit(test, (status))
 
+/* From here on what the test writes to standard error is captured (it no
+ * longer reaches the terminal), and when the test ends the capture must
+ * match `pattern`, a POSIX extended regular expression (regcomp with
+ * REG_EXTENDED) searched anywhere in it, as grep -E does. With
+ * QK_EXPECT_SIGNAL or QK_EXPECT_EXIT it makes a death test that checks the
+ * message: QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+");
+ * The check is made by the runner after the test's end, however it ended; a
+ * test that fails has its capture copied to standard error. Not in
+ * --debug's in-process run (the test fails there). */
+void test_expect_stderr_at(t_test *test, const char *file, int line, const char *pattern);
+#define QK_EXPECT_STDERR(pattern) test_expect_stderr_at(test, __FILE__, __LINE__, (pattern))
+
+/* What the test reads from standard input from here on: the n bytes at
+ * `data`, then end of file (n == (size_t)-1: the C string at `data`).
+ * Without it standard input is /dev/null. QK_STDIN(text) gives a C string,
+ * QK_STDIN_BYTES(data, n) any bytes. Not in --debug's in-process run. */
+void test_set_stdin_at(t_test *test, const char *file, int line, const char *data, size_t n);
+#define QK_STDIN(text) test_set_stdin_at(test, __FILE__, __LINE__, (text), (size_t)-1)
+#define QK_STDIN_BYTES(data, n)                                                        \
+    test_set_stdin_at(test, __FILE__, __LINE__, (const char *)(data), (n))
+
 /* From here on the test passes exactly when it ends by signal `signum`. */
 #define QK_EXPECT_SIGNAL(signum)                                                       \
     test_assert_prep(test, "ends by signal " #signum, NULL, (signum))

@@ -306,7 +306,8 @@ void end_test(t_test *test) {
     _exit(0);
 }
 
-void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const ChildSetup &setup) {
+void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t parent,
+               const ChildSetup &setup) {
     // Through sys(): one code page for every call.
     sys(SYS_setpgid, 0, 0);
     sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
@@ -340,6 +341,7 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     run.channel = channel;
     run.main_pid = static_cast<pid_t>(sys(SYS_getpid));
     run.out_fd = out_fd;
+    run.err_fd = err_fd;
     run.output_limit = setup.output_limit;
     record.run = &run;
     if (record.setup != nullptr) record.setup(&record);

@@ -241,6 +241,7 @@ void run_in_process(t_test *test) {
     RunContext run{};
     run.in_process = 1;
     run.out_fd = -1;
+    run.err_fd = -1;
     test->run = &run;
     std::fflush(nullptr);
     if (setjmp(run.jump) == 0) {

@@ -89,6 +89,12 @@ struct Channel {
     // The first failure's detail, written with its texts (before `ready`).
     int32_t has_detail;
     char detail[kDetailMax];
+    // QK_EXPECT_STDERR: the test's standard error goes to the slot's capture
+    // file from then on, and must match this pattern when the test ends.
+    int32_t err_wanted;
+    int32_t err_line; // where QK_EXPECT_STDERR was, the failure's place
+    char err_file[kFileMax];
+    char err_pattern[kTextMax + 1];
 };
 
 // The child's view of its run; lives on the child's stack.
@@ -96,6 +102,7 @@ struct RunContext {
     Channel *channel; // null when the test runs in the runner's process
     pid_t main_pid;   // the test's own process (not one it forked)
     int out_fd;       // the captured standard output, -1 when none
+    int err_fd;       // where standard error goes on QK_EXPECT_STDERR, -1 when nowhere
     int setup_done;
     int in_teardown;
     int in_process;
@@ -153,8 +160,13 @@ struct ChildSetup {
     size_t output_limit;               // Options::output_limit
     unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
 };
-[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
+[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t parent,
                             const ChildSetup &setup);
+// After the verdict: a test that asked for QK_EXPECT_STDERR and passed
+// fails when what it wrote to standard error (the capture in `err_fd`) does
+// not match its pattern; a failed test's capture is copied to this
+// process's standard error, where it would have gone.
+void judge_stderr(t_test *test, const Channel *channel, int err_fd);
 
 // Runner side.
 struct Options {
@@ -216,6 +228,7 @@ class Runner {
     ChildSetup child_{};
     Channel **channels_ = nullptr; // per slot, reused from test to test
     int *out_fds_ = nullptr;       // per slot
+    int *err_fds_ = nullptr;       // per slot: standard error's capture, for QK_EXPECT_STDERR
     size_t slot_count_ = 0;
     int signal_fd_ = -1;
     int stopped_by_ = 0;
