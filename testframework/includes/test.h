@@ -172,8 +172,8 @@ extern const t_qk_body *const qk_bodies_end_[] QK_SECTION_BOUND_("__stop_qk_bodi
  * the same way; QK_CHECKPOINT() marks one between checks. The place is kept
  * in the result channel the runner reads after the test's end, so it
  * survives a crash; noting it costs a compare and a store. */
-void test_reach(t_test *test, const char *file, int line);
-#define QK_CHECKPOINT() test_reach(test, __FILE__, __LINE__)
+void qk_checkpoint_at(t_test *test, const char *file, int line);
+#define QK_CHECKPOINT() qk_checkpoint_at(test, __FILE__, __LINE__)
 
 /* Ends the test as failed when `cond` is false, with its text as the reason
  * (as written: QK_ASSERT(p != NULL) reads "t.c:42: p != NULL": every failure
@@ -190,7 +190,7 @@ void test_reach(t_test *test, const char *file, int line);
         if (!(cond))                                                                   \
             test_fail_at(test, __FILE__, __LINE__, (fatal));                           \
         else                                                                           \
-            test_reach(test, __FILE__, __LINE__);                                      \
+            qk_checkpoint_at(test, __FILE__, __LINE__);                                      \
     } while (0)
 /* Fails the test unconditionally with `message`, at this place. */
 #define QK_FAIL(message)                                                               \
@@ -332,7 +332,7 @@ void qk_fail_printf(t_test *test, const char *file, int line, int fatal, const c
         if (!(cond))                                                                   \
             qk_fail_printf(test, __FILE__, __LINE__, (fatal), (text), __VA_ARGS__);    \
         else                                                                           \
-            test_reach(test, __FILE__, __LINE__);                                      \
+            qk_checkpoint_at(test, __FILE__, __LINE__);                                      \
     } while (0)
 #define QK_FAILF(...)                                                                  \
     do {                                                                               \
@@ -412,17 +412,17 @@ void test_expect_exit(t_test *test, int status);
  * The check is made by the runner after the test's end, however it ended; a
  * test that fails has its capture copied to standard error. Not in
  * --debug's in-process run (the test fails there). */
-void test_expect_stderr_at(t_test *test, const char *file, int line, const char *pattern);
-#define QK_EXPECT_STDERR(pattern) test_expect_stderr_at(test, __FILE__, __LINE__, (pattern))
+void qk_expect_stderr_at(t_test *test, const char *file, int line, const char *pattern);
+#define QK_EXPECT_STDERR(pattern) qk_expect_stderr_at(test, __FILE__, __LINE__, (pattern))
 
 /* What the test reads from standard input from here on: the n bytes at
  * `data`, then end of file (n == (size_t)-1: the C string at `data`).
  * Without it standard input is /dev/null. QK_STDIN(text) gives a C string,
  * QK_STDIN_BYTES(data, n) any bytes. Not in --debug's in-process run. */
-void test_set_stdin_at(t_test *test, const char *file, int line, const char *data, size_t n);
-#define QK_STDIN(text) test_set_stdin_at(test, __FILE__, __LINE__, (text), (size_t)-1)
+void qk_set_stdin_at(t_test *test, const char *file, int line, const char *data, size_t n);
+#define QK_STDIN(text) qk_set_stdin_at(test, __FILE__, __LINE__, (text), (size_t)-1)
 #define QK_STDIN_BYTES(data, n)                                                        \
-    test_set_stdin_at(test, __FILE__, __LINE__, (const char *)(data), (n))
+    qk_set_stdin_at(test, __FILE__, __LINE__, (const char *)(data), (n))
 
 /* From here on the test passes exactly when it ends by signal `signum`. */
 #define QK_EXPECT_SIGNAL(signum)                                                       \

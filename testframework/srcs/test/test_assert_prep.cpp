@@ -1,10 +1,10 @@
-// test_assert_prep, test_reach, test_fail and test_fail_at: what an
+// test_assert_prep, qk_checkpoint_at, test_fail and test_fail_at: what an
 // assertion does inside a test body.
 //
 // test_assert_prep keeps the caller's pointers (no copy) and, while the
 // runner runs the test, copies the texts into the result channel, so that
 // the last prepared assertion is known even if the body then crashes.
-// test_reach notes the place of a check that passed (or a checkpoint) in the
+// qk_checkpoint_at notes the place of a check that passed (or a checkpoint) in the
 // channel the same way: a crash then names the last place the test reached.
 // A failure's texts are copied into the channel when it happens; the first
 // failure of a test is final. A fatal failure ends the test's process with
@@ -24,7 +24,7 @@ void test_assert_prep(t_test *test, const char *cond, const char *msg, int expec
     if (run != nullptr) qk::channel_prep(run->channel, test);
 }
 
-void test_reach(t_test *test, const char *file, int line) {
+void qk_checkpoint_at(t_test *test, const char *file, int line) {
     if (test == nullptr) return;
     qk::RunContext *run = qk::context(test);
     if (run != nullptr) qk::channel_reach(run->channel, file, line);

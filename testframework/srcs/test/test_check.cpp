@@ -117,7 +117,7 @@ void fail(t_test *test, const char *file, int line, int fatal, const char *cond,
 
 void pass(t_test *test, const char *file, int line, const char *cond) {
     test_assert_prep(test, cond, nullptr, test->expected_signum);
-    test_reach(test, file, line);
+    qk_checkpoint_at(test, file, line);
 }
 
 // True when `text` is how the value itself reads, so that it need not be

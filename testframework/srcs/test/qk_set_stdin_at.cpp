@@ -1,4 +1,4 @@
-// test_set_stdin_at: what the test reads from standard input.
+// qk_set_stdin_at: what the test reads from standard input.
 //
 // The bytes go into a memory file of the test's own process, which becomes
 // its descriptor 0 at its start; a reader sees them, then end of file. In
@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-extern "C" void test_set_stdin_at(t_test *test, const char *file, int line, const char *data,
+extern "C" void qk_set_stdin_at(t_test *test, const char *file, int line, const char *data,
                                   size_t n) {
     if (test == nullptr) return;
     qk::RunContext *run = qk::context(test);

@@ -1,4 +1,4 @@
-// test_expect_stderr_at: a test that checks what it writes to standard error,
+// qk_expect_stderr_at: a test that checks what it writes to standard error,
 // for expected aborts, exits and signals as much as for a body that returns.
 //
 // In the test's process the call sends standard error to the slot's capture
@@ -42,7 +42,7 @@ void write_all(int fd, const char *bytes, size_t n) {
 
 } // namespace
 
-extern "C" void test_expect_stderr_at(t_test *test, const char *file, int line,
+extern "C" void qk_expect_stderr_at(t_test *test, const char *file, int line,
                                       const char *pattern) {
     if (test == nullptr) return;
     qk::RunContext *run = qk::context(test);
