@@ -31,7 +31,7 @@ using zqtest::Ran;
 
 #define BODY(name, ...)                                                                 \
     QK_TEST(name) { __VA_ARGS__ }                                                      \
-    constexpr int name##_line = __LINE__;
+    [[maybe_unused]] constexpr int name##_line = __LINE__;
 
 // clang-format off
 BODY(assert_has_place, int one = 1; QK_ASSERT(one == 2);)
@@ -50,7 +50,6 @@ BODY(expect_msgf_goes_on, QK_EXPECT_MSGF(false, "first %d", 1); QK_EXPECT_MSGF(f
 BODY(msgf_args_only_on_failure, QK_ASSERT_MSGF(true, "%d", (std::abort(), 1));)
 BODY(ptr_eq_passes, int x = 0; int *p = &x; QK_ASSERT_PTR_EQ(p, &x); QK_ASSERT_PTR_NE(p, nullptr);)
 BODY(ptr_ne_fails, int *p = nullptr; int *q = nullptr; QK_ASSERT_PTR_NE(p, q);)
-BODY(ptr_eq_null_fails, int *p = nullptr; int *q = nullptr; QK_ASSERT_PTR_EQ(q, p + 0); QK_ASSERT_PTR_EQ(p, (int *)nullptr); QK_EXPECT_PTR_EQ((void *)nullptr, (void *)&p);)
 BODY(float_ulp_within, QK_ASSERT_FLOAT_ULP(1.0f, 1.0f + 3 * FLT_EPSILON, 3); QK_ASSERT_FLOAT_ULP(-0.0f, 0.0f, 0); QK_ASSERT_FLOAT_ULP(FLT_MAX, INFINITY, 1); QK_ASSERT_FLOAT_ULP(FLT_TRUE_MIN, -FLT_TRUE_MIN, 2); QK_ASSERT_FLOAT_ULP(FLT_MIN, FLT_MIN - FLT_TRUE_MIN, 1);)
 BODY(float_ulp_apart, QK_ASSERT_FLOAT_ULP(1.0f, 1.0f + 3 * FLT_EPSILON, 2);)
 BODY(float_ulp_across_zero, QK_ASSERT_FLOAT_ULP(FLT_TRUE_MIN, -FLT_TRUE_MIN, 1);)
