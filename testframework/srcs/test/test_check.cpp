@@ -3,7 +3,12 @@
 // "t.c:42: len == 3: got 4", short enough for the report's 80 characters
 // when the values are; the whole text (up to 1 KiB) goes to --tap and
 // --junit. Strings, memory blocks and captured output show a short view
-// around the first difference.
+// around the first difference; texts of several lines add a unified line
+// diff, and memory blocks a hex dump of the rows that differ, as the
+// failure's detail (up to 4 KiB). Integer arrays name the index of the first
+// difference; ULP checks of float and long double count places from the
+// type's own limits. Texts are made with vsnprintf in the test's process;
+// the diff's tables are allocated on a failure only, never on a pass.
 //
 // A passing check formats nothing. The texts of a failure are copied when it
 // is recorded, so nothing here outlives the call.
