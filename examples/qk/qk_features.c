@@ -12,6 +12,7 @@
  */
 #define _POSIX_C_SOURCE 200809L
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -120,6 +121,40 @@ static void table(t_suite *suite, void *user)
 
 /* ---- Registration: the function's name is the test's -------------------- */
 
+/* ---- Places, messages with arguments, more checks --------------------- */
+
+static QK_TEST(more_checks)
+{
+    int n = 3;
+    short got[] = {1, 2, 3}, want[] = {1, 2, 3};
+    unsigned char bytes[] = {0, 255};
+    char line[16] = {0};
+
+    QK_ASSERT_MSGF(n == 3, "n is %d", n);
+    QK_EXPECT_MSGF(n > 0, "n is %d", n);
+    QK_EXPECT(n != 0);
+    QK_CHECKPOINT(); /* a crash from here on is reported "after" this line */
+    QK_ASSERT_PTR_EQ(&got[0], got);
+    QK_ASSERT_PTR_NE(got, want);
+    QK_ASSERT_FLOAT_ULP(0.1f + 0.2f, 0.3f, 1);
+    QK_ASSERT_LDOUBLE_ULP(1.0L / 3, 1 / 3.0L, 0);
+    QK_ASSERT_INT_ARRAY_EQ(got, want, 3);
+    QK_ASSERT_UINT_ARRAY_EQ(bytes, bytes, 2);
+    QK_ASSERT_STR_EQ("one\ntwo\n", "one\ntwo\n");
+    QK_STDIN("typed\n");
+    QK_ASSERT(fgets(line, sizeof line, stdin) != NULL);
+    QK_ASSERT_STR_EQ(line, "typed\n");
+}
+
+/* A death test that checks the message: an abort, and what it printed. */
+static QK_TEST(aborts_with_a_message)
+{
+    QK_EXPECT_SIGNAL(SIGABRT);
+    QK_EXPECT_STDERR("^fatal: size [0-9]+ is too large$");
+    fprintf(stderr, "fatal: size %d is too large", 4096);
+    abort();
+}
+
 static void values(t_suite *suite)
 {
     QK_REGISTER(suite, integers);
@@ -127,6 +162,8 @@ static void values(t_suite *suite)
     QK_REGISTER(suite, pointers_and_floats);
     QK_REGISTER(suite, non_fatal_checks);
     QK_REGISTER(suite, printed_output);
+    QK_REGISTER(suite, more_checks);
+    QK_REGISTER(suite, aborts_with_a_message);
 }
 
 static void files(t_suite *suite)

@@ -70,7 +70,8 @@ int qk_exec(t_qk *qk);
  *
  * --list, --filter GLOB (several; "-GLOB" excludes), -j N, --timeout MS,
  * --tap FILE, --junit FILE, --color=WHEN, --no-color, -v, --help (each
- * option with a value also as --option=VALUE). QK_TIMEOUT_MULTIPLIER scales
+ * option with a value also as --option=VALUE). -v also shows each test's
+ * time; --durations N lists the N slowest tests after the report. QK_TIMEOUT_MULTIPLIER scales
  * every time limit; NO_COLOR (set and not empty) means no colour unless
  * --color=always. The result is 0 when every test passed, 1 when one failed,
  * 2 for a usage error (with a message on standard error: also a --filter

@@ -75,6 +75,8 @@ struct s_test {
 
     /* Kept by the runner. */
     int skipped;                  /* 1: skipped (QK_SKIP, or disabled); `msg` is the reason */
+    const char *fail_detail;      /* the first failure's lines of detail (a diff, a hex dump),
+                                     or null; owned with `report` */
 };
 
 /* A new test with a copy of `name` and the body `fn`, every other field 0 or
@@ -163,21 +165,38 @@ extern const t_qk_body *const qk_bodies_end_[] QK_SECTION_BOUND_("__stop_qk_bodi
     void fname(t_test *test QK_MAYBE_UNUSED)
 #endif
 
+/* Notes that the body reached this place (the file and line of the call):
+ * a test that then crashes, hangs or exits early is reported with the last
+ * place it reached, "killed by SIGSEGV after t.c:40", and that place is the
+ * failure's place in every report. Every check that passes notes its place
+ * the same way; QK_CHECKPOINT() marks one between checks. The place is kept
+ * in the result channel the runner reads after the test's end, so it
+ * survives a crash; noting it costs a compare and a store. */
+void qk_checkpoint_at(t_test *test, const char *file, int line);
+#define QK_CHECKPOINT() qk_checkpoint_at(test, __FILE__, __LINE__)
+
 /* Ends the test as failed when `cond` is false, with its text as the reason
- * (as written: QK_ASSERT(p != NULL) reads "p != NULL"). */
-#define QK_ASSERT(cond) QK_ASSERT_TEXT_(cond, #cond, NULL)
+ * (as written: QK_ASSERT(p != NULL) reads "t.c:42: p != NULL": every failure
+ * starts with its file and line). */
+#define QK_ASSERT(cond) QK_ASSERT_TEXT_(1, cond, #cond, NULL)
 /* The same with a message, shown in preference to the condition. */
-#define QK_ASSERT_MSG(cond, message) QK_ASSERT_TEXT_(cond, #cond, message)
-#define QK_ASSERT_TEXT_(cond, text, message)                                           \
+#define QK_ASSERT_MSG(cond, message) QK_ASSERT_TEXT_(1, cond, #cond, message)
+/* As QK_ASSERT and QK_ASSERT_MSG, but the body goes on after a failure. */
+#define QK_EXPECT(cond) QK_ASSERT_TEXT_(0, cond, #cond, NULL)
+#define QK_EXPECT_MSG(cond, message) QK_ASSERT_TEXT_(0, cond, #cond, message)
+#define QK_ASSERT_TEXT_(fatal, cond, text, message)                                    \
     do {                                                                               \
         test_assert_prep(test, (text), (message), test->expected_signum);              \
-        if (!(cond)) test_fail(test);                                                  \
+        if (!(cond))                                                                   \
+            test_fail_at(test, __FILE__, __LINE__, (fatal));                           \
+        else                                                                           \
+            qk_checkpoint_at(test, __FILE__, __LINE__);                                      \
     } while (0)
-/* Fails the test unconditionally with `message`. */
+/* Fails the test unconditionally with `message`, at this place. */
 #define QK_FAIL(message)                                                               \
     do {                                                                               \
         test_assert_prep(test, NULL, (message), test->expected_signum);                \
-        test_fail(test);                                                               \
+        test_fail_at(test, __FILE__, __LINE__, 1);                                     \
     } while (0)
 /* Assertions that show values and place. On a failure the text reads
  * "file.c:42: len == 3: got 4": the file, the line, the condition as
@@ -294,6 +313,77 @@ void qk_check_double_ulp(t_test *test, const char *file, int line, int fatal, co
     qk_check_output(test, __FILE__, __LINE__, 0, "output contains " #text, QK_OUTPUT_CONTAINS, \
                     (text))
 
+/* Messages with arguments, as printf formats (formatted with vsnprintf in
+ * the test's process, only when the check fails, so the arguments are
+ * evaluated only then): QK_ASSERT_MSGF(n > 0, "n is %d after %s", n, step).
+ * QK_FAILF fails unconditionally. The fixed-string forms above are
+ * unchanged: their message is never read as a format. */
+void qk_fail_printf(t_test *test, const char *file, int line, int fatal, const char *cond,
+                    const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 6, 7)))
+#endif
+    ;
+#define QK_ASSERT_MSGF(cond, ...) QK_CHECK_MSGF_(1, cond, #cond, __VA_ARGS__)
+#define QK_EXPECT_MSGF(cond, ...) QK_CHECK_MSGF_(0, cond, #cond, __VA_ARGS__)
+#define QK_CHECK_MSGF_(fatal, cond, text, ...)                                         \
+    do {                                                                               \
+        test_assert_prep(test, (text), NULL, test->expected_signum);                   \
+        if (!(cond))                                                                   \
+            qk_fail_printf(test, __FILE__, __LINE__, (fatal), (text), __VA_ARGS__);    \
+        else                                                                           \
+            qk_checkpoint_at(test, __FILE__, __LINE__);                                      \
+    } while (0)
+#define QK_FAILF(...)                                                                  \
+    do {                                                                               \
+        test_assert_prep(test, NULL, NULL, test->expected_signum);                     \
+        qk_fail_printf(test, __FILE__, __LINE__, 1, NULL, __VA_ARGS__);                \
+    } while (0)
+
+/* Pointer comparisons, showing both addresses: "p == q: got 0x10, expected
+ * 0x20". (NULL and NOT_NULL are above.) */
+void qk_check_ptr(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const void *a, const void *b);
+#define QK_ASSERT_PTR_EQ(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 1, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_ASSERT_PTR_NE(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 1, #a " != " #b, QK_OP_NE, (a), (b))
+#define QK_EXPECT_PTR_EQ(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 0, #a " == " #b, QK_OP_EQ, (a), (b))
+#define QK_EXPECT_PTR_NE(a, b)                                                         \
+    qk_check_ptr(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b))
+
+/* As QK_ASSERT_DOUBLE_ULP, for float and for long double (whatever its
+ * format: the distance is counted from the type's own <float.h> limits). */
+void qk_check_float_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                        float a, float b, long long ulps);
+void qk_check_ldouble_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                          long double a, long double b, long long ulps);
+#define QK_ASSERT_FLOAT_ULP(a, b, ulps)                                                \
+    qk_check_float_ulp(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (ulps))
+#define QK_EXPECT_FLOAT_ULP(a, b, ulps)                                                \
+    qk_check_float_ulp(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (ulps))
+#define QK_ASSERT_LDOUBLE_ULP(a, b, ulps)                                              \
+    qk_check_ldouble_ulp(test, __FILE__, __LINE__, 1, #a " ~ " #b, (a), (b), (ulps))
+#define QK_EXPECT_LDOUBLE_ULP(a, b, ulps)                                              \
+    qk_check_ldouble_ulp(test, __FILE__, __LINE__, 0, #a " ~ " #b, (a), (b), (ulps))
+
+/* Arrays of n integers, element by element: a failure names the index of the
+ * first difference and both values, "a == b: differ at index 3 of 5: got 7,
+ * expected 8". INT_ARRAY reads the elements as signed integers, UINT_ARRAY
+ * as unsigned; the element width is the arrays' own (sizeof *(a), 1 to 8
+ * bytes), and arrays of different widths fail. */
+void qk_check_int_array(t_test *test, const char *file, int line, int fatal, const char *cond,
+                        int is_signed, const void *a, size_t a_size, const void *b, size_t b_size,
+                        size_t n);
+#define QK_CHECK_ARRAY_(fatal, is_signed, a, b, n)                                     \
+    qk_check_int_array(test, __FILE__, __LINE__, fatal, #a " == " #b, is_signed, (a),  \
+                       sizeof *(a), (b), sizeof *(b), (n))
+#define QK_ASSERT_INT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(1, 1, a, b, n)
+#define QK_EXPECT_INT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(0, 1, a, b, n)
+#define QK_ASSERT_UINT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(1, 0, a, b, n)
+#define QK_EXPECT_UINT_ARRAY_EQ(a, b, n) QK_CHECK_ARRAY_(0, 0, a, b, n)
+
 /* Fails the test here, with the place: QK_FAIL_HERE("unreachable"). */
 #define QK_FAIL_HERE(message)                                                          \
     do {                                                                               \
@@ -312,6 +402,27 @@ void test_skip_at(t_test *test, const char *file, int line, const char *reason);
  * signal fail it. An expected signal set later replaces it, and back. */
 void test_expect_exit(t_test *test, int status);
 #define QK_EXPECT_EXIT(status) test_expect_exit(test, (status))
+
+/* From here on what the test writes to standard error is captured (it no
+ * longer reaches the terminal), and when the test ends the capture must
+ * match `pattern`, a POSIX extended regular expression (regcomp with
+ * REG_EXTENDED) searched anywhere in it, as grep -E does. With
+ * QK_EXPECT_SIGNAL or QK_EXPECT_EXIT it makes a death test that checks the
+ * message: QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+");
+ * The check is made by the runner after the test's end, however it ended; a
+ * test that fails has its capture copied to standard error. Not in
+ * --debug's in-process run (the test fails there). */
+void qk_expect_stderr_at(t_test *test, const char *file, int line, const char *pattern);
+#define QK_EXPECT_STDERR(pattern) qk_expect_stderr_at(test, __FILE__, __LINE__, (pattern))
+
+/* What the test reads from standard input from here on: the n bytes at
+ * `data`, then end of file (n == (size_t)-1: the C string at `data`).
+ * Without it standard input is /dev/null. QK_STDIN(text) gives a C string,
+ * QK_STDIN_BYTES(data, n) any bytes. Not in --debug's in-process run. */
+void qk_set_stdin_at(t_test *test, const char *file, int line, const char *data, size_t n);
+#define QK_STDIN(text) qk_set_stdin_at(test, __FILE__, __LINE__, (text), (size_t)-1)
+#define QK_STDIN_BYTES(data, n)                                                        \
+    qk_set_stdin_at(test, __FILE__, __LINE__, (const char *)(data), (n))
 
 /* From here on the test passes exactly when it ends by signal `signum`. */
 #define QK_EXPECT_SIGNAL(signum)                                                       \

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace qk {
 
@@ -72,6 +73,20 @@ inline const char *failure_text(const t_test *test) {
     if (test->msg != nullptr) return test->msg;
     if (test->last_assert_cond != nullptr) return test->last_assert_cond;
     return "(no message)";
+}
+
+// "t.c:42: " for a failure with a place whose text does not start with it
+// already (the value-showing checks write it into their text), else "": what
+// the console report puts before failure_text. Written into `spare`.
+inline const char *failure_place(const t_test *test, char (&spare)[64]) {
+    spare[0] = '\0';
+    if (test->fail_file == nullptr || test->fail_line <= 0) return spare;
+    const char *slash = std::strrchr(test->fail_file, '/');
+    const char *base = slash != nullptr ? slash + 1 : test->fail_file;
+    int n = std::snprintf(spare, sizeof spare, "%s:%d: ", base, test->fail_line);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof spare) return spare[0] = '\0', spare;
+    if (std::strncmp(failure_text(test), spare, static_cast<size_t>(n)) == 0) spare[0] = '\0';
+    return spare;
 }
 
 // "SIGSEGV", or "signal 42" (written into spare) for one without a name here.

@@ -357,6 +357,12 @@ TEST(Main, UsageErrorsExitWithTwo) {
     EXPECT_NE(help.out.find("--junit FILE"), std::string::npos);
 }
 
+// The report with each "[   0.352 ms]" as "[time]".
+std::string without_times(const std::string &report) {
+    static const std::regex kTime(R"(\[ *[0-9]+\.[0-9]{3} ms\])");
+    return std::regex_replace(report, kTime, "[time]");
+}
+
 // ---- Every failure in the terminal --------------------------------------------------
 
 const std::string kLong = "a message longer than the suite line's eighty characters, which qk_exec "
@@ -367,6 +373,7 @@ QK_TEST(three_expects) {
     QK_EXPECT_STR_EQ("a", "b");
     QK_EXPECT_NEAR(1.0, 2.0, 0.5);
 }
+constexpr int kLongLine = __LINE__ + 2;
 QK_TEST(long_message) {
     QK_FAIL(kLong.c_str());
 }
@@ -400,8 +407,8 @@ TEST(Main, EveryFailedTestFollowsItsSuitesLineWithItsWholeText) {
                                  "    [FAIL] three_expects -> test_main.cpp:" +
                                  three +
                                  ": 1 == 2: got 1\n"
-                                 "    [FAIL] long_message -> " +
-                                 kLong +
+                                 "    [FAIL] long_message -> test_main.cpp:" +
+                                 std::to_string(kLongLine) + ": " + kLong +
                                  "\n"
                                  "    [SEGV] segv -> killed by SIGSEGV\n"
                                  "    [TIME] hangs -> timed out after 50 ms\n"
@@ -433,10 +440,13 @@ TEST(Main, VerboseShowsEveryFailureWithItsPlace) {
                                  "        test_main.cpp:" +
                                  std::to_string(kThreeLine + 2) +
                                  ": 1.0 ~ 2.0: got 1, expected 2 within 0.5 (off by 1)\n"
-                                 "    [FAIL] long_message -> " +
-                                 kLong + "\n";
+                                 "    [FAIL] long_message -> test_main.cpp:" +
+                                 std::to_string(kLongLine) + ": " + kLong + "\n";
     EXPECT_NE(o.out.find(expected), std::string::npos) << o.out;
-    EXPECT_EQ(run_main(failing, {"--no-color", "--verbose"}).out, o.out);
+    // Each test's time follows, and varies from run to run.
+    EXPECT_EQ(without_times(run_main(failing, {"--no-color", "--verbose"}).out),
+              without_times(o.out));
+    EXPECT_NE(o.out.find("\n    [  "), std::string::npos) << o.out;
 }
 
 TEST(Main, FailuresPastTheBoundAreCounted) {

@@ -47,9 +47,14 @@ QK_TEST(expects_abort) {
 }
 QK_TEST(expects_abort_in_vain) { QK_EXPECT_SIGNAL(SIGABRT); }
 QK_TEST(exits_early) { std::exit(0); }
+// A failure's place comes before its text, outside the 80 characters.
+constexpr int kLine80 = __LINE__ + 1;
 QK_TEST(message_of_80) { QK_ASSERT_MSG(false, kMsg80); }
 QK_TEST(message_of_81) { QK_ASSERT_MSG(false, kMsg81); }
+const std::string kAt80 = "test_report.cpp:" + std::to_string(kLine80) + ": ";
+const std::string kAt81 = "test_report.cpp:" + std::to_string(kLine80 + 1) + ": ";
 QK_TEST(other_failure) { QK_ASSERT_MSG(false, "not shown: only the first failure is"); }
+constexpr int kBadSumLine = __LINE__ + 3;
 QK_TEST(bad_sum) {
     int one = 1;
     QK_ASSERT(one + one == 3);
@@ -120,11 +125,12 @@ TEST(Report, GoldenRunWithEveryKindOfEnd) {
         Y ">>>> " Z "signals_and_timeouts22.spec.c " R "[FAIL]" Z " " R "T" Z G "." Z R "F" Z R "F" Z
         R " [TIME] sleeps_forever -> timed out after 100 ms" Z "\n"
         Y ">>>> " Z "a_suite_name_of_exactly_forty " R "[FAIL]" Z " " R "F" Z
-        R " [FAIL] message_of_80 -> " + std::string(kMsg80) + Z "\n"
+        R " [FAIL] message_of_80 -> " + kAt80 + std::string(kMsg80) + Z "\n"
         Y ">>>> " Z "msg81.spec.c ---------------- " R "[FAIL]" Z " " R "F" Z R "F" Z
-        R " [FAIL] message_of_81 -> " + std::string(kMsg80) + "..." Z "\n"
+        R " [FAIL] message_of_81 -> " + kAt81 + std::string(kMsg80) + "..." Z "\n"
         Y ">>>> " Z "conditions.spec.c ----------- " R "[FAIL]" Z " " G "." Z R "F" Z
-        R " [FAIL] bad_sum -> one + one == 3" Z "\n"
+        R " [FAIL] bad_sum -> test_report.cpp:" + std::to_string(kBadSumLine) +
+        ": one + one == 3" Z "\n"
         Y ">>>> " Z "no_message.spec.c ----------- " R "[FAIL]" Z " " R "F" Z
         R " [FAIL] silent_failure -> (no message)" Z "\n"
         Y ">>>> " Z "empty.spec.c ---------------- [????] \n"
@@ -260,6 +266,7 @@ TEST(Report, MarksFollowTheFailureTable) {
     }
 }
 
+constexpr int kSeeBelowLine = __LINE__ + 3;
 QK_TEST(prints_then_fails) {
     std::printf("line one\nline two");
     QK_ASSERT_MSG(false, "see below");
@@ -276,7 +283,8 @@ TEST(Report, DebugShowsAFailedTestsOutputAfterTheSuiteLine) {
     std::string out = run(qk).out;
     const std::string expected =
         Y ">>>> " Z "debug.spec.c ---------------- " R "[FAIL]" Z " " R "F" Z R "F" Z G "." Z
-        R " [FAIL] quiet_failure -> see below" Z "\n"
+        R " [FAIL] quiet_failure -> test_report.cpp:" + std::to_string(kSeeBelowLine) +
+        ": see below" Z "\n"
         "---- standard output of shown ----\nline one\nline two\n---- end of shown ----\n"
         "[ ";
     EXPECT_NE(out.find(expected), std::string::npos) << out;

@@ -162,7 +162,7 @@ const Case kCases[] = {
     {"underscore_exits_early", underscore_exits_early, {}, 1, 0, nullptr,
      "exited with status 0 before the end of the test"},
     {"crashes_after_assertions", crashes_after_assertions, {}, 1, SIGSEGV, "*p == 0",
-     "killed by SIGSEGV; last assertion: not failed yet"},
+     "killed by SIGSEGV (after this point); last assertion: not failed yet"},
     {"fails_silently", fails_silently, {}, 1, 0, nullptr, nullptr},
     {"marks_itself_failed", marks_itself_failed, {}, 1, 0, nullptr, nullptr},
     {"prints_a_lot", prints_a_lot, {}, 0, 0, nullptr, nullptr},

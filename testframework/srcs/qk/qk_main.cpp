@@ -17,7 +17,9 @@
 //   --color=WHEN      auto (a terminal whose TERM is not dumb, and NO_COLOR
 //                     unset or empty), always, never
 //   --no-color        --color=never
-//   -v, --verbose     every failure of every test, with its place
+//   -v, --verbose     every failure of every test, with its place, and each
+//                     test's time
+//   --durations N     after the report, the N slowest tests with their times
 //   --help            this list
 //
 // The report is qk_exec's, except that each suite's line is followed by its
@@ -66,7 +68,9 @@ constexpr const char *kUsage =
     "  --color=WHEN      colour the report: auto (on a terminal, the default), always\n"
     "                    or never; NO_COLOR set and not empty means never\n"
     "  --no-color        --color=never\n"
-    "  -v, --verbose     every failure of every test, with its place\n"
+    "  -v, --verbose     every failure of every test, with its place, and each\n"
+    "                    test's time\n"
+    "  --durations N     after the report, the N slowest tests and their times\n"
     "  --help            print this help\n"
     "QK_TIMEOUT_MULTIPLIER=X scales every time limit (slow machines).\n"
     "QK_TOTAL_SHARDS=N QK_SHARD_INDEX=I (or GTEST_...) run every Nth test from the Ith.\n"
@@ -194,6 +198,12 @@ int parse(int argc, char **argv, Command *cmd) {
             const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value();
             if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
                 return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
+        } else if (is_option(arg, "--durations", &given)) {
+            const char *n = value();
+            int count = 0;
+            if (!parse_int(n, 1, INT_MAX, &count))
+                return usage_error(program, "--durations needs a number of tests", n);
+            cmd->settings.durations = static_cast<size_t>(count);
         } else if (std::strcmp(arg, "--fail-fast") == 0) {
             cmd->settings.runner.fail_fast = true;
         } else if (std::strcmp(arg, "--debug") == 0) {

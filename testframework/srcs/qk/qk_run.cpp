@@ -31,6 +31,7 @@ void print_suite(t_suite *suite, const qk::Settings &settings) {
     qk::print_suite_line(suite, pal, !settings.each_failure);
     std::printf("\n");
     if (settings.each_failure) qk::print_failures(suite, pal, settings.verbose);
+    if (settings.each_failure && settings.verbose) qk::print_times(suite);
     qk::print_kept_output(suite);
     std::fflush(stdout);
 }
@@ -237,6 +238,7 @@ int run_report(t_qk *qk, const Settings &settings) {
     int stop = settings.runner.jobs > 1 ? run_in_parallel(qk, runner, settings)
                                         : run_serially(qk, runner, settings);
     print_footer(qk, pal, stop, runner.halted());
+    print_slowest(qk, pal, settings.durations);
     if (settings.unregistered > 0)
         std::printf("%s>>>> Warning: %zu test function%s never registered (named on standard "
                     "error).%s\n",

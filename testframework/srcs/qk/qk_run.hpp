@@ -16,7 +16,8 @@ struct Settings {
     // with its whole first failure; `verbose` adds the place and every
     // later failure. Off, the report is qk_exec's.
     bool each_failure = false;
-    bool verbose = false;
+    bool verbose = false;    // also each test's time under its suite's line
+    size_t durations = 0;    // --durations N: the N slowest tests after the footer
     size_t unregistered = 0; // QK_TEST functions never registered: a line after the footer
 };
 
@@ -51,5 +52,10 @@ bool write_junit(t_qk *qk, const char *path, int stopped_by = 0);
 // JSON: the program, the totals, whether a signal interrupted the run, and
 // each suite's tests with their result, type, texts, place and duration.
 bool write_json(t_qk *qk, const char *path, int stopped_by = 0);
+
+// With -v: each test's time under its suite's line, "    [   0.352 ms] name".
+void print_times(t_suite *suite);
+// With --durations N: the `count` slowest tests of the run, slowest first.
+void print_slowest(t_qk *qk, const Palette &pal, size_t count);
 
 } // namespace qk

@@ -2,7 +2,8 @@
 //
 // TAP version 13 (what `prove` reads; TAP 14 consumers accept it): a plan,
 // one "ok"/"not ok" line per test named "suite.test", and for a failure a
-// YAML block with its type, its whole text, its place and its duration.
+// YAML block with its type, its whole text, its place, its detail (a diff, a
+// hex dump) and its duration.
 // JUnit XML: <testsuites> with one <testsuite> per suite and one <testcase>
 // per test (classname = suite), a <failure> with the type, the text and
 // the place; times in seconds. A skipped test (QK_SKIP, or disabled) is
@@ -13,13 +14,14 @@
 // report (control characters as \n or \xHH), then for the format.
 #include "qk/qk_run.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr size_t kEscapedMax = 4 * qk::kTextMax + 16;
+constexpr size_t kEscapedMax = 4 * qk::kDetailMax + 16; // the longest text: a detail
 
 // Seconds with three decimals, whatever the locale.
 void seconds(std::FILE *out, long long us) {
@@ -143,6 +145,23 @@ bool write_tap(t_qk *qk, const char *path, int stopped_by) {
                 put_yaml(out, test->fail_file);
                 std::fprintf(out, "\n    line: %d", test->fail_line);
             }
+            // The detail as one quoted string whose line breaks are YAML's
+            // own "\n" (TAP's YAML subset has no block scalars); each line
+            // escaped as the message is.
+            if (test->fail_detail != nullptr) std::fprintf(out, "\n  detail: \"");
+            for (const char *line = test->fail_detail; line != nullptr && *line != '\0';) {
+                static const char *const kReplace[] = {"\\\"", "\\\\"};
+                const char *end = std::strchr(line, '\n');
+                size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+                char piece[qk::kDetailMax];
+                size_t take = std::min(len, sizeof piece - 1);
+                std::memcpy(piece, line, take);
+                piece[take] = '\0';
+                if (line != test->fail_detail) std::fputs("\\n", out);
+                put(out, piece, "\"\\", kReplace);
+                line = end != nullptr ? end + 1 : line + len;
+            }
+            if (test->fail_detail != nullptr) std::fputc('"', out);
             std::fprintf(out, "\n  duration_ms: %lld.%03lld\n  ...\n", test->duration_us / 1000,
                          test->duration_us % 1000);
         }
@@ -214,6 +233,17 @@ bool write_junit(t_qk *qk, const char *path, int stopped_by) {
                 put_xml(out, test->fail_file);
                 std::fprintf(out, ":%d", test->fail_line);
             }
+            for (const char *line = test->fail_detail; line != nullptr && *line != '\0';) {
+                const char *end = std::strchr(line, '\n');
+                size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+                char piece[qk::kDetailMax];
+                size_t take = std::min(len, sizeof piece - 1);
+                std::memcpy(piece, line, take);
+                piece[take] = '\0';
+                std::fputc('\n', out);
+                put_xml(out, piece);
+                line = end != nullptr ? end + 1 : line + len;
+            }
             std::fprintf(out, "</failure>\n    </testcase>\n");
         }
         std::fprintf(out, "  </testsuite>\n");
@@ -273,6 +303,10 @@ bool write_json(t_qk *qk, const char *path, int stopped_by) {
                     std::fprintf(out, ", \"file\": ");
                     put_json(out, test->fail_file);
                     std::fprintf(out, ", \"line\": %d", test->fail_line);
+                }
+                if (test->fail_detail != nullptr) {
+                    std::fprintf(out, ", \"detail\": ");
+                    put_json(out, test->fail_detail);
                 }
                 if (test->more_failures != nullptr) {
                     std::fprintf(out, ", \"more_failures\": ");

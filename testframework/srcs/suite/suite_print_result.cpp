@@ -1,7 +1,7 @@
 // The suite's report line: the name field of exactly 29 characters, the
-// verdict, one mark per test, and the first failure's type, test name and
-// reason (at most 80 characters of it, then "..."). qk_main's report instead
-// follows the line with every failed test and its whole text.
+// verdict, one mark per test, and the first failure's type, test name,
+// place and reason (at most 80 characters of it, then "..."). qk_main's
+// report instead follows the line with every failed test and its whole text.
 #include "qk_report.hpp"
 
 #include <algorithm>
@@ -54,10 +54,11 @@ void suite_print_first_failure(t_suite *suite, const qk::Palette &pal) {
     if (elem == nullptr) return;
     auto *test = static_cast<t_test *>(elem->data);
     char *type = test_get_failure_type(test);
+    char place[64];
     const char *text = qk::failure_text(test);
     std::printf("%s [%s] ", pal.bold_red, type != nullptr ? type : qk::failure_kind(test).type);
     qk::print_name(stdout, test->name);
-    std::printf(" -> %.*s%s%s", kMaxMsgLength, text,
+    std::printf(" -> %s%.*s%s%s", qk::failure_place(test, place), kMaxMsgLength, text,
                 strnlen(text, kMaxMsgLength + 1) > kMaxMsgLength ? "..." : "", pal.reset);
     std::free(type);
 }
@@ -81,9 +82,24 @@ namespace {
 void print_failure(const t_test *test, const qk::Palette &pal, bool verbose) {
     std::printf("    %s[%s] ", pal.bold_red, qk::failure_kind(test).type);
     qk::print_name(stdout, test->name);
+    char place[64];
     std::printf(" -> ");
+    qk::print_name(stdout, qk::failure_place(test, place));
     qk::print_name(stdout, qk::failure_text(test));
     std::printf("%s\n", pal.reset);
+    // Its detail (a diff, a hex dump), a line each, escaped.
+    for (const char *line = test->fail_detail; line != nullptr && *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+        char piece[4 * 256 + 8];
+        size_t take = std::min(len, sizeof piece / 4 - 1);
+        char raw[256];
+        std::memcpy(raw, line, take);
+        raw[take] = '\0';
+        qk::escape_name(raw, piece, sizeof piece);
+        std::printf("        %s%s\n", piece, take < len ? "..." : "");
+        line = end != nullptr ? end + 1 : line + len;
+    }
     if (!verbose) return;
     if (test->fail_file != nullptr) {
         std::printf("        at ");

@@ -1,9 +1,11 @@
-// test_assert_prep, test_fail and test_fail_at: what an assertion does inside
-// a test body.
+// test_assert_prep, qk_checkpoint_at, test_fail and test_fail_at: what an
+// assertion does inside a test body.
 //
 // test_assert_prep keeps the caller's pointers (no copy) and, while the
 // runner runs the test, copies the texts into the result channel, so that
 // the last prepared assertion is known even if the body then crashes.
+// qk_checkpoint_at notes the place of a check that passed (or a checkpoint) in the
+// channel the same way: a crash then names the last place the test reached.
 // A failure's texts are copied into the channel when it happens; the first
 // failure of a test is final. A fatal failure ends the test's process with
 // _exit after the teardown: nothing unwinds through the body's frames, which
@@ -20,6 +22,12 @@ void test_assert_prep(t_test *test, const char *cond, const char *msg, int expec
     if (expected_signum != 0) test->expects_exit = 0;
     qk::RunContext *run = qk::context(test);
     if (run != nullptr) qk::channel_prep(run->channel, test);
+}
+
+void qk_checkpoint_at(t_test *test, const char *file, int line) {
+    if (test == nullptr) return;
+    qk::RunContext *run = qk::context(test);
+    if (run != nullptr) qk::channel_reach(run->channel, file, line);
 }
 
 void test_fail(t_test *test) {

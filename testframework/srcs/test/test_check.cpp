@@ -3,7 +3,12 @@
 // "t.c:42: len == 3: got 4", short enough for the report's 80 characters
 // when the values are; the whole text (up to 1 KiB) goes to --tap and
 // --junit. Strings, memory blocks and captured output show a short view
-// around the first difference.
+// around the first difference; texts of several lines add a unified line
+// diff, and memory blocks a hex dump of the rows that differ, as the
+// failure's detail (up to 4 KiB). Integer arrays name the index of the first
+// difference; ULP checks of float and long double count places from the
+// type's own limits. Texts are made with vsnprintf in the test's process;
+// the diff's tables are allocated on a failure only, never on a pass.
 //
 // A passing check formats nothing. The texts of a failure are copied when it
 // is recorded, so nothing here outlives the call.
@@ -11,7 +16,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <cmath>
+#include <cfloat>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -48,17 +55,22 @@ template <class T> bool holds(int op, T a, T b) {
     return false;
 }
 
-struct Text {
-    char buf[qk::kTextMax + 1];
+template <size_t Cap> struct BasicText {
+    char buf[Cap];
     size_t len = 0;
 
-    void add(const char *format, ...) __attribute__((format(printf, 2, 3))) {
+    BasicText() { buf[0] = '\0'; }
+    void vadd(const char *format, va_list ap) {
         if (len >= sizeof buf - 1) return;
+        int n = std::vsnprintf(buf + len, sizeof buf - len, format, ap);
+        if (n > 0) len = std::min(len + static_cast<size_t>(n), sizeof buf - 1);
+    }
+
+    void add(const char *format, ...) __attribute__((format(printf, 2, 3))) {
         va_list ap;
         va_start(ap, format);
-        int n = std::vsnprintf(buf + len, sizeof buf - len, format, ap);
+        vadd(format, ap);
         va_end(ap);
-        if (n > 0) len = std::min(len + static_cast<size_t>(n), sizeof buf - 1);
     }
     // Bytes as a C string literal's contents: escapes for quotes, backslashes
     // and anything not printable.
@@ -95,15 +107,22 @@ struct Text {
     }
 };
 
-void fail(t_test *test, const char *file, int line, int fatal, const char *cond, const Text &text) {
+using Text = BasicText<qk::kTextMax + 1>;
+// Lines that explain a failure below its text: a diff, a hex dump.
+using Detail = BasicText<qk::kDetailMax>;
+
+void fail(t_test *test, const char *file, int line, int fatal, const char *cond, const Text &text,
+          const Detail *detail = nullptr) {
     test_assert_prep(test, cond, text.buf, test->expected_signum);
-    test_fail_at(test, file, line, fatal);
+    qk::record_failure(test, file, line, fatal != 0,
+                       detail != nullptr && detail->len > 0 ? detail->buf : nullptr);
     // Non-fatal: the body goes on, and the text in this frame is gone.
     test->msg = nullptr;
 }
 
-void pass(t_test *test, const char *cond) {
+void pass(t_test *test, const char *file, int line, const char *cond) {
     test_assert_prep(test, cond, nullptr, test->expected_signum);
+    qk_checkpoint_at(test, file, line);
 }
 
 // True when `text` is how the value itself reads, so that it need not be
@@ -142,12 +161,268 @@ void describe_difference(Text *text, const char *got, size_t got_n, const char *
     text->window(want, want_n, at);
 }
 
+// ---- Unified line diff ------------------------------------------------------
+
+// A line of a text: its bytes without the line break.
+struct Line {
+    const char *at;
+    size_t len;
+};
+
+constexpr size_t kDiffLines = 256; // past this many lines a side, no diff (its table grows square)
+constexpr size_t kContext = 3;     // unchanged lines shown around a change
+
+// The text's lines into lines[0..max); the count, or max + 1 when there are more.
+size_t split_lines(const char *text, Line *lines, size_t max) {
+    size_t n = 0;
+    const char *p = text;
+    while (*p != '\0') {
+        const char *end = std::strchr(p, '\n');
+        size_t len = end != nullptr ? static_cast<size_t>(end - p) : std::strlen(p);
+        if (n == max) return max + 1;
+        lines[n++] = {p, len};
+        p += len + (end != nullptr ? 1 : 0);
+    }
+    return n;
+}
+
+bool same_line(const Line &a, const Line &b) {
+    return a.len == b.len && std::memcmp(a.at, b.at, a.len) == 0;
+}
+
+// True for a text of several lines: a line break with more after it.
+bool several_lines(const char *text) {
+    const char *brk = std::strchr(text, '\n');
+    return brk != nullptr && brk[1] != '\0';
+}
+
+// "--- expected", "+++ got", then hunks of "@@ -a,n +b,m @@" with the
+// lines of the expected text marked "-", those of the got text "+" and the
+// common ones " ", from a longest common subsequence of lines. Nothing when
+// either text has more than kDiffLines lines or memory runs out.
+void line_diff(Detail *out, const char *got, const char *want) {
+    auto *lines = static_cast<Line *>(std::malloc(2 * (kDiffLines + 1) * sizeof(Line)));
+    if (lines == nullptr) return;
+    Line *a = lines;                  // expected
+    Line *b = lines + kDiffLines + 1; // got
+    size_t m = split_lines(want, a, kDiffLines);
+    size_t n = split_lines(got, b, kDiffLines);
+    // lcs[i * (n + 1) + j]: the longest common subsequence of a[i..m) and b[j..n).
+    auto *lcs = m <= kDiffLines && n <= kDiffLines
+                    ? static_cast<uint16_t *>(std::calloc((m + 1) * (n + 1), sizeof(uint16_t)))
+                    : nullptr;
+    // The edit script: ' ', '-' or '+' and the line's index on its side.
+    struct Op {
+        char kind;
+        size_t ai, bi;
+    };
+    auto *ops = lcs != nullptr ? static_cast<Op *>(std::malloc((m + n + 1) * sizeof(Op))) : nullptr;
+    if (ops == nullptr) {
+        std::free(lcs);
+        std::free(lines);
+        return;
+    }
+    for (size_t i = m; i-- > 0;)
+        for (size_t j = n; j-- > 0;)
+            lcs[i * (n + 1) + j] =
+                same_line(a[i], b[j])
+                    ? static_cast<uint16_t>(lcs[(i + 1) * (n + 1) + j + 1] + 1)
+                    : std::max(lcs[(i + 1) * (n + 1) + j], lcs[i * (n + 1) + j + 1]);
+    size_t count = 0;
+    size_t i = 0, j = 0;
+    while (i < m || j < n) {
+        if (i < m && j < n && same_line(a[i], b[j]))
+            ops[count++] = {' ', i++, j++};
+        else if (j == n || (i < m && lcs[(i + 1) * (n + 1) + j] >= lcs[i * (n + 1) + j + 1]))
+            ops[count++] = {'-', i++, j};
+        else
+            ops[count++] = {'+', i, j++};
+    }
+    out->add("--- expected\n+++ got\n");
+    for (size_t k = 0; k < count;) {
+        if (ops[k].kind == ' ') {
+            ++k;
+            continue;
+        }
+        // A hunk: kContext lines before this change, every change that
+        // follows within 2 * kContext unchanged lines, kContext lines after.
+        size_t from = k > kContext ? k - kContext : 0;
+        size_t last_change = k;
+        for (size_t t = k; t < count && t - last_change <= 2 * kContext; ++t)
+            if (ops[t].kind != ' ') last_change = t;
+        size_t to = std::min(count, last_change + 1 + kContext);
+        size_t a_n = 0, b_n = 0;
+        for (size_t t = from; t < to; ++t) {
+            if (ops[t].kind != '+') ++a_n;
+            if (ops[t].kind != '-') ++b_n;
+        }
+        out->add("@@ -%zu,%zu +%zu,%zu @@\n", ops[from].ai + (a_n > 0 ? 1 : 0), a_n,
+                 ops[from].bi + (b_n > 0 ? 1 : 0), b_n);
+        for (size_t t = from; t < to; ++t) {
+            const Line &line = ops[t].kind == '+' ? b[ops[t].bi] : a[ops[t].ai];
+            out->add("%c%.*s\n", ops[t].kind, static_cast<int>(line.len), line.at);
+        }
+        k = to;
+    }
+    if (out->len > 0 && out->buf[out->len - 1] == '\n') out->buf[--out->len] = '\0';
+    std::free(ops);
+    std::free(lcs);
+    std::free(lines);
+}
+
+// ---- Hex dump -----------------------------------------------------------------
+
+constexpr size_t kDumpRow = 16;
+constexpr size_t kDumpRows = 4; // rows with a difference shown
+
+// Each row of 16 bytes that holds a difference, got over expected, with the
+// differing bytes marked "^^" below:
+//   00000010  got      01 02 03 04 ...
+//             expected 01 02 09 04 ...
+//                            ^^
+void hex_dump(Detail *out, const unsigned char *got, const unsigned char *want, size_t n) {
+    size_t shown = 0;
+    size_t more = 0;
+    for (size_t row = 0; row < n; row += kDumpRow) {
+        size_t end = std::min(n, row + kDumpRow);
+        bool differs = std::memcmp(got + row, want + row, end - row) != 0;
+        if (!differs) continue;
+        if (shown == kDumpRows) {
+            ++more;
+            continue;
+        }
+        ++shown;
+        out->add("%08zx  got     ", row);
+        for (size_t i = row; i < end; ++i)
+            out->add(" %02x", got[i]);
+        out->add("\n          expected");
+        for (size_t i = row; i < end; ++i)
+            out->add(" %02x", want[i]);
+        out->add("\n                  ");
+        size_t last = row;
+        for (size_t i = row; i < end; ++i)
+            if (got[i] != want[i]) last = i;
+        for (size_t i = row; i <= last; ++i)
+            out->add(got[i] != want[i] ? " ^^" : "   ");
+        out->add("\n");
+    }
+    if (more > 0) out->add("(%zu more rows differ)\n", more);
+    if (out->len > 0 && out->buf[out->len - 1] == '\n') out->buf[--out->len] = '\0';
+}
+
+// ---- ULPs of any floating type ---------------------------------------------
+
+// A value's place among its type's values, as (binade, integer significand)
+// from the type's own limits: x = M * 2^(e - digits) with M in
+// [2^(digits-1), 2^digits) for a normal x; subnormals share the lowest
+// binade's spacing, and infinity is the place after the largest finite
+// value. No assumption about the type's bits.
+template <class T> struct Place {
+    long binade;
+    T significand;
+};
+template <class T> Place<T> place_of(T x) {
+    constexpr int digits = std::numeric_limits<T>::digits;
+    constexpr int min_exp = std::numeric_limits<T>::min_exponent;
+    T half = std::ldexp(T(1), digits - 1);
+    if (std::isinf(x)) return {std::numeric_limits<T>::max_exponent + 1L, half};
+    if (x < std::numeric_limits<T>::min())
+        return {min_exp - 1L, x / std::numeric_limits<T>::denorm_min() + half};
+    int e = 0;
+    T f = std::frexp(x, &e);
+    return {static_cast<long>(e), std::ldexp(f, digits)};
+}
+// |a - b| in places of the type (exact while it fits the type's significand,
+// which a distance worth reporting in ULPs does).
+template <class T> T places_apart(T a, T b) {
+    constexpr int digits = std::numeric_limits<T>::digits;
+    T half = std::ldexp(T(1), digits - 1);
+    bool neg_a = std::signbit(a), neg_b = std::signbit(b);
+    Place<T> pa = place_of(std::fabs(a));
+    Place<T> pb = place_of(std::fabs(b));
+    auto from_zero = [&](const Place<T> &p) {
+        return T(p.binade - (std::numeric_limits<T>::min_exponent - 1)) * half +
+               (p.significand - half);
+    };
+    if (neg_a != neg_b) return from_zero(pa) + from_zero(pb);
+    T d = T(pb.binade - pa.binade) * half + (pb.significand - pa.significand);
+    return std::fabs(d);
+}
+
+template <class T>
+void check_ulp(t_test *test, const char *file, int line, int fatal, const char *cond, T a, T b,
+               long long ulps, const char *spec) {
+    if (test == nullptr) return;
+    Text text;
+    text.add("%s:%d: %s: ", base_name(file), line, cond);
+    long double la = a, lb = b;
+    if (ulps < 0) {
+        text.add("a negative number of ULPs (%lld)", ulps);
+        return fail(test, file, line, fatal, cond, text);
+    }
+    if (std::isnan(a) || std::isnan(b)) {
+        text.add("got ");
+        text.add(spec, la);
+        text.add(", expected ");
+        text.add(spec, lb);
+        text.add(": NaN is never near");
+        return fail(test, file, line, fatal, cond, text);
+    }
+    T apart = places_apart(a, b);
+    if (apart <= static_cast<T>(ulps)) return pass(test, file, line, cond);
+    text.add("got ");
+    text.add(spec, la);
+    text.add(", expected ");
+    text.add(spec, lb);
+    text.add(" within %lld ULP%s (%.0Lf apart)", ulps, ulps == 1 ? "" : "s",
+             static_cast<long double>(apart));
+    fail(test, file, line, fatal, cond, text);
+}
+
+// One element of an integer array, widened.
+bool element(const void *array, size_t size, size_t i, long long *s, unsigned long long *u) {
+    const auto *p = static_cast<const unsigned char *>(array) + i * size;
+    switch (size) {
+    case 1: {
+        uint8_t v;
+        std::memcpy(&v, p, 1);
+        *u = v;
+        *s = static_cast<int8_t>(v);
+        break;
+    }
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        *u = v;
+        *s = static_cast<int16_t>(v);
+        break;
+    }
+    case 4: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        *u = v;
+        *s = static_cast<int32_t>(v);
+        break;
+    }
+    case 8: {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        *u = v;
+        *s = static_cast<int64_t>(v);
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
 // An integer comparison: `spec` prints one value of type T.
 template <class T>
 void check_number(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
                   T a, T b, const char *b_text, const char *spec) {
     if (test == nullptr) return;
-    if (holds(op, a, b)) return pass(test, cond);
+    if (holds(op, a, b)) return pass(test, file, line, cond);
     char a_value[32], b_value[32];
     std::snprintf(a_value, sizeof a_value, spec, a);
     std::snprintf(b_value, sizeof b_value, spec, b);
@@ -187,7 +462,7 @@ void qk_check_str(t_test *test, const char *file, int line, int fatal, const cha
                   const char *a, const char *b) {
     if (test == nullptr) return;
     bool equal = (a == nullptr || b == nullptr) ? a == b : std::strcmp(a, b) == 0;
-    if (equal == (op == QK_OP_EQ)) return pass(test, cond);
+    if (equal == (op == QK_OP_EQ)) return pass(test, file, line, cond);
     Text text;
     text.add("%s:%d: %s: ", base_name(file), line, cond);
     if (op != QK_OP_EQ) {
@@ -203,6 +478,11 @@ void qk_check_str(t_test *test, const char *file, int line, int fatal, const cha
         if (b != nullptr) text.window(b, std::strlen(b), 0);
     } else {
         describe_difference(&text, a, std::strlen(a), b, std::strlen(b));
+        if (several_lines(a) || several_lines(b)) {
+            Detail detail;
+            line_diff(&detail, a, b);
+            return fail(test, file, line, fatal, cond, text, &detail);
+        }
     }
     fail(test, file, line, fatal, cond, text);
 }
@@ -213,7 +493,7 @@ void qk_check_mem(t_test *test, const char *file, int line, int fatal, const cha
     const auto *x = static_cast<const unsigned char *>(a);
     const auto *y = static_cast<const unsigned char *>(b);
     bool equal = (x == nullptr || y == nullptr) ? x == y : std::memcmp(x, y, n) == 0;
-    if (equal == (op == QK_OP_EQ)) return pass(test, cond);
+    if (equal == (op == QK_OP_EQ)) return pass(test, file, line, cond);
     Text text;
     text.add("%s:%d: %s: ", base_name(file), line, cond);
     if (op != QK_OP_EQ) {
@@ -228,6 +508,9 @@ void qk_check_mem(t_test *test, const char *file, int line, int fatal, const cha
         text.hex_window(x, n, at);
         text.add(", expected ");
         text.hex_window(y, n, at);
+        Detail detail;
+        hex_dump(&detail, x, y, n);
+        return fail(test, file, line, fatal, cond, text, &detail);
     }
     fail(test, file, line, fatal, cond, text);
 }
@@ -235,7 +518,7 @@ void qk_check_mem(t_test *test, const char *file, int line, int fatal, const cha
 void qk_check_null(t_test *test, const char *file, int line, int fatal, const char *cond,
                    int want_null, const void *p) {
     if (test == nullptr) return;
-    if ((p == nullptr) == (want_null != 0)) return pass(test, cond);
+    if ((p == nullptr) == (want_null != 0)) return pass(test, file, line, cond);
     Text text;
     if (want_null)
         text.add("%s:%d: %s: got %p", base_name(file), line, cond, p);
@@ -248,7 +531,7 @@ void qk_check_near(t_test *test, const char *file, int line, int fatal, const ch
                    double b, double tolerance) {
     if (test == nullptr) return;
     double diff = std::fabs(a - b);
-    if (diff <= tolerance) return pass(test, cond); // false for NaN
+    if (diff <= tolerance) return pass(test, file, line, cond); // false for NaN
     Text text;
     text.add("%s:%d: %s: got %.17g, expected %.17g within %g (off by %g)", base_name(file), line,
              cond, a, b, tolerance, diff);
@@ -271,7 +554,7 @@ void qk_check_double_ulp(t_test *test, const char *file, int line, int fatal, co
     uint64_t pa = ulp_place(a);
     uint64_t pb = ulp_place(b);
     uint64_t apart = pa > pb ? pa - pb : pb - pa;
-    if (apart <= static_cast<unsigned long long>(ulps)) return pass(test, cond);
+    if (apart <= static_cast<unsigned long long>(ulps)) return pass(test, file, line, cond);
     text.add("got %.17g, expected %.17g within %lld ULP%s (%llu apart)", a, b, ulps,
              ulps == 1 ? "" : "s", static_cast<unsigned long long>(apart));
     fail(test, file, line, fatal, cond, text);
@@ -312,7 +595,7 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
         ok = memmem(got, got_n, expected, want_n) != nullptr;
     if (ok) {
         std::free(got);
-        return pass(test, cond);
+        return pass(test, file, line, cond);
     }
     if (mode == QK_OUTPUT_CONTAINS) {
         text.add("not found in %zu bytes: ", got_n);
@@ -322,8 +605,96 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
         describe_difference(&text, got, shown, expected, want_n);
     }
     if (cut) text.add(" (the output past the first %zu bytes is not kept)", got_n);
+    Detail detail;
+    if (mode == QK_OUTPUT_EXACT && (several_lines(got) || several_lines(expected)))
+        line_diff(&detail, got, expected);
     std::free(got);
+    fail(test, file, line, fatal, cond, text, &detail);
+}
+
+void qk_fail_printf(t_test *test, const char *file, int line, int fatal, const char *cond,
+                    const char *format, ...) {
+    if (test == nullptr) return;
+    Text text;
+    text.add("%s:%d: ", base_name(file), line);
+    if (format != nullptr) {
+        va_list ap;
+        va_start(ap, format);
+        text.vadd(format, ap);
+        va_end(ap);
+    } else {
+        text.add("%s", cond != nullptr ? cond : "(no message)");
+    }
     fail(test, file, line, fatal, cond, text);
+}
+
+void qk_check_ptr(t_test *test, const char *file, int line, int fatal, const char *cond, int op,
+                  const void *a, const void *b) {
+    if (test == nullptr) return;
+    if ((a == b) == (op == QK_OP_EQ)) return pass(test, file, line, cond);
+    Text text;
+    text.add("%s:%d: %s: ", base_name(file), line, cond);
+    auto show = [&](const void *p) {
+        if (p == nullptr)
+            text.add("null");
+        else
+            text.add("%p", p);
+    };
+    if (op == QK_OP_EQ) {
+        text.add("got ");
+        show(a);
+        text.add(", expected ");
+        show(b);
+    } else {
+        text.add("both are ");
+        show(a);
+    }
+    fail(test, file, line, fatal, cond, text);
+}
+
+void qk_check_float_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                        float a, float b, long long ulps) {
+    check_ulp(test, file, line, fatal, cond, a, b, ulps, "%.9Lg");
+}
+
+void qk_check_ldouble_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
+                          long double a, long double b, long long ulps) {
+    // Enough digits to tell neighbours apart, from the type's own precision.
+    char spec[16];
+    std::snprintf(spec, sizeof spec, "%%.%dLg", LDBL_DECIMAL_DIG);
+    check_ulp(test, file, line, fatal, cond, a, b, ulps, spec);
+}
+
+void qk_check_int_array(t_test *test, const char *file, int line, int fatal, const char *cond,
+                        int is_signed, const void *a, size_t a_size, const void *b, size_t b_size,
+                        size_t n) {
+    if (test == nullptr) return;
+    Text text;
+    text.add("%s:%d: %s: ", base_name(file), line, cond);
+    if (a_size != b_size || (a_size != 1 && a_size != 2 && a_size != 4 && a_size != 8)) {
+        text.add("elements of %zu and %zu bytes cannot be compared", a_size, b_size);
+        return fail(test, file, line, fatal, cond, text);
+    }
+    if (n > 0 && (a == nullptr || b == nullptr)) {
+        if (a == b) return pass(test, file, line, cond);
+        text.add("got %s, expected %s", a == nullptr ? "null" : "an array",
+                 b == nullptr ? "null" : "an array");
+        return fail(test, file, line, fatal, cond, text);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        long long sa = 0, sb = 0;
+        unsigned long long ua = 0, ub = 0;
+        element(a, a_size, i, &sa, &ua);
+        element(b, b_size, i, &sb, &ub);
+        if (ua == ub) continue;
+        text.add("differ at index %zu of %zu: got ", i, n);
+        if (is_signed)
+            text.add("%lld, expected %lld", sa, sb);
+        else
+            text.add("%llu, expected %llu", ua, ub);
+        return fail(test, file, line, fatal, cond, text);
+    }
+    pass(test, file, line, cond);
 }
 
 } // extern "C"

@@ -115,25 +115,7 @@ void prefault(uintptr_t address, size_t page, int advice) {
 // checks write it), then the text: one record of the channel's `more`.
 void keep_another(qk::Channel *channel, const char *text, const char *file, int line) {
     char place[qk::kFileMax + 16];
-    size_t place_len = 0;
-    if (file != nullptr) {
-        const char *base = file;
-        for (const char *p = file; *p != '\0'; ++p)
-            if (*p == '/') base = p + 1;
-        for (; *base != '\0' && place_len < qk::kFileMax; ++base)
-            place[place_len++] = *base;
-        place[place_len++] = ':';
-        char digits[12];
-        size_t n = 0;
-        unsigned value = line > 0 ? static_cast<unsigned>(line) : 0;
-        do
-            digits[n++] = static_cast<char>('0' + value % 10);
-        while ((value /= 10) != 0);
-        while (n > 0)
-            place[place_len++] = digits[--n];
-        place[place_len++] = ':';
-        place[place_len++] = ' ';
-    }
+    size_t place_len = qk::format_place(place, file, line);
     if (text == nullptr) text = "(no message)";
     size_t same = 0;
     while (same < place_len && text[same] == place[same])
@@ -213,6 +195,39 @@ long list_children(pid_t *pids, size_t max) {
     return readable ? found : -1;
 }
 
+size_t format_place(char *to, const char *file, int line) {
+    if (file == nullptr) return 0;
+    const char *base = file;
+    for (const char *p = file; *p != '\0'; ++p)
+        if (*p == '/') base = p + 1;
+    size_t len = 0;
+    for (; *base != '\0' && len < kFileMax; ++base)
+        to[len++] = *base;
+    to[len++] = ':';
+    char digits[12];
+    size_t n = 0;
+    unsigned value = line > 0 ? static_cast<unsigned>(line) : 0;
+    do
+        digits[n++] = static_cast<char>('0' + value % 10);
+    while ((value /= 10) != 0);
+    while (n > 0)
+        to[len++] = digits[--n];
+    to[len++] = ':';
+    to[len++] = ' ';
+    to[len] = '\0';
+    return len;
+}
+
+void channel_reach(Channel *channel, const char *file, int line) {
+    if (channel == nullptr || file == nullptr) return;
+    if (channel->reached_from != file) {
+        __atomic_store_n(&channel->reached_line, 0, __ATOMIC_RELEASE);
+        copy_text(channel->reached_file, sizeof channel->reached_file, nullptr, file);
+        channel->reached_from = file;
+    }
+    __atomic_store_n(&channel->reached_line, line > 0 ? line : 1, __ATOMIC_RELEASE);
+}
+
 void channel_prep(Channel *channel, const t_test *test) {
     if (channel == nullptr) return;
     __atomic_store_n(&channel->has_prep, 0, __ATOMIC_RELEASE);
@@ -236,7 +251,8 @@ void channel_skip(Channel *channel, const char *reason, const char *file, int li
     __atomic_store_n(&channel->skipped, 2, __ATOMIC_RELEASE); // 2: the texts are complete
 }
 
-void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line) {
+void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line,
+                  const char *detail) {
     if (channel == nullptr) return;
     __atomic_add_fetch(&channel->failures, 1, __ATOMIC_ACQ_REL);
     int32_t expected = 0;
@@ -247,17 +263,18 @@ void channel_fail(Channel *channel, const char *cond, const char *msg, const cha
     copy_text(channel->fail.msg, sizeof channel->fail.msg, &channel->fail.has_msg, msg);
     copy_text(channel->fail.file, sizeof channel->fail.file, nullptr, file);
     channel->fail.line = file != nullptr ? line : 0;
+    copy_text(channel->detail, sizeof channel->detail, &channel->has_detail, detail);
     __atomic_store_n(&channel->ready, 1, __ATOMIC_RELEASE);
 }
 
-void record_failure(t_test *test, const char *file, int line, bool fatal) {
+void record_failure(t_test *test, const char *file, int line, bool fatal, const char *detail) {
     test->is_fail = 1;
     RunContext *run = context(test);
     if (run == nullptr) return;
     if (run->in_process) {
         if (!run->failed_once) {
             run->failed_once = 1;
-            store_texts(test, test->last_assert_cond, test->msg, file, line);
+            store_texts(test, test->last_assert_cond, test->msg, file, line, nullptr, detail);
             run->kept_cond = test->last_assert_cond;
             run->kept_msg = test->msg;
         }
@@ -265,7 +282,7 @@ void record_failure(t_test *test, const char *file, int line, bool fatal) {
         return;
     }
     ++run->recorded;
-    channel_fail(run->channel, test->last_assert_cond, test->msg, file, line);
+    channel_fail(run->channel, test->last_assert_cond, test->msg, file, line, detail);
     if (fatal) end_test(test);
 }
 
@@ -289,7 +306,8 @@ void end_test(t_test *test) {
     _exit(0);
 }
 
-void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const ChildSetup &setup) {
+void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t parent,
+               const ChildSetup &setup) {
     // Through sys(): one code page for every call.
     sys(SYS_setpgid, 0, 0);
     sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
@@ -323,6 +341,7 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
     run.channel = channel;
     run.main_pid = static_cast<pid_t>(sys(SYS_getpid));
     run.out_fd = out_fd;
+    run.err_fd = err_fd;
     run.output_limit = setup.output_limit;
     record.run = &run;
     if (record.setup != nullptr) record.setup(&record);

@@ -11,8 +11,7 @@
 // and no capture, for a debugger; a failed assertion then jumps back here,
 // which C bodies tolerate and C++ bodies should avoid (run them isolated).
 //
-// Texts are stored in the test's `report` block, which the test owns;
-// `last_assert_cond`, `msg` and `fail_file` then point into it.
+// Texts are stored in the test's `report` block (test_result.cpp).
 #include "qk_report.hpp"
 #include "test/test_run.hpp"
 
@@ -38,6 +37,8 @@ struct Said {
     const qk::Texts *skip = nullptr; // the skip's reason and place, when the test skipped
     const qk::Texts *fail = nullptr; // the first failure, when complete
     const qk::Texts *prep = nullptr; // the last prepared assertion
+    int reached_line = 0;            // the last check passed, when there was one
+    char reached_file[qk::kFileMax] = "";
 };
 
 Said read_channel(const qk::Channel *channel) {
@@ -52,6 +53,13 @@ Said read_channel(const qk::Channel *channel) {
     if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2) said.skip = &channel->skip;
     if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) said.fail = &channel->fail;
     if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0) said.prep = &channel->prep;
+    int reached = __atomic_load_n(&channel->reached_line, __ATOMIC_ACQUIRE);
+    if (reached > 0) {
+        size_t n = strnlen(channel->reached_file, sizeof channel->reached_file - 1);
+        std::memcpy(said.reached_file, channel->reached_file, n);
+        said.reached_file[n] = '\0';
+        said.reached_line = n > 0 ? reached : 0;
+    }
     return said;
 }
 
@@ -62,18 +70,22 @@ const char *msg_of(const qk::Texts *texts) {
     return texts != nullptr && texts->has_msg ? texts->msg : nullptr;
 }
 
-// A runner-made reason, followed by the last prepared assertion when there
-// was one, so that a crash still points at a place in the body.
+// A runner-made reason, then "(after this point)" when the test had reached
+// a place (its last passed check or checkpoint), which becomes the failure's
+// place, and the last prepared assertion: a crash still points into the body,
+// "t.c:40: killed by SIGSEGV (after this point); last assertion: *p == 0".
 void fail_with(t_test *test, const Said &said, const char *reason) {
     char text[2 * qk::kTextMax + 160];
     const char *cond = cond_of(said.prep);
     const char *last = msg_of(said.prep) != nullptr ? msg_of(said.prep) : cond;
+    const char *file = said.reached_line > 0 ? said.reached_file : nullptr;
+    const char *after = file != nullptr ? " (after this point)" : "";
     if (last != nullptr)
-        std::snprintf(text, sizeof text, "%s; last assertion: %s", reason, last);
+        std::snprintf(text, sizeof text, "%s%s; last assertion: %s", reason, after, last);
     else
-        std::snprintf(text, sizeof text, "%s", reason);
+        std::snprintf(text, sizeof text, "%s%s", reason, after);
     test->is_fail = 1;
-    qk::store_texts(test, cond, text, nullptr, 0);
+    qk::store_texts(test, cond, text, file, said.reached_line);
 }
 
 // The failures after the first, one a line with control characters escaped,
@@ -108,6 +120,12 @@ char *more_text(const qk::Channel *channel) {
     return text;
 }
 
+// The first failure's detail, when it has one and it ends inside its room.
+const char *detail_of(const qk::Channel *channel) {
+    if (__atomic_load_n(&channel->has_detail, __ATOMIC_ACQUIRE) == 0) return nullptr;
+    return strnlen(channel->detail, qk::kDetailMax) < qk::kDetailMax ? channel->detail : nullptr;
+}
+
 void keep_prep(t_test *test, const Said &said) {
     qk::store_texts(test, cond_of(said.prep), msg_of(said.prep), nullptr, 0);
 }
@@ -135,66 +153,6 @@ const char *signal_name(int sig, char (&spare)[24]) {
         if (entry.sig == sig) return entry.name;
     std::snprintf(spare, sizeof spare, "signal %d", sig);
     return spare;
-}
-
-void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
-                 const char *more) {
-    test->last_assert_cond = nullptr;
-    test->msg = nullptr;
-    test->fail_file = nullptr;
-    test->fail_line = 0;
-    test->more_failures = nullptr;
-    const char *texts[4] = {cond, msg, file, more};
-    size_t sizes[4] = {};
-    size_t total = 0;
-    bool inside = false; // a text already in the block: copy into a new one
-    char *old = test->report;
-    size_t capacity = report_capacity(old);
-    for (int i = 0; i < 4; ++i) {
-        if (texts[i] == nullptr) continue;
-        sizes[i] = std::strlen(texts[i]) + 1;
-        total += sizes[i];
-        inside = inside || (old != nullptr && texts[i] >= old && texts[i] < old + capacity);
-    }
-    if (total == 0) return;
-    char *block = old;
-    if (block == nullptr || inside || capacity < kReportHeader + total) {
-        block = new_report(kReportHeader + total);
-        if (block == nullptr) return; // the texts are left out, not the verdict
-    }
-    char *at = block + kReportHeader;
-    const char **fields[4] = {&test->last_assert_cond, &test->msg, &test->fail_file,
-                              &test->more_failures};
-    for (int i = 0; i < 4; ++i) {
-        if (texts[i] == nullptr) continue;
-        std::memcpy(at, texts[i], sizes[i]);
-        *fields[i] = at;
-        at += sizes[i];
-    }
-    if (file != nullptr) test->fail_line = line;
-    if (block != old) {
-        std::free(old);
-        test->report = block;
-    }
-}
-
-void reset_result(t_test *test) {
-    test->is_fail = 0;
-    test->sig = 0;
-    test->timed_out = 0;
-    test->last_assert_cond = nullptr;
-    test->msg = nullptr;
-    test->fail_file = nullptr;
-    test->fail_line = 0;
-    test->more_failures = nullptr;
-    test->output_dropped = 0;
-    test->ran = 0;
-    test->skipped = 0;
-    test->duration_us = 0;
-    std::free(test->output);
-    test->output = nullptr;
-    test->output_len = 0;
-    test->run = nullptr;
 }
 
 void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms) {
@@ -236,7 +194,7 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
         if (said.fail != nullptr)
             store_texts(test, cond_of(said.fail), msg_of(said.fail),
                         said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line,
-                        more);
+                        more, detail_of(channel));
         std::free(more);
         return;
     }
@@ -283,6 +241,7 @@ void run_in_process(t_test *test) {
     RunContext run{};
     run.in_process = 1;
     run.out_fd = -1;
+    run.err_fd = -1;
     test->run = &run;
     std::fflush(nullptr);
     if (setjmp(run.jump) == 0) {

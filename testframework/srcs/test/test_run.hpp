@@ -11,6 +11,7 @@
 
 #include "suite.h"
 #include "test.h"
+#include "test/test_result.hpp"
 
 #include <csetjmp>
 #include <csignal>
@@ -44,6 +45,8 @@ inline constexpr size_t kPidBatch = 256;
 // enough for a few dozen of the usual texts, and a bound on what a test
 // failing in a loop makes the runner read.
 inline constexpr size_t kMoreMax = 8192;
+// Room for the first failure's lines of detail (a diff, a hex dump).
+inline constexpr size_t kDetailMax = 4096;
 
 struct Texts {
     int32_t has_cond;
@@ -69,7 +72,11 @@ struct Channel {
     int32_t expects_exit; // the test passes exactly when it exits with exit_status
     int32_t exit_status;
     int32_t skipped; // the test skipped itself: `skip` holds the reason and the place
-    int32_t reserved2;
+    int32_t reached_line; // the last check passed or checkpoint reached (0: none yet)
+    // Its file: the child copies the text only when the pointer changes, so
+    // that a passing check costs a compare and a store.
+    const char *reached_from; // the child's pointer to the text copied last
+    char reached_file[kFileMax];
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
     Texts skip;
@@ -79,6 +86,15 @@ struct Channel {
     int32_t more_used; // bytes reserved, possibly past kMoreMax
     int32_t more_lost; // failures that did not fit
     char more[kMoreMax];
+    // The first failure's detail, written with its texts (before `ready`).
+    int32_t has_detail;
+    char detail[kDetailMax];
+    // QK_EXPECT_STDERR: the test's standard error goes to the slot's capture
+    // file from then on, and must match this pattern when the test ends.
+    int32_t err_wanted;
+    int32_t err_line; // where QK_EXPECT_STDERR was, the failure's place
+    char err_file[kFileMax];
+    char err_pattern[kTextMax + 1];
 };
 
 // The child's view of its run; lives on the child's stack.
@@ -86,6 +102,7 @@ struct RunContext {
     Channel *channel; // null when the test runs in the runner's process
     pid_t main_pid;   // the test's own process (not one it forked)
     int out_fd;       // the captured standard output, -1 when none
+    int err_fd;       // where standard error goes on QK_EXPECT_STDERR, -1 when nowhere
     int setup_done;
     int in_teardown;
     int in_process;
@@ -104,10 +121,17 @@ inline RunContext *context(const t_test *test) {
 
 // Child side.
 void channel_prep(Channel *channel, const t_test *test);
-void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line);
+void channel_fail(Channel *channel, const char *cond, const char *msg, const char *file, int line,
+                  const char *detail = nullptr);
+void channel_reach(Channel *channel, const char *file, int line);
+// "file.c:42: " for `file` (its base name) and `line` into `to` (room for
+// kFileMax + 16): its length; 0 when `file` is null.
+size_t format_place(char *to, const char *file, int line);
 void channel_skip(Channel *channel, const char *reason, const char *file, int line);
 // Records a failure of the running test and, when fatal, ends it.
-void record_failure(t_test *test, const char *file, int line, bool fatal);
+// `detail`: lines that explain it (a diff), or null.
+void record_failure(t_test *test, const char *file, int line, bool fatal,
+                    const char *detail = nullptr);
 // The end of a test's process: teardown, leak check, cleanup of what it
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);
@@ -136,8 +160,13 @@ struct ChildSetup {
     size_t output_limit;               // Options::output_limit
     unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
 };
-[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
+[[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t parent,
                             const ChildSetup &setup);
+// After the verdict: a test that asked for QK_EXPECT_STDERR and passed
+// fails when what it wrote to standard error (the capture in `err_fd`) does
+// not match its pattern; a failed test's capture is copied to this
+// process's standard error, where it would have gone.
+void judge_stderr(t_test *test, const Channel *channel, int err_fd);
 
 // Runner side.
 struct Options {
@@ -199,6 +228,7 @@ class Runner {
     ChildSetup child_{};
     Channel **channels_ = nullptr; // per slot, reused from test to test
     int *out_fds_ = nullptr;       // per slot
+    int *err_fds_ = nullptr;       // per slot: standard error's capture, for QK_EXPECT_STDERR
     size_t slot_count_ = 0;
     int signal_fd_ = -1;
     int stopped_by_ = 0;
@@ -242,9 +272,6 @@ inline char *new_report(size_t capacity) {
     if (block != nullptr) std::memcpy(block, &capacity, sizeof capacity);
     return block;
 }
-void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
-                 const char *more = nullptr);
-void reset_result(t_test *test);
 void run_in_process(t_test *test);
 
 // Lists the calling process's children (all threads) into pids; returns how

@@ -126,6 +126,7 @@ struct Runner::Job {
     pid_t pid = -1;
     int pidfd = -1;
     int out_fd = -1;
+    int err_fd = -1;
     Channel *channel = nullptr;
     long long started_us = 0;
     long long deadline_us = 0;
@@ -252,9 +253,11 @@ Runner::~Runner() {
     for (size_t i = 0; i < slot_count_; ++i) {
         if (channels_[i] != nullptr) munmap(channels_[i], sizeof(Channel));
         if (out_fds_[i] >= 0) close(out_fds_[i]);
+        if (err_fds_[i] >= 0) close(err_fds_[i]);
     }
     std::free(channels_);
     std::free(out_fds_);
+    std::free(err_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
     restore_stdout();
     if (signal_fd_ >= 0) close(signal_fd_);
@@ -328,8 +331,11 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     }
     if (slot < slot_count_ && out_fds_[slot] < 0)
         out_fds_[slot] = above_standard(memfd_create("qk-output", MFD_CLOEXEC));
+    if (slot < slot_count_ && err_fds_[slot] < 0)
+        err_fds_[slot] = above_standard(memfd_create("qk-stderr", MFD_CLOEXEC));
     job->channel = slot < slot_count_ ? channels_[slot] : nullptr;
     job->out_fd = slot < slot_count_ ? out_fds_[slot] : -1;
+    job->err_fd = slot < slot_count_ ? err_fds_[slot] : -1;
     if (job->channel == nullptr || job->out_fd < 0 || !empty_file(job->out_fd)) {
         job->ending.start_errno = errno != 0 ? errno : ENOMEM;
         finish(job, true);
@@ -338,6 +344,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     // What the child needs, out of the job: the pool is not in the child.
     Channel *channel = job->channel;
     int out_fd = job->out_fd;
+    int err_fd = job->err_fd;
     channel->magic = kMagic;
     channel->expected_signum = test->expected_signum;
     channel->expects_exit = test->expects_exit;
@@ -348,8 +355,13 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->claimed = 0;
     channel->ready = 0;
     channel->has_prep = 0;
+    channel->reached_line = 0;
+    channel->reached_from = nullptr;
     channel->more_used = 0;
     channel->more_lost = 0;
+    channel->has_detail = 0;
+    if (channel->err_wanted != 0 && job->err_fd >= 0) empty_file(job->err_fd); // the last test's
+    channel->err_wanted = 0;
     pid_t parent = self_;
     pid_t pid = fork();
     if (pid < 0) {
@@ -359,7 +371,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     }
     if (pid == 0) {
         if (signal_fd_ >= 0) sys(SYS_close, signal_fd_); // see sys()
-        run_child(test, channel, out_fd, parent, child_);
+        run_child(test, channel, out_fd, err_fd, parent, child_);
     }
     setpgid(pid, pid); // also done by the child; whichever runs first wins the race
     job->pid = pid;
@@ -402,6 +414,8 @@ void Runner::finish(Job *job, bool ended) {
     bool cleaned = job->channel != nullptr && job->channel->magic == kMagic &&
                    __atomic_load_n(&job->channel->done, __ATOMIC_ACQUIRE) != 0;
     judge(test, job->channel, job->ending, job->timeout_ms);
+    if (job->channel != nullptr && job->channel->magic == kMagic)
+        judge_stderr(test, job->channel, job->err_fd);
     if (job->out_fd >= 0) {
         off_t size = lseek(job->out_fd, 0, SEEK_END);
         if (size > 0 && static_cast<unsigned long long>(size) > options_.output_limit)
@@ -512,11 +526,16 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
         auto *fds = channels != nullptr
                         ? static_cast<int *>(std::realloc(out_fds_, slots * sizeof(int)))
                         : nullptr;
-        if (fds != nullptr) {
-            out_fds_ = fds;
+        if (fds != nullptr) out_fds_ = fds;
+        auto *err_fds = fds != nullptr
+                            ? static_cast<int *>(std::realloc(err_fds_, slots * sizeof(int)))
+                            : nullptr;
+        if (err_fds != nullptr) {
+            err_fds_ = err_fds;
             for (size_t i = slot_count_; i < slots; ++i) {
                 channels_[i] = nullptr;
                 out_fds_[i] = -1;
+                err_fds_[i] = -1;
             }
             slot_count_ = slots;
         }

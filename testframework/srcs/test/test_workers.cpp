@@ -5,10 +5,10 @@
 // no time, -j N is no faster than one job. Here the runner forks N workers;
 // each takes the next test from a counter in a page they share, runs it with
 // a runner of its own (one job: its fork, time limit, capture, verdict) and
-// sends the result through its pipe: the fields the report reads and the
-// texts. This runner reads the pipes, fills in its records and calls `done`
-// in the order the results come, as with its own jobs; the report, printed
-// by `done`, is the serial one.
+// sends the result through its pipe (test_result.hpp says what it holds).
+// This runner reads the pipes, fills in its records and calls `done` in the
+// order the results come, as with its own jobs; the report, printed by
+// `done`, is the serial one.
 //
 // A stop signal kills the workers; their tests die with them (each test's
 // process has SIGKILL as its parent-death signal), and what those tests left
@@ -38,28 +38,6 @@ struct Shared {
     int32_t halt;  // take no more tests (a test failed under fail_fast)
 };
 
-// The texts a result carries, in this order.
-enum { kCond, kMsg, kFile, kMore, kOutput, kTexts };
-constexpr uint64_t kNoText = UINT64_MAX;
-
-// A test's result as a worker sends it; its texts follow, len[i] bytes each.
-struct Result {
-    uint64_t index;
-    int32_t is_fail;
-    int32_t sig;
-    int32_t timed_out;
-    int32_t expected_signum;
-    int32_t fail_line;
-    int32_t ran;
-    int32_t skipped;
-    int32_t expects_exit;
-    int32_t exit_status;
-    int32_t reserved;
-    int64_t duration_us;
-    uint64_t output_dropped;
-    uint64_t len[kTexts]; // kNoText: none
-};
-
 // Writes the whole of iov[0..count) (the entries are used up as they go).
 bool write_all(int fd, iovec *iov, int count) {
     while (count > 0) {
@@ -83,31 +61,10 @@ bool write_all(int fd, iovec *iov, int count) {
 // A result and its texts in one write: the usual result is a few hundred
 // bytes, which the pipe takes at once.
 bool send_result(int fd, uint64_t index, const t_test *test) {
-    Result r{};
-    r.index = index;
-    r.is_fail = test->is_fail;
-    r.sig = test->sig;
-    r.timed_out = test->timed_out;
-    r.expected_signum = test->expected_signum;
-    r.fail_line = test->fail_line;
-    r.ran = test->ran;
-    r.skipped = test->skipped;
-    r.expects_exit = test->expects_exit;
-    r.exit_status = test->exit_status;
-    r.duration_us = test->duration_us;
-    r.output_dropped = test->output_dropped;
-    const char *texts[kTexts] = {test->last_assert_cond, test->msg, test->fail_file,
-                                 test->more_failures, test->output};
-    iovec iov[1 + kTexts];
-    iov[0] = {&r, sizeof r};
-    int count = 1;
-    for (int i = 0; i < kTexts; ++i) {
-        r.len[i] = texts[i] == nullptr ? kNoText
-                   : i == kOutput      ? test->output_len
-                                       : std::strlen(texts[i]);
-        if (r.len[i] != kNoText && r.len[i] > 0)
-            iov[count++] = {const_cast<char *>(texts[i]), static_cast<size_t>(r.len[i])};
-    }
+    qk::ResultHeader header;
+    unsigned char numbers[qk::kResultNumbersSize];
+    iovec iov[qk::kResultIovMax];
+    int count = qk::encode_result(test, index, &header, numbers, iov);
     return write_all(fd, iov, count);
 }
 
@@ -177,55 +134,6 @@ bool append(Inbox *box, const char *bytes, size_t n) {
     }
     std::memcpy(box->data + box->len, bytes, n);
     box->len += n;
-    return true;
-}
-
-// The result at the start of the inbox when it has arrived whole: its
-// record filled in, its index in *index, its size in *size.
-bool take_result(Inbox *box, t_test **tests, size_t n, size_t *index, size_t *size) {
-    if (box->len < sizeof(Result)) return false;
-    Result r;
-    std::memcpy(&r, box->data, sizeof r);
-    size_t total = sizeof r;
-    for (uint64_t len : r.len)
-        if (len != kNoText) total += static_cast<size_t>(len);
-    if (box->len < total) return false;
-    *size = total;
-    *index = static_cast<size_t>(r.index);
-    if (r.index >= n) return true; // garbled: dropped
-    t_test *test = tests[r.index];
-    qk::reset_result(test);
-    test->is_fail = r.is_fail;
-    test->sig = r.sig;
-    test->timed_out = r.timed_out;
-    test->expected_signum = r.expected_signum;
-    test->ran = r.ran;
-    test->skipped = r.skipped;
-    test->expects_exit = r.expects_exit;
-    test->exit_status = r.exit_status;
-    test->duration_us = r.duration_us;
-    test->output_dropped = r.output_dropped;
-    // The texts, each NUL-terminated in a copy.
-    char *copies[kTexts] = {};
-    const char *at = box->data + sizeof r;
-    for (int i = 0; i < kTexts; ++i) {
-        if (r.len[i] == kNoText) continue;
-        copies[i] = static_cast<char *>(std::malloc(static_cast<size_t>(r.len[i]) + 1));
-        if (copies[i] != nullptr) {
-            std::memcpy(copies[i], at, static_cast<size_t>(r.len[i]));
-            copies[i][r.len[i]] = '\0';
-        }
-        at += r.len[i];
-    }
-    qk::store_texts(test, copies[kCond], copies[kMsg], copies[kFile], r.fail_line, copies[kMore]);
-    for (int i = 0; i < kOutput; ++i)
-        std::free(copies[i]);
-    if (copies[kOutput] != nullptr && r.len[kOutput] > 0) {
-        test->output = copies[kOutput];
-        test->output_len = static_cast<size_t>(r.len[kOutput]);
-    } else {
-        std::free(copies[kOutput]);
-    }
     return true;
 }
 
@@ -332,7 +240,7 @@ bool Runner::run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_
             }
             size_t index = 0;
             size_t size = 0;
-            while (take_result(box, tests, n, &index, &size)) {
+            while (qk::decode_result(box->data, box->len, tests, n, &index, &size)) {
                 consume(box, size);
                 if (index >= n) continue;
                 note_result(tests[index]);
