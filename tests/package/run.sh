@@ -86,7 +86,8 @@ grep -q "ZQ_VERSION_STRING \"$version\"" "$prefix/include/zq/zq_version.h" ||
     die "pkg-config says $version, zq_version.h differs"
 for f in bin/filestamp include/zq/zq_printf.h include/zq/zq_steps.h \
     include/zq/zq_conversions.h include/zq/zq_float.h include/qk/qk.h share/man/man3/zq_printf.3 \
-    share/man/man3/libzq.3 share/man/man3/libqk.3 share/man/man1/filestamp.1; do
+    share/man/man3/libzq.3 share/man/man3/libqk.3 share/man/man1/filestamp.1 share/doc/zq/LICENSE \
+    share/doc/zq/CHANGELOG.md; do
     [ -e "$prefix/$f" ] || die "not installed: $f"
 done
 
