@@ -55,6 +55,10 @@ check_programs() {
         [ "$first" = "$want" ] || die "$exe printed '$first', want '$want'"
         printf '%s\n' "$out" | grep -q "1/1 tests passed" || die "$exe: no passing qk report: $out"
     done
+    # Its own t_data and test.h beside zq's headers.
+    exe=$dir/consumer_own_names
+    [ -x "$exe" ] || die "$exe was not built"
+    "$exe" || die "$exe: zq_snprintf beside the program's own t_data failed"
     # QK_TEST_CASE tests with main from libqk_main.
     exe=$dir/consumer_cases
     [ -x "$exe" ] || die "$exe was not built"
@@ -90,6 +94,25 @@ for f in bin/filestamp include/zq/zq_printf.h include/zq/zq_steps.h \
     share/doc/zq/CHANGELOG.md; do
     [ -e "$prefix/$f" ] || die "not installed: $f"
 done
+
+say "headers under include/zq and include/qk only"
+top=$(cd "$prefix/include" && echo *)
+[ "$top" = "qk zq" ] || die "<prefix>/include holds more than qk/ and zq/: $top"
+[ ! -e "$prefix/include/test.h" ] || die "a bare test.h in <prefix>/include"
+for f in zq/printf.h zq/libzq.h qk/test.h qk/suite.h qk/qk_lst.h; do
+    [ -f "$prefix/include/$f" ] || die "not installed: include/$f"
+done
+for pc in zqprintf qk; do
+    flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags $pc)
+    # shellcheck disable=SC2086
+    set -- $flags
+    [ $# = 1 ] && [ -d "${1#-I}" ] && [ "$(cd "${1#-I}" && pwd)" = "$prefix/include" ] ||
+        die "pkg-config --cflags $pc: '$flags', want -I<prefix>/include alone"
+done
+# <zq/printf.h> alone: the family, none of the step records or utilities.
+printf '#include <zq/printf.h>\nstruct s_data { int x; };\ntypedef int f_floats;\nint zq_strlen;\nint main(void) { return zq_printf("%%s", "") < 0; }\n' \
+    >"$work/family.c"
+quiet cc -std=c11 -Wall -Werror -I"$prefix/include" -c "$work/family.c" -o "$work/family.o"
 
 say "a manual page for every function of libzqprintf.so"
 so=$(find "$prefix" -name libzqprintf.so.0)
@@ -139,6 +162,9 @@ for flavour in shared static; do
     else
         main_libs="-Wl,-Bstatic $(pkg-config --libs qk_main) -Wl,-Bdynamic"
     fi
+    # shellcheck disable=SC2046,SC2086
+    quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags zqprintf qk) -idirafter "$consumer/own" \
+        "$consumer/own_names.c" $libs -o "$dir/consumer_own_names"
     # shellcheck disable=SC2046,SC2086
     quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags qk_main) "$consumer/cases.c" $main_libs \
         -o "$dir/consumer_cases"
