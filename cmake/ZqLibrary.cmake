@@ -100,11 +100,13 @@ function(zq_add_library name)
   endif()
 
   if(ZQ_INSTALL)
-    install(TARGETS ${targets} EXPORT zqTargets COMPONENT ${name}
-      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT ${name}
-      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${ARG_HEADERS} COMPONENT ${name}
+    # Components as the Debian packages split them: the shared library
+    # alone in lib<name> (package lib<name><major>), what a build needs in dev.
+    install(TARGETS ${targets} EXPORT zqTargets
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib${name} NAMELINK_COMPONENT dev
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib${name})
+    install(FILES ${ARG_HEADERS} COMPONENT dev
       DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${ARG_INCLUDE_SUBDIR})
   endif()
 endfunction()

@@ -9,8 +9,10 @@
 #   3. make demo in a copy of the source tree, then the README's examples
 #      built with its source-tree build lines; in the same copy, a plain
 #      configure without GoogleTest builds and installs the libraries;
-#   4. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
-#      program built against it, then removed and purged, leaving no file.
+#   4. the Debian packages (libzqprintf0, libqk0, zq-dev, filestamp) from a
+#      build for prefix /usr: what each holds, lintian (no error, no
+#      warning), then installed together into a scratch root with dpkg, a
+#      program built against them, removed and purged, leaving no file.
 #
 # usage: tests/package/run.sh [BUILD_DIR]   (default build/release, built)
 set -eu
@@ -225,42 +227,88 @@ for f in libzqprintf.a libqk.a libzqprintf.so.0 zq_printf.h qk.h filestamp zqpri
 done
 echo "   configured, built and installed without the tests; the configure said so"
 
-say "cpack -G DEB"
-(cd "$build" && quiet cpack -G DEB -B "$work/deb")
-deb=$(ls "$work"/deb/*.deb)
-dpkg-deb --info "$deb" | grep -E "Package|Version|Depends" | sed 's/^/   /'
+say "the Debian packages: a build for prefix /usr (the deb preset), cpack -G DEB"
+debbuild=$work/deb-build
+quiet cmake -S "$src" -B "$debbuild" --preset deb
+quiet cmake --build "$debbuild" -j "$jobs"
+(cd "$debbuild" && quiet cpack -G DEB -B "$work/deb")
+for p in libzqprintf0 libqk0 zq-dev filestamp; do
+    [ -f "$work/deb/${p}_${version}_$(dpkg --print-architecture).deb" ] || die "cpack made no package $p"
+done
+debs=$(ls "$work"/deb/*.deb)
+[ "$(echo "$debs" | wc -l)" = 4 ] || die "cpack made other packages than the four: $debs"
+# What goes where: the shared libraries alone in their packages, in the
+# multiarch folder; everything a build needs in zq-dev.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+contents() { dpkg-deb -c "$work/deb/${1}_${version}_"*.deb | awk '{ print $6 }' | sed 's|^\./||' | grep -v '^$'; }
+for lib in zqprintf qk; do
+    files=$(contents lib${lib}0 | grep -v '/$' | sort | tr '\n' ' ')
+    want="usr/lib/$multiarch/lib$lib.so.0 usr/lib/$multiarch/lib$lib.so.$version usr/share/doc/lib${lib}0/changelog.gz usr/share/doc/lib${lib}0/copyright "
+    [ "$files" = "$want" ] || die "lib${lib}0 holds: $files; want: $want"
+done
+for f in usr/include/zq/zq_printf.h usr/include/zq/printf.h usr/include/qk/qk.h \
+    "usr/lib/$multiarch/libzqprintf.a" "usr/lib/$multiarch/libqk_main.a" "usr/lib/$multiarch/libqk.so" \
+    "usr/lib/$multiarch/pkgconfig/zqprintf.pc" "usr/lib/$multiarch/cmake/zq/zqConfig.cmake" \
+    usr/share/man/man3/zq_printf.3.gz usr/share/man/man3/zq_strjoin.3.gz usr/share/doc/zq/LICENSE \
+    usr/share/doc/zq-dev/copyright; do
+    contents zq-dev | grep -qx "$f" || die "zq-dev does not hold $f"
+done
+for f in usr/bin/filestamp usr/share/man/man1/filestamp.1.gz usr/share/doc/filestamp/copyright; do
+    contents filestamp | grep -qx "$f" || die "filestamp does not hold $f"
+done
+for deb in $debs; do
+    dpkg-deb --field "$deb" Package Version Section Depends | tr '\n' ' ' | sed 's/^/   /'
+    echo
+done
+
+say "lintian"
+if command -v lintian >/dev/null 2>&1; then
+    # every tag of severity warning or error fails (informational ones are shown)
+    lintian --fail-on error,warning --tag-display-limit 0 $debs >"$work/lintian.log" 2>&1 ||
+        { cat "$work/lintian.log"; die "lintian reports errors or warnings"; }
+    grep -v 'root privileges' "$work/lintian.log" | sed 's/^/   /' || true
+    echo "   no error, no warning"
+else
+    sh "$src/scripts/skip.sh" package-test "lintian over the Debian packages (lintian not installed)" || exit 1
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     # a skip noted for the end of make test; under CI a failure
-    sh "$src/scripts/skip.sh" package-test "installing the .deb with dpkg (needs root)" || exit 1
+    sh "$src/scripts/skip.sh" package-test "installing the .deb packages with dpkg (needs root)" || exit 1
     exit 0
 fi
 say "dpkg -i into a scratch root"
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-# The scratch root's database knows the machine's C library, the package's
-# one dependency.
+# The scratch root's database knows the machine's C library, the packages'
+# one outside dependency.
 dpkg-query -s libc6 >"$root/var/lib/dpkg/status"
 touch "$root/var/lib/dpkg/info/libc6:$(dpkg --print-architecture).list"
-quiet dpkg --root="$root" -i "$deb"
-dpkg-query --root="$root" -W -f='${Status}\n' zq | grep -q "install ok installed" ||
-    die "dpkg does not list zq as installed"
-for f in usr/include/zq/zq_printf.h usr/include/qk/qk.h usr/bin/filestamp \
-    usr/share/man/man3/zq_printf.3 usr/share/man/man3/zq_strjoin.3 usr/share/man/man1/filestamp.1; do
-    [ -e "$root/$f" ] || die "the .deb did not install $f"
+# shellcheck disable=SC2086
+quiet dpkg --root="$root" -i $debs
+for p in libzqprintf0 libqk0 zq-dev filestamp; do
+    dpkg-query --root="$root" -W -f='${Status}\n' $p | grep -q "install ok installed" ||
+        die "dpkg does not list $p as installed"
 done
-[ -n "$(find "$root/usr" -name 'libzqprintf.so.0')" ] || die "the .deb did not install libzqprintf.so.0"
-[ -n "$(find "$root/usr" -name 'zqConfig.cmake')" ] || die "the .deb did not install zqConfig.cmake"
 build_consumer "$work/deb-shared" shared -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$root/usr"
-"$root/usr/bin/filestamp" "$deb" | grep -qE '^[0-9]+/[0-9]{14}$' || die "filestamp from the .deb"
+build_consumer "$work/deb-static" static -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$root/usr"
+"$root/usr/bin/filestamp" "$root/usr/bin/filestamp" | grep -qE '^[0-9]+/[0-9]{14}$' ||
+    die "filestamp from its package"
+# The compressed pages read by man, the links of the alias pages too.
+if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man -M "$root/usr/share/man" 3 zq_strjoin 2>/dev/null | grep -qw zq_strjoin ||
+        die "man zq_strjoin does not show its page from the package"
+fi
 
 say "dpkg -r and -P"
-quiet dpkg --root="$root" -r zq
+quiet dpkg --root="$root" -r zq-dev filestamp libqk0 libzqprintf0
 left=$(find "$root/usr" ! -type d 2>/dev/null | head -n 5)
 [ -z "$left" ] || die "dpkg -r left files: $left"
-quiet dpkg --root="$root" -P zq
-if dpkg-query --root="$root" -W zq >/dev/null 2>&1; then
-    die "dpkg still knows zq after purging"
-fi
+quiet dpkg --root="$root" -P zq-dev filestamp libqk0 libzqprintf0
+for p in libzqprintf0 libqk0 zq-dev filestamp; do
+    if dpkg-query --root="$root" -W $p >/dev/null 2>&1; then
+        die "dpkg still knows $p after purging"
+    fi
+done
 echo "   removed and purged: no file left"
 say "package test passed"
