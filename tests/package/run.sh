@@ -137,6 +137,23 @@ done
 [ $count -gt 0 ] || die "libzqprintf.so.0 exports no function"
 echo "   $count pages"
 
+say "find_package(zq VERSION): the same minor version only while the major is 0"
+vdir=$work/version
+mkdir -p "$vdir"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(v NONE)\nfind_package(zq ${WANT} CONFIG REQUIRED)\n' \
+    >"$vdir/CMakeLists.txt"
+major=${version%%.*} rest=${version#*.}
+minor=${rest%%.*}
+try_version() { cmake -S "$vdir" -B "$vdir/build-$1" -DCMAKE_PREFIX_PATH="$prefix" -DWANT="$1" >"$work/log" 2>&1; }
+try_version "$major.$minor" || { cat "$work/log"; die "find_package(zq $major.$minor) fails"; }
+if [ "$major" = 0 ]; then
+    try_version "0.$((minor + 1))" && die "find_package(zq 0.$((minor + 1))) accepts $version"
+    if [ "$minor" -gt 0 ]; then
+        try_version "0.$((minor - 1))" && die "find_package(zq 0.$((minor - 1))) accepts $version"
+    fi
+fi
+echo "   $major.$minor accepted, the other minor versions refused"
+
 for flavour in shared static; do
     say "find_package(zq), $flavour"
     build_consumer "$work/find-$flavour" $flavour -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$prefix"
@@ -172,6 +189,26 @@ for flavour in shared static; do
         -o "$dir/consumer_cases"
     check_programs "$dir" $flavour
 done
+
+say "Meson, through pkg-config and through CMake (zq::zq)"
+if command -v meson >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1; then
+    for method in pkg-config cmake; do
+        dir=$work/meson-$method
+        quiet env CMAKE_PREFIX_PATH="$prefix" meson setup "$dir" "$src/tests/package/meson" -Dmethod=$method
+        quiet meson compile -C "$dir"
+        case $(needed "$dir/consumer_c" | tr '\n' ' ') in
+        *libzqprintf.so.0*libqk.so.0* | *libqk.so.0*libzqprintf.so.0*) ;;
+        *) die "the Meson consumer ($method) does not load both shared libraries" ;;
+        esac
+        out=$(LD_LIBRARY_PATH=$libdir "$dir/consumer_c") || die "the Meson consumer ($method) exited with $?: $out"
+        want="C $version: [  +42] [0.1000000000000000055511151231257827021182] [ok  ]"
+        [ "$(printf '%s\n' "$out" | head -n 1)" = "$want" ] || die "the Meson consumer ($method) printed: $out"
+        printf '%s\n' "$out" | grep -q "1/1 tests passed" || die "the Meson consumer ($method): no qk report"
+        echo "   $method: built, run, output checked"
+    done
+else
+    sh "$src/scripts/skip.sh" package-test "the Meson consumer (meson or ninja not installed)" || exit 1
+fi
 
 say "the examples of the README and the manual pages, against the package"
 DOC_CFLAGS=$(pkg-config --cflags zqprintf qk) \
