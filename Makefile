@@ -16,7 +16,7 @@ FUZZ_SECONDS ?= 30
 junit = --output-junit $(CURDIR)/build/junit/$(1).xml
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test deps-demo deps-test release-build clang-test asan-test cross-test \
+.PHONY: demo test deps-demo deps-test release-build clang-test asan-test cross-test musl-test \
 	valgrind-test package-test update-symbols fuzz fuzz-build bench clean
 
 demo: deps-demo
@@ -38,6 +38,7 @@ test: deps-test
 	$(MAKE) asan-test
 	$(MAKE) package-test
 	$(MAKE) cross-test
+	$(MAKE) musl-test
 	@mkdir -p build/junit
 	ctest --preset release -j $(JOBS) $(call junit,release)
 	@scripts/skip.sh summary
@@ -75,6 +76,22 @@ clang-test:
 # triples; default all) and run under qemu-user against their C libraries.
 cross-test:
 	JOBS=$(JOBS) scripts/cross-test.sh $(CROSS)
+
+# The libraries and filestamp built against musl (Debian's musl-tools and
+# musl-dev: cmake/toolchains/x86_64-linux-musl.cmake), and run: the printf
+# family against musl's own snprintf, a libqk program on the shared
+# libraries, and checks that no glibc library is linked (tests/musl).
+musl-test:
+	@if ! command -v x86_64-linux-musl-gcc >/dev/null 2>&1 || [ "$$(uname -m)" != x86_64 ]; then \
+	  scripts/skip.sh musl-test "the musl build (x86-64 with musl-tools and musl-dev)"; \
+	else \
+	  rm -rf build/musl && \
+	  cmake -S tests/musl -B build/musl --toolchain $(CURDIR)/cmake/toolchains/x86_64-linux-musl.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON && \
+	  cmake --build build/musl -j $(JOBS) && \
+	  mkdir -p build/junit && \
+	  ctest --test-dir build/musl -j $(JOBS) --output-on-failure --no-tests=error $(call junit,musl); \
+	fi
 
 valgrind-test:
 	$(VALGRIND) ./build/release/examples/demo >/dev/null
