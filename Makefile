@@ -21,7 +21,7 @@ FUZZ_SECONDS ?= 30
 junit = --output-junit $(CURDIR)/build/junit/$(1).xml
 VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all
 
-.PHONY: demo test deps-demo deps-test release-build clang-test asan-test cross-test \
+.PHONY: demo test deps-demo deps-test release-build clang-test asan-test cross-test musl-test \
 	valgrind-test package-test update-symbols fuzz fuzz-build bench clean
 
 demo: deps-demo
@@ -51,6 +51,7 @@ test: deps-test
 	$(STAGE) asan --junit asan -- $(MAKE) asan-test
 	$(STAGE) package --needs release-build --count '^== ' --unit steps -- $(MAKE) package-test
 	$(STAGE) cross --junit 'cross-*' -- $(MAKE) cross-test
+	$(STAGE) musl --junit musl -- $(MAKE) musl-test
 	$(STAGE) release --needs release-build --junit release -- \
 	  ctest --preset release -j $(JOBS) $(call junit,release)
 	@scripts/stage.sh summary
@@ -88,6 +89,22 @@ clang-test:
 # triples; default all) and run under qemu-user against their C libraries.
 cross-test:
 	JOBS=$(JOBS) scripts/cross-test.sh $(CROSS)
+
+# The libraries and filestamp built against musl (Debian's musl-tools and
+# musl-dev: cmake/toolchains/x86_64-linux-musl.cmake), and run: the printf
+# family against musl's own snprintf, a libqk program on the shared
+# libraries, and checks that no glibc library is linked (tests/musl).
+musl-test:
+	@if ! command -v x86_64-linux-musl-gcc >/dev/null 2>&1 || [ "$$(uname -m)" != x86_64 ]; then \
+	  scripts/skip.sh musl-test "the musl build (x86-64 with musl-tools and musl-dev)"; \
+	else \
+	  rm -rf build/musl && \
+	  cmake -S tests/musl -B build/musl --toolchain $(CURDIR)/cmake/toolchains/x86_64-linux-musl.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DZQ_WERROR=ON && \
+	  cmake --build build/musl -j $(JOBS) && \
+	  mkdir -p build/junit && \
+	  ctest --test-dir build/musl -j $(JOBS) --output-on-failure --no-tests=error $(call junit,musl); \
+	fi
 
 valgrind-test:
 	@echo "valgrind: demo"

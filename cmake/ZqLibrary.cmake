@@ -1,6 +1,10 @@
 # zq_add_library(<name> SOURCES ... INCLUDE_DIRS ... HEADERS ... INCLUDE_SUBDIR <dir>
 #                EXPORT_MAP <version script>)
 #
+# The public HEADERS install to <prefix>/include/<dir>/ and are staged in the
+# build tree's include/<dir>/; programs write #include <dir/header.h> and get
+# -I<prefix>/include (or the staged folder) from the targets.
+#
 # Compiles the sources once, position-independent, and makes from the objects:
 #   <name>          the static archive lib<name>.a (the build's own tests link it:
 #                   it keeps every internal name)
@@ -14,6 +18,20 @@
 #
 # The archive has no language of its own (it holds objects only) and is marked
 # C: a C program links it with the C compiler, and CMake adds no C++ runtime.
+# zq_stage_headers(<subdir> <header>...): the headers, linked under
+# ZQ_STAGED_INCLUDE_DIR/<subdir>/ (copied where links cannot be made), so
+# that #include <subdir/name.h> finds them in the build tree.
+set(ZQ_STAGED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
+function(zq_stage_headers subdir)
+  set(dir ${ZQ_STAGED_INCLUDE_DIR}/${subdir})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(header ${ARGN})
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${dir}/${name} COPY_ON_ERROR SYMBOLIC)
+  endforeach()
+endfunction()
+
 function(zq_add_library name)
   cmake_parse_arguments(ARG "" "INCLUDE_SUBDIR;EXPORT_MAP" "SOURCES;INCLUDE_DIRS;HEADERS" ${ARGN})
   set(objects ${name}_objects)
@@ -33,11 +51,20 @@ function(zq_add_library name)
     $<$<COMPILE_LANGUAGE:CXX>:${ZQ_LIBRARY_CXX_FLAGS} -fvisibility-inlines-hidden>)
   set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
-  set(usage)
-  foreach(dir ${ARG_INCLUDE_DIRS})
-    list(APPEND usage $<BUILD_INTERFACE:${dir}>)
-  endforeach()
-  list(APPEND usage $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${ARG_INCLUDE_SUBDIR}>)
+  # Programs include the headers as <INCLUDE_SUBDIR/name.h>, against the
+  # installed tree (-I<prefix>/include) and the build tree alike: the build
+  # stages the headers in <build>/include/INCLUDE_SUBDIR/.
+  zq_stage_headers(${ARG_INCLUDE_SUBDIR} ${ARG_HEADERS})
+  set(usage $<BUILD_INTERFACE:${ZQ_STAGED_INCLUDE_DIR}>)
+  # zq's own programs (tests, examples, benchmarks) may still name the
+  # headers bare, from their source folders; a project that builds zq inside
+  # its own gets the staged folder only, as from the package.
+  if(PROJECT_IS_TOP_LEVEL)
+    foreach(dir ${ARG_INCLUDE_DIRS})
+      list(APPEND usage $<BUILD_INTERFACE:${dir}>)
+    endforeach()
+  endif()
+  list(APPEND usage $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
   add_library(${name} STATIC $<TARGET_OBJECTS:${objects}>)
   set_target_properties(${name} PROPERTIES LINKER_LANGUAGE C EXPORT_NAME ${name}_static)
@@ -73,11 +100,13 @@ function(zq_add_library name)
   endif()
 
   if(ZQ_INSTALL)
-    install(TARGETS ${targets} EXPORT zqTargets COMPONENT ${name}
-      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT ${name}
-      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${ARG_HEADERS} COMPONENT ${name}
+    # Components as the Debian packages split them: the shared library
+    # alone in lib<name> (package lib<name><major>), what a build needs in dev.
+    install(TARGETS ${targets} EXPORT zqTargets
+      ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT lib${name} NAMELINK_COMPONENT dev
+      RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT lib${name})
+    install(FILES ${ARG_HEADERS} COMPONENT dev
       DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${ARG_INCLUDE_SUBDIR})
   endif()
 endfunction()

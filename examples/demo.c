@@ -5,7 +5,7 @@
  * snprintf and zq_snprintf into small buffers.
  */
 #include "demo.h"
-#include "zq_printf.h"
+#include <zq/zq_printf.h>
 
 #include <stdarg.h>
 #include <stddef.h>

@@ -1,5 +1,5 @@
 /* The smallest C program that uses zq: cc -std=c11 hello.c libzqprintf.a */
-#include "zq_printf.h"
+#include <zq/zq_printf.h>
 
 int main(void)
 {

@@ -1,5 +1,5 @@
 // The same from C++: the header is plain C and needs nothing else.
-#include "zq_printf.h"
+#include <zq/zq_printf.h>
 
 int main() {
     int n = zq_printf("zq from C++: %s\n", "hello");

@@ -12,15 +12,18 @@
 #         valgrind, pkg-config and dpkg-dev (the package test: pkg-config,
 #         cpack -G DEB, dpkg), groff-base and man-db (the manual pages),
 #         libxml2-utils (xmllint) and perl (prove): libqk's JUnit and TAP
-#         files read by their consumers
+#         files read by their consumers, lintian (the Debian packages),
+#         meson and ninja-build (the package's Meson consumer), musl-tools
+#         and musl-dev (the musl build)
 set -eu
 
 DEMO_PACKAGES="cmake make g++"
 TEST_PACKAGES="$DEMO_PACKAGES libgtest-dev libbenchmark-dev clang libclang-rt-dev valgrind
-pkg-config dpkg-dev groff-base man-db libxml2-utils perl"
+pkg-config dpkg-dev groff-base man-db libxml2-utils perl lintian
+meson ninja-build musl-tools musl-dev"
 # Commands to look for where there is no Debian package database.
 DEMO_COMMANDS="cmake make c++ cc"
-TEST_COMMANDS="$DEMO_COMMANDS clang clang++ valgrind pkg-config groff man xmllint prove"
+TEST_COMMANDS="$DEMO_COMMANDS clang clang++ valgrind pkg-config groff man xmllint prove lintian meson ninja musl-gcc"
 CMAKE_MIN=3.25
 
 case ${1:-} in

@@ -3,10 +3,11 @@
  * string, a new heap string or a callback.
  *
  * A plain C header: C11 and C++ programs include it and link libzqprintf.a
- * with no C++ runtime. It declares the printf family, the version
- * (zq_version.h) and the libzq utilities (libzq.h), all of them named with
- * the zq_ prefix, and the records of the named steps; the steps themselves
- * are declared in zq_steps.h, zq_conversions.h and zq_float.h.
+ * with no C++ runtime. It declares the printf family (from printf.h: a
+ * program that wants the family alone includes <zq/printf.h> instead), the
+ * version (zq_version.h) and the libzq utilities (libzq.h), all of them
+ * named with the zq_ prefix, and the records of the named steps; the steps
+ * themselves are declared in zq_steps.h, zq_conversions.h and zq_float.h.
  */
 #ifndef ZQ_PRINTF_H
 #define ZQ_PRINTF_H
@@ -15,120 +16,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "printf.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Size of the per-call output buffer of the descriptor and callback
- * destinations: a line of up to this many bytes (PIPE_BUF on Linux) reaches
- * a descriptor in one write; longer output streams through it. */
-#define ZQ_BUF_SIZE 4096
-
-#if defined(__GNUC__)
-#define ZQ_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define ZQ_PRINTF_FORMAT(fmt, args)
-#endif
-
-/* The signal-safe entry points are called, where the compiler can (GCC's
- * noplt: x86 and aarch64, position-independent programs), through a slot
- * the dynamic linker fills when the program starts rather than through a
- * lazily bound PLT entry, so a program's first call of them from a signal
- * handler does not run the linker's resolver on the handler's stack. With
- * other compilers, link such a program with -z now (or build it with
- * -fno-plt). The library itself makes no lazily bound call. */
-#if defined(__has_attribute)
-#if __has_attribute(noplt)
-#define ZQ_BOUND_AT_START __attribute__((noplt))
-#endif
-#endif
-#ifndef ZQ_BOUND_AT_START
-#define ZQ_BOUND_AT_START
-#endif
-
-/*
- * ---- Entry points ----
- *
- * One engine serves every destination: the same format language, the same
- * exact digits and rounding. Each function returns the number of characters
- * the whole output has (for zq_snprintf also what did not fit), or -1 with
- * errno set:
- *   EINVAL     a null format (or a null buffer or result pointer, below);
- *   EOVERFLOW  the count would pass INT_MAX (nothing of the field that
- *              would pass it is produced);
- *   the errno of a failed write (zq_printf, zq_dprintf);
- *   ENOMEM     zq_asprintf could not allocate its result;
- *   ECANCELED  a callback sink stopped the call with a negative result (a
- *              positive result is taken as the errno to report).
- * errno is left unchanged when a call succeeds.
- *
- * zq_printf, zq_dprintf, zq_snprintf and zq_cbprintf (and their v-forms) make
- * no heap allocation and take no lock. Of the C library they call write(2),
- * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
- * slots bound when the program starts, never through a lazily bound PLT
- * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
- * for every conversion but f through zq_vsnprintf, 4.5 KiB through the
- * descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f and Lf
- * at their widest; the variadic forms add about 240 bytes. An alternate
- * signal stack also holds the kernel's signal frame
- * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
- * handler's own frame. They are async-signal-safe and thread-safe.
- * zq_asprintf is thread-safe and allocates its result only.
- *
- * The format attribute lets the compiler check calls; it and the library do
- * not agree on everything. The attribute accepts, and the library does NOT
- * do: the e, E, g, G, a, A and n conversions (they print nothing and take no
- * argument), positional arguments ("%1$d"), wide characters and strings (the
- * l modifier on c and s is ignored: %lc takes an int's low byte, %ls a char
- * string), the q and L modifiers on integers (L acts as h). The attribute
- * warns about, and the library accepts: flags and a width on "%%" ("%5%"
- * prints a padded percent sign), the upper-case aliases D, I, O, U, C, S and
- * P of d, i, o, u, c, s and p, the "0" flag on s, c and p, and the "#" flag
- * on d, i, u, c, s and p (no effect).
- *
- * Length modifiers of d, i (signed) and o, u, x, X (unsigned): hh, h, l, ll,
- * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f selects long
- * double.
- */
-
-/* To descriptor 1. */
-int zq_printf(const char *format, ...) ZQ_PRINTF_FORMAT(1, 2) ZQ_BOUND_AT_START;
-int zq_vprintf(const char *format, va_list ap) ZQ_PRINTF_FORMAT(1, 0) ZQ_BOUND_AT_START;
-
-/* To descriptor fd. Output reaches fd before the call returns, in writes of
- * up to ZQ_BUF_SIZE bytes (a shorter output goes in one write); partial
- * writes and EINTR are retried. */
-int zq_dprintf(int fd, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3) ZQ_BOUND_AT_START;
-int zq_vdprintf(int fd, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0) ZQ_BOUND_AT_START;
-
-/* Into buf: at most size - 1 characters and a terminating NUL are stored
- * (nothing when size is 0, and buf may then be null: the call measures).
- * The result is the length of the whole output, which may be size or more:
- * the output was cut. A null buf with a size above 0 is EINVAL. On failure
- * buf holds the output up to where it stopped, terminated (size > 0). */
-int zq_snprintf(char *buf, size_t size, const char *format, ...)
-    ZQ_PRINTF_FORMAT(3, 4) ZQ_BOUND_AT_START;
-int zq_vsnprintf(char *buf, size_t size, const char *format, va_list ap)
-    ZQ_PRINTF_FORMAT(3, 0) ZQ_BOUND_AT_START;
-
-/* Into a new NUL-terminated string that the caller releases with free():
- * *out is set to it and the result is its length. On failure *out is null
- * and the result -1 with errno (ENOMEM, EOVERFLOW, EINVAL; a null out is
- * EINVAL). */
-int zq_asprintf(char **out, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3);
-int zq_vasprintf(char **out, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0);
-
-/* The callback destination: the output is handed to sink in order, in chunks
- * of 1 to ZQ_BUF_SIZE bytes (never of length 0; the data may hold NUL bytes
- * and is not terminated), each before the call returns. A sink returns 0 to
- * go on; any other result stops the call at once (no further chunk is
- * handed over) and the call returns -1 with errno set to the result when it
- * is positive, to ECANCELED when it is negative. A null sink is EINVAL. */
-typedef int (*zq_sink_fn)(void *ctx, const char *data, size_t len);
-int zq_cbprintf(zq_sink_fn sink, void *ctx, const char *format, ...)
-    ZQ_PRINTF_FORMAT(3, 4) ZQ_BOUND_AT_START;
-int zq_vcbprintf(zq_sink_fn sink, void *ctx, const char *format, va_list ap)
-    ZQ_PRINTF_FORMAT(3, 0) ZQ_BOUND_AT_START;
 
 /*
  * ---- The records of the named steps ----

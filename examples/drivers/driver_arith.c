@@ -2,8 +2,8 @@
  * Developer driver: the decimal long arithmetic on fixed inputs. Each line
  * names the call and shows its result as digits.
  */
-#include "zq_float.h"
-#include "zq_printf.h"
+#include <zq/zq_float.h>
+#include <zq/zq_printf.h>
 
 #include <stdlib.h>
 

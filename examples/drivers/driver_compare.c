@@ -8,7 +8,7 @@
  * %.60f. A value ending in "L" is read and printed as a long double, with an
  * "L" put before the format's conversion letter.
  */
-#include "zq_printf.h"
+#include <zq/zq_printf.h>
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,8 +3,8 @@
  * record: sign, effective order, the last set significand bit, the first
  * significand bits, and the exact text the record ends with.
  */
-#include "zq_float.h"
-#include "zq_printf.h"
+#include <zq/zq_float.h>
+#include <zq/zq_printf.h>
 
 #include <math.h>
 #include <stdlib.h>

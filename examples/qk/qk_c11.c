@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "qk.h"
+#include <qk/qk.h>
 
 static QK_TEST(strings_compare)
 {

@@ -18,7 +18,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "qk.h"
+#include <qk/qk.h>
 
 static int parse_int(const char *text)
 {

@@ -3,7 +3,7 @@
 // escapes a body fails the test with its what() text; run with
 // --filter 'throws.*' to see "uncaught exception: ...". Everything else
 // passes.
-#include "qk.h"
+#include <qk/qk.h>
 
 #include <stdexcept>
 #include <string>

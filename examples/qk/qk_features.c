@@ -17,7 +17,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "qk.h"
+#include <qk/qk.h>
 
 static int parse_int(const char *text)
 {

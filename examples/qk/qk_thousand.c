@@ -2,7 +2,7 @@
  * 1,000 trivial tests, each isolated in its own process: what a run of
  * libqk costs per test. Time it with: time ./qk_thousand > /dev/null
  */
-#include "qk.h"
+#include <qk/qk.h>
 
 #include <stdio.h>
 

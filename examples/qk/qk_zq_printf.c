@@ -11,8 +11,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "qk.h"
-#include "zq_printf.h"
+#include <qk/qk.h>
+#include <zq/zq_printf.h>
 
 /* Runs zq_printf with descriptor 1 on a temporary file and copies what it
  * wrote into `out` (NUL-terminated); returns zq_printf's result. */

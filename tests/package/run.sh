@@ -11,8 +11,10 @@
 #      built with CONTRIBUTING.md's source-tree build lines; in the same
 #      copy, a plain configure without GoogleTest builds and installs the
 #      libraries; the README's quick start in a fresh copy (quickstart.sh);
-#   4. cpack -G DEB, the .deb installed into a scratch root with dpkg, a
-#      program built against it, then removed and purged, leaving no file.
+#   4. the Debian packages (libzqprintf0, libqk0, zq-dev, filestamp) from a
+#      build for prefix /usr: what each holds, lintian (no error, no
+#      warning), then installed together into a scratch root with dpkg, a
+#      program built against them, removed and purged, leaving no file.
 #
 # usage: tests/package/run.sh [BUILD_DIR]   (default build/release, built)
 set -eu
@@ -57,6 +59,10 @@ check_programs() {
         [ "$first" = "$want" ] || die "$exe printed '$first', want '$want'"
         printf '%s\n' "$out" | grep -q "1/1 tests passed" || die "$exe: no passing qk report: $out"
     done
+    # Its own t_data and test.h beside zq's headers.
+    exe=$dir/consumer_own_names
+    [ -x "$exe" ] || die "$exe was not built"
+    "$exe" || die "$exe: zq_snprintf beside the program's own t_data failed"
     # QK_TEST_CASE tests with main from libqk_main.
     exe=$dir/consumer_cases
     [ -x "$exe" ] || die "$exe was not built"
@@ -88,13 +94,32 @@ grep -q "ZQ_VERSION_STRING \"$version\"" "$prefix/include/zq/zq_version.h" ||
     die "pkg-config says $version, zq_version.h differs"
 for f in bin/filestamp include/zq/zq_printf.h include/zq/zq_steps.h \
     include/zq/zq_conversions.h include/zq/zq_float.h include/qk/qk.h share/man/man3/zq_printf.3 \
-    share/man/man3/libzq.3 share/man/man3/libqk.3 share/man/man1/filestamp.1; do
+    share/man/man3/libzq.3 share/man/man3/libqk.3 share/man/man1/filestamp.1 share/doc/zq/LICENSE \
+    share/doc/zq/CHANGELOG.md; do
     [ -e "$prefix/$f" ] || die "not installed: $f"
 done
 
 for page in "$src"/docs/*.md; do
     [ -f "$prefix/share/doc/zq/${page##*/}" ] || die "not installed: share/doc/zq/${page##*/}"
 done
+say "headers under include/zq and include/qk only"
+top=$(cd "$prefix/include" && echo *)
+[ "$top" = "qk zq" ] || die "<prefix>/include holds more than qk/ and zq/: $top"
+[ ! -e "$prefix/include/test.h" ] || die "a bare test.h in <prefix>/include"
+for f in zq/printf.h zq/libzq.h qk/test.h qk/suite.h qk/qk_lst.h; do
+    [ -f "$prefix/include/$f" ] || die "not installed: include/$f"
+done
+for pc in zqprintf qk; do
+    flags=$(PKG_CONFIG_PATH=$pcdir pkg-config --cflags $pc)
+    # shellcheck disable=SC2086
+    set -- $flags
+    [ $# = 1 ] && [ -d "${1#-I}" ] && [ "$(cd "${1#-I}" && pwd)" = "$prefix/include" ] ||
+        die "pkg-config --cflags $pc: '$flags', want -I<prefix>/include alone"
+done
+# <zq/printf.h> alone: the family, none of the step records or utilities.
+printf '#include <zq/printf.h>\nstruct s_data { int x; };\ntypedef int f_floats;\nint zq_strlen;\nint main(void) { return zq_printf("%%s", "") < 0; }\n' \
+    >"$work/family.c"
+quiet cc -std=c11 -Wall -Werror -I"$prefix/include" -c "$work/family.c" -o "$work/family.o"
 
 say "a manual page for every function of libzqprintf.so"
 so=$(find "$prefix" -name libzqprintf.so.0)
@@ -116,6 +141,23 @@ for name in $(nm -D --defined-only "$so" | awk '$2 == "T" { print $3 }'); do
 done
 [ $count -gt 0 ] || die "libzqprintf.so.0 exports no function"
 echo "   $count pages"
+
+say "find_package(zq VERSION): the same minor version only while the major is 0"
+vdir=$work/version
+mkdir -p "$vdir"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(v NONE)\nfind_package(zq ${WANT} CONFIG REQUIRED)\n' \
+    >"$vdir/CMakeLists.txt"
+major=${version%%.*} rest=${version#*.}
+minor=${rest%%.*}
+try_version() { cmake -S "$vdir" -B "$vdir/build-$1" -DCMAKE_PREFIX_PATH="$prefix" -DWANT="$1" >"$work/log" 2>&1; }
+try_version "$major.$minor" || { cat "$work/log"; die "find_package(zq $major.$minor) fails"; }
+if [ "$major" = 0 ]; then
+    try_version "0.$((minor + 1))" && die "find_package(zq 0.$((minor + 1))) accepts $version"
+    if [ "$minor" -gt 0 ]; then
+        try_version "0.$((minor - 1))" && die "find_package(zq 0.$((minor - 1))) accepts $version"
+    fi
+fi
+echo "   $major.$minor accepted, the other minor versions refused"
 
 for flavour in shared static; do
     say "find_package(zq), $flavour"
@@ -145,10 +187,33 @@ for flavour in shared static; do
         main_libs="-Wl,-Bstatic $(pkg-config --libs qk_main) -Wl,-Bdynamic"
     fi
     # shellcheck disable=SC2046,SC2086
+    quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags zqprintf qk) -idirafter "$consumer/own" \
+        "$consumer/own_names.c" $libs -o "$dir/consumer_own_names"
+    # shellcheck disable=SC2046,SC2086
     quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags qk_main) "$consumer/cases.c" $main_libs \
         -o "$dir/consumer_cases"
     check_programs "$dir" $flavour
 done
+
+say "Meson, through pkg-config and through CMake (zq::zq)"
+if command -v meson >/dev/null 2>&1 && command -v ninja >/dev/null 2>&1; then
+    for method in pkg-config cmake; do
+        dir=$work/meson-$method
+        quiet env CMAKE_PREFIX_PATH="$prefix" meson setup "$dir" "$src/tests/package/meson" -Dmethod=$method
+        quiet meson compile -C "$dir"
+        case $(needed "$dir/consumer_c" | tr '\n' ' ') in
+        *libzqprintf.so.0*libqk.so.0* | *libqk.so.0*libzqprintf.so.0*) ;;
+        *) die "the Meson consumer ($method) does not load both shared libraries" ;;
+        esac
+        out=$(LD_LIBRARY_PATH=$libdir "$dir/consumer_c") || die "the Meson consumer ($method) exited with $?: $out"
+        want="C $version: [  +42] [0.1000000000000000055511151231257827021182] [ok  ]"
+        [ "$(printf '%s\n' "$out" | head -n 1)" = "$want" ] || die "the Meson consumer ($method) printed: $out"
+        printf '%s\n' "$out" | grep -q "1/1 tests passed" || die "the Meson consumer ($method): no qk report"
+        echo "   $method: built, run, output checked"
+    done
+else
+    sh "$src/scripts/skip.sh" package-test "the Meson consumer (meson or ninja not installed)" || exit 1
+fi
 
 say "the examples of the documents and the manual pages, against the package"
 doc_cflags=$(pkg-config --cflags zqprintf qk)
@@ -224,42 +289,88 @@ say "the README's quick start in a fresh copy of the tree"
 sh "$src/tests/package/quickstart.sh" "$src" >"$work/log" 2>&1 || { cat "$work/log"; die "the README's quick start"; }
 cat "$work/log"
 
-say "cpack -G DEB"
-(cd "$build" && quiet cpack -G DEB -B "$work/deb")
-deb=$(ls "$work"/deb/*.deb)
-dpkg-deb --info "$deb" | grep -E "Package|Version|Depends" | sed 's/^/   /'
+say "the Debian packages: a build for prefix /usr (the deb preset), cpack -G DEB"
+debbuild=$work/deb-build
+quiet cmake -S "$src" -B "$debbuild" --preset deb
+quiet cmake --build "$debbuild" -j "$jobs"
+(cd "$debbuild" && quiet cpack -G DEB -B "$work/deb")
+for p in libzqprintf0 libqk0 zq-dev filestamp; do
+    [ -f "$work/deb/${p}_${version}_$(dpkg --print-architecture).deb" ] || die "cpack made no package $p"
+done
+debs=$(ls "$work"/deb/*.deb)
+[ "$(echo "$debs" | wc -l)" = 4 ] || die "cpack made other packages than the four: $debs"
+# What goes where: the shared libraries alone in their packages, in the
+# multiarch folder; everything a build needs in zq-dev.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+contents() { dpkg-deb -c "$work/deb/${1}_${version}_"*.deb | awk '{ print $6 }' | sed 's|^\./||' | grep -v '^$'; }
+for lib in zqprintf qk; do
+    files=$(contents lib${lib}0 | grep -v '/$' | sort | tr '\n' ' ')
+    want="usr/lib/$multiarch/lib$lib.so.0 usr/lib/$multiarch/lib$lib.so.$version usr/share/doc/lib${lib}0/changelog.gz usr/share/doc/lib${lib}0/copyright "
+    [ "$files" = "$want" ] || die "lib${lib}0 holds: $files; want: $want"
+done
+for f in usr/include/zq/zq_printf.h usr/include/zq/printf.h usr/include/qk/qk.h \
+    "usr/lib/$multiarch/libzqprintf.a" "usr/lib/$multiarch/libqk_main.a" "usr/lib/$multiarch/libqk.so" \
+    "usr/lib/$multiarch/pkgconfig/zqprintf.pc" "usr/lib/$multiarch/cmake/zq/zqConfig.cmake" \
+    usr/share/man/man3/zq_printf.3.gz usr/share/man/man3/zq_strjoin.3.gz usr/share/doc/zq/LICENSE \
+    usr/share/doc/zq-dev/copyright; do
+    contents zq-dev | grep -qx "$f" || die "zq-dev does not hold $f"
+done
+for f in usr/bin/filestamp usr/share/man/man1/filestamp.1.gz usr/share/doc/filestamp/copyright; do
+    contents filestamp | grep -qx "$f" || die "filestamp does not hold $f"
+done
+for deb in $debs; do
+    dpkg-deb --field "$deb" Package Version Section Depends | tr '\n' ' ' | sed 's/^/   /'
+    echo
+done
+
+say "lintian"
+if command -v lintian >/dev/null 2>&1; then
+    # every tag of severity warning or error fails (informational ones are shown)
+    lintian --fail-on error,warning --tag-display-limit 0 $debs >"$work/lintian.log" 2>&1 ||
+        { cat "$work/lintian.log"; die "lintian reports errors or warnings"; }
+    grep -v 'root privileges' "$work/lintian.log" | sed 's/^/   /' || true
+    echo "   no error, no warning"
+else
+    sh "$src/scripts/skip.sh" package-test "lintian over the Debian packages (lintian not installed)" || exit 1
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     # a skip noted for the end of make test; under CI a failure
-    sh "$src/scripts/skip.sh" package-test "installing the .deb with dpkg (needs root)" || exit 1
+    sh "$src/scripts/skip.sh" package-test "installing the .deb packages with dpkg (needs root)" || exit 1
     exit 0
 fi
 say "dpkg -i into a scratch root"
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-# The scratch root's database knows the machine's C library, the package's
-# one dependency.
+# The scratch root's database knows the machine's C library, the packages'
+# one outside dependency.
 dpkg-query -s libc6 >"$root/var/lib/dpkg/status"
 touch "$root/var/lib/dpkg/info/libc6:$(dpkg --print-architecture).list"
-quiet dpkg --root="$root" -i "$deb"
-dpkg-query --root="$root" -W -f='${Status}\n' zq | grep -q "install ok installed" ||
-    die "dpkg does not list zq as installed"
-for f in usr/include/zq/zq_printf.h usr/include/qk/qk.h usr/bin/filestamp \
-    usr/share/man/man3/zq_printf.3 usr/share/man/man3/zq_strjoin.3 usr/share/man/man1/filestamp.1; do
-    [ -e "$root/$f" ] || die "the .deb did not install $f"
+# shellcheck disable=SC2086
+quiet dpkg --root="$root" -i $debs
+for p in libzqprintf0 libqk0 zq-dev filestamp; do
+    dpkg-query --root="$root" -W -f='${Status}\n' $p | grep -q "install ok installed" ||
+        die "dpkg does not list $p as installed"
 done
-[ -n "$(find "$root/usr" -name 'libzqprintf.so.0')" ] || die "the .deb did not install libzqprintf.so.0"
-[ -n "$(find "$root/usr" -name 'zqConfig.cmake')" ] || die "the .deb did not install zqConfig.cmake"
 build_consumer "$work/deb-shared" shared -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$root/usr"
-"$root/usr/bin/filestamp" "$deb" | grep -qE '^[0-9]+/[0-9]{14}$' || die "filestamp from the .deb"
+build_consumer "$work/deb-static" static -DZQ_CONSUME=package -DCMAKE_PREFIX_PATH="$root/usr"
+"$root/usr/bin/filestamp" "$root/usr/bin/filestamp" | grep -qE '^[0-9]+/[0-9]{14}$' ||
+    die "filestamp from its package"
+# The compressed pages read by man, the links of the alias pages too.
+if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man -M "$root/usr/share/man" 3 zq_strjoin 2>/dev/null | grep -qw zq_strjoin ||
+        die "man zq_strjoin does not show its page from the package"
+fi
 
 say "dpkg -r and -P"
-quiet dpkg --root="$root" -r zq
+quiet dpkg --root="$root" -r zq-dev filestamp libqk0 libzqprintf0
 left=$(find "$root/usr" ! -type d 2>/dev/null | head -n 5)
 [ -z "$left" ] || die "dpkg -r left files: $left"
-quiet dpkg --root="$root" -P zq
-if dpkg-query --root="$root" -W zq >/dev/null 2>&1; then
-    die "dpkg still knows zq after purging"
-fi
+quiet dpkg --root="$root" -P zq-dev filestamp libqk0 libzqprintf0
+for p in libzqprintf0 libqk0 zq-dev filestamp; do
+    if dpkg-query --root="$root" -W $p >/dev/null 2>&1; then
+        die "dpkg still knows $p after purging"
+    fi
+done
 echo "   removed and purged: no file left"
 echo "package test passed"

@@ -2,7 +2,7 @@
  * has neither registration code nor main. */
 #include <string.h>
 
-#include "qk.h"
+#include <qk/qk.h>
 
 QK_TEST_CASE(strings, compare)
 {

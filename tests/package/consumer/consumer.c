@@ -2,8 +2,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "qk.h"
-#include "zq_printf.h"
+#include <qk/qk.h>
+#include <zq/zq_printf.h>
 
 static QK_TEST(joins)
 {

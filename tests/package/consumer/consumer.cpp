@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qk.h"
-#include "zq_printf.h"
+#include <qk/qk.h>
+#include <zq/zq_printf.h>
 
 static QK_TEST(measures) { QK_ASSERT(zq_strlen("exact") == 5); }
 
