@@ -28,6 +28,8 @@ packages=$(sed -n '/^[A-Z_]*PACKAGES="/,/"$/p' "$src/scripts/deps.sh" | tr -d '"
 named=$(cat $documents | grep -o '`[a-z0-9][a-z0-9.+-]*-\(dev\|utils\)`' | tr -d '`' | sort -u)
 [ -n "$packages" ] || fail "scripts/deps.sh: no package list found"
 for p in $named; do
+    # the project's own packages are built, not installed
+    [ "$p" = zq-dev ] && continue
     case " $(echo $packages) " in
     *" $p "*) ;;
     *) fail "the documents name the Debian package $p, which scripts/deps.sh does not install" ;;
