@@ -260,11 +260,10 @@ void convert(sink &s, const directive &d, va_list *ap);
 void convert_value(sink &s, const directive &d, const arg_value &a);
 
 // The positional road (positional.cpp), out of line: format() hands over
-// at the first directive that has a position, `at` its "%", with no
-// argument taken yet. The format's output began at the sink state (used0,
-// count0).
-void format_positional(sink &s, const char *format, const char *at, va_list *ap, size_t used0,
-                       int64_t count0);
+// at the first directive that has a position, `at` its "%" (no argument
+// taken yet when the format is sound). Every entry's sink starts empty, so
+// all of s's output is this format's.
+void format_positional(sink &s, const char *format, const char *at, va_list *ap);
 
 // format(), which formats the whole format string into s, is in
 // format.hpp.

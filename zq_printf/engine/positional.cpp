@@ -44,8 +44,8 @@ struct position_kinds {
 };
 
 // The first pass: the kinds of every position of the format, or refused.
-position_kinds collect(const char *format) {
-    position_kinds pk;
+// Out of line, so that its frame is gone while the format prints.
+[[gnu::noinline]] void collect(const char *format, position_kinds &pk) {
     for (const char *p = format; *p != '\0' && !pk.refused;) {
         if (*p != '%') {
             ++p;
@@ -77,7 +77,6 @@ position_kinds collect(const char *format) {
     if (pk.plain && pk.highest > 0) pk.refused = true;
     for (int32_t k = 1; k <= pk.highest && !pk.refused; ++k)
         if (pk.kind[k] == arg_kind::none) pk.refused = true;
-    return pk;
 }
 
 // The arguments by position: a copy of the va_list at position `next`.
@@ -112,14 +111,15 @@ class arg_cursor {
 } // namespace
 
 [[gnu::noinline]] void format_positional(sink &s, const char *format, const char *at,
-                                         va_list *ap, size_t used0, int64_t count0) {
-    position_kinds pk = collect(format);
+                                         va_list *ap) {
+    position_kinds pk;
+    collect(format, pk);
     if (pk.refused) {
         // Nothing of the format is kept: what it put in the buffer is taken
         // back (all of it, unless a full buffer was drained before).
-        if (s.count - count0 == static_cast<int64_t>(s.used - used0)) {
-            s.used = used0;
-            s.count = count0;
+        if (s.count == static_cast<int64_t>(s.used)) {
+            s.used = 0;
+            s.count = 0;
         }
         fail(s, EINVAL);
         return;
