@@ -224,7 +224,8 @@ void put_signed(sink &s, const directive &d, long long value); // d, i
 // to lay out; the digits go straight into the buffer when they fit.
 void put_plain_int(sink &s, int value);
 void put_plain_unsigned(sink &s, unsigned value);
-void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X, b, B by d.conv
+void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X by d.conv
+void put_binary(sink &s, const directive &d, uint64_t value);    // b, B
 void put_pointer(sink &s, const directive &d, uint64_t address); // p
 void put_character(sink &s, const directive &d, char c);         // c
 void put_string(sink &s, const directive &d, const char *str);   // s (null: "(null)")
