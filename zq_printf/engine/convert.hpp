@@ -262,9 +262,9 @@ void convert_value(sink &s, const directive &d, const arg_value &a);
 
 // The positional road (positional.cpp), out of line: format() hands over
 // at the first directive that has a position, `at` its "%" (no argument
-// taken yet when the format is sound). Every entry's sink starts empty, so
-// all of s's output is this format's.
-void format_positional(sink &s, const char *format, const char *at, va_list *ap);
+// taken yet when the format is sound); s.whole is the whole format. Every
+// entry's sink starts empty, so all of s's output is this format's.
+void format_positional(sink &s, const char *at, va_list *ap);
 
 // format(), which formats the whole format string into s, is in
 // format.hpp.

@@ -154,10 +154,9 @@ class arg_cursor {
 
 } // namespace
 
-[[gnu::noinline]] void format_positional(sink &s, const char *format, const char *at,
-                                         va_list *ap) {
+[[gnu::noinline]] void format_positional(sink &s, const char *at, va_list *ap) {
     position_kinds pk;
-    collect(format, pk);
+    collect(s.whole != nullptr ? s.whole : at, pk);
     if (pk.refused) {
         // Nothing of the format is kept: what it put in the buffer is taken
         // back (all of it, unless a full buffer was drained before).
