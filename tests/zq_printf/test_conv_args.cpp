@@ -307,6 +307,11 @@ TEST(FloatLetters, TakeTheirArguments) {
     EXPECT_NE(p.text.find("[9]"), std::string::npos) << p.text;
     p = zq("[%G] [%A] [%d]", 1.0, 2.0, 5);
     EXPECT_NE(p.text.find("[5]"), std::string::npos) << p.text;
+    // on x86-64 too: each float letter takes its double or long double
+    p = zq("mean=%e total=%f [%Lg] [%Lf] [%a] [%f]", 1e-5, 2.0, 1.0L, 3.5L, 0.5, 4.25);
+    EXPECT_NE(p.text.find("total=2.000000 "), std::string::npos) << p.text;
+    EXPECT_NE(p.text.find("[3.500000]"), std::string::npos) << p.text;
+    EXPECT_NE(p.text.find("[4.250000]"), std::string::npos) << p.text;
 }
 
 } // namespace
