@@ -1,4 +1,4 @@
-// The integer conversions: d and i (signed decimal), u, o, x, X and p.
+// The integer conversions: d and i (signed decimal), u, o, x, X, b, B and p.
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"
 
@@ -12,52 +12,6 @@ static_assert(sizeof(intmax_t) <= sizeof(long long) && sizeof(ptrdiff_t) <= size
               "every length's value fits the 64-bit road");
 
 } // namespace
-
-long long fetch_signed(const directive &d, va_list *ap) {
-    switch (d.len) {
-    case length::l:
-        return va_arg(*ap, long);
-    case length::ll:
-        return va_arg(*ap, long long);
-    case length::z:
-        return va_arg(*ap, std::make_signed_t<size_t>);
-    case length::j:
-        return va_arg(*ap, intmax_t);
-    case length::t:
-        return va_arg(*ap, ptrdiff_t);
-    case length::h:
-    case length::L:
-        return static_cast<int16_t>(va_arg(*ap, int));
-    case length::hh:
-        return static_cast<int8_t>(va_arg(*ap, int));
-    case length::none:
-        break;
-    }
-    return va_arg(*ap, int);
-}
-
-uint64_t fetch_unsigned(const directive &d, va_list *ap) {
-    switch (d.len) {
-    case length::l:
-        return va_arg(*ap, unsigned long);
-    case length::ll:
-        return va_arg(*ap, unsigned long long);
-    case length::z:
-        return va_arg(*ap, size_t);
-    case length::j:
-        return va_arg(*ap, uintmax_t);
-    case length::t:
-        return static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(*ap, ptrdiff_t));
-    case length::h:
-    case length::L:
-        return static_cast<uint16_t>(va_arg(*ap, int));
-    case length::hh:
-        return static_cast<uint8_t>(va_arg(*ap, int));
-    case length::none:
-        break;
-    }
-    return va_arg(*ap, unsigned int);
-}
 
 // Each conversion is written once, as a template over its two roads: the
 // usual one (put_...), which writes the field in place, and the streaming
@@ -155,6 +109,22 @@ template <bool kStream>
     return finish_field<kStream>(s, d.width, number_pad(d), prefix, zeros, body);
 }
 
+// b and B (C23): the 64 binary digits a value may have get a frame of their
+// own, so that the other conversions keep their small one.
+template <bool kStream>
+[[gnu::always_inline]] inline bool binary_field(sink &s, const directive &d, uint64_t value) {
+    char digits[kMaxDigits];
+    char *end = digits + kMaxDigits;
+    size_t n = to_pow2_digits(value, 1, kLowerDigits, end);
+    precision_result r = integer_precision(d, n, value == 0);
+    return finish_field<kStream>(s, d.width, number_pad(d), hex_prefix(d, value == 0), r.zeros,
+                                 std::string_view(end - n, r.ndigits));
+}
+
+[[gnu::noinline]] void stream_binary(sink &s, const directive &d, uint64_t value) {
+    (void)binary_field<true>(s, d, value);
+}
+
 template <bool kStream>
 [[gnu::always_inline]] inline bool pointer_field(sink &s, const directive &d, uint64_t address) {
     char digits[kIntDigits];
@@ -178,6 +148,11 @@ template <bool kStream>
 void put_unsigned(sink &s, const directive &d, uint64_t value) {
     if (unsigned_field<false>(s, d, value)) return;
     ZQ_TAIL_CALL return stream_unsigned(s, d, value);
+}
+
+void put_binary(sink &s, const directive &d, uint64_t value) {
+    if (binary_field<false>(s, d, value)) return;
+    ZQ_TAIL_CALL return stream_binary(s, d, value);
 }
 
 void put_pointer(sink &s, const directive &d, uint64_t address) {
