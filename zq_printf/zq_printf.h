@@ -1,6 +1,6 @@
 /*
  * zq_printf: the printf family with exact %f and %Lf, to a descriptor, a
- * string, a new heap string or a callback.
+ * stdio stream, a string, a new heap string or a callback.
  *
  * A plain C header: C11 and C++ programs include it and link libzqprintf.a
  * with no C++ runtime. It declares the printf family, the version
@@ -14,6 +14,7 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -56,7 +57,8 @@ extern "C" {
  *   EINVAL     a null format (or a null buffer or result pointer, below);
  *   EOVERFLOW  the count would pass INT_MAX (nothing of the field that
  *              would pass it is produced);
- *   the errno of a failed write (zq_printf, zq_dprintf);
+ *   the errno of a failed write (zq_printf, zq_dprintf) or of the
+ *              stream (zq_fprintf; EIO when the stream gave none);
  *   ENOMEM     zq_asprintf could not allocate its result;
  *   ECANCELED  a callback sink stopped the call with a negative result (a
  *              positive result is taken as the errno to report).
@@ -73,7 +75,9 @@ extern "C" {
  * signal stack also holds the kernel's signal frame
  * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
  * handler's own frame. They are async-signal-safe and thread-safe.
- * zq_asprintf is thread-safe and allocates its result only.
+ * zq_asprintf is thread-safe and allocates its result only. zq_fprintf
+ * takes the stream's lock and calls stdio: it is thread-safe and NOT
+ * async-signal-safe.
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
@@ -100,6 +104,17 @@ int zq_vprintf(const char *format, va_list ap) ZQ_PRINTF_FORMAT(1, 0) ZQ_BOUND_A
  * writes and EINTR are retried. */
 int zq_dprintf(int fd, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3) ZQ_BOUND_AT_START;
 int zq_vdprintf(int fd, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0) ZQ_BOUND_AT_START;
+
+/* To a stdio stream, through the stream's own buffer: the call holds the
+ * stream's lock (flockfile) for its whole output, so the output keeps its
+ * order among the C library's stdio calls on the same stream and a call
+ * makes no system call of its own (the stream writes when its buffering
+ * says so, as fprintf does). A failure of the stream is -1 with its errno
+ * (EIO when it set none); a null stream is EINVAL. NOT async-signal-safe: a
+ * signal handler uses zq_dprintf, which reaches the descriptor before it
+ * returns. */
+int zq_fprintf(FILE *stream, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3);
+int zq_vfprintf(FILE *stream, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0);
 
 /* Into buf: at most size - 1 characters and a terminating NUL are stored
  * (nothing when size is 0, and buf may then be null: the call measures).
