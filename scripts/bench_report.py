@@ -41,8 +41,11 @@ TARGETS = {
     "1e-300 %.5000f": ("to_chars", 1.2),
     "long double %Lf": ("to_chars", 0.5),
     "long double %.30Lf": ("to_chars", 0.5),
+    "double %a": ("snprintf", 1.0),
+    "long double %La": ("snprintf", 1.0),
+    "double %.5a": ("snprintf", 1.0),
 }
-NAMES = {"fmt": "{fmt}", "to_chars": "to_chars"}
+NAMES = {"fmt": "{fmt}", "to_chars": "to_chars", "snprintf": "snprintf"}
 
 
 FILE_TARGET = 1.0  # most zq_fprintf may take, as a multiple of fprintf

@@ -69,9 +69,9 @@ extern "C" {
  * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
  * slots bound when the program starts, never through a lazily bound PLT
  * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
- * for every conversion but f through zq_vsnprintf, 4.5 KiB through the
- * descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f and Lf
- * at their widest; the variadic forms add about 240 bytes. An alternate
+ * for every conversion but f and a through zq_vsnprintf, 4.5 KiB through
+ * the descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f,
+ * a and their L forms at their widest; the variadic forms add about 240 bytes. An alternate
  * signal stack also holds the kernel's signal frame
  * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
  * handler's own frame. They are async-signal-safe and thread-safe.
@@ -81,7 +81,7 @@ extern "C" {
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
- * do: the e, E, g, G, a, A and n conversions (they print nothing and take no
+ * do: the e, E, g, G and n conversions (they print nothing and take no
  * argument), positional arguments ("%1$d"), wide characters and strings (the
  * l modifier on c and s is ignored: %lc takes an int's low byte, %ls a char
  * string), the q and L modifiers on integers (L acts as h). The attribute
@@ -91,8 +91,16 @@ extern "C" {
  * on d, i, u, c, s and p (no effect).
  *
  * Length modifiers of d, i (signed) and o, u, x, X (unsigned): hh, h, l, ll,
- * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f selects long
- * double.
+ * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f, a and A
+ * selects long double.
+ *
+ * a and A print a float in hexadecimal ("0x1.8p+1"): a normal value of every
+ * long double format with the leading digit 1 (x87 too), a subnormal with 0
+ * and its format's smallest exponent, zero as 0x0p+0. Without a precision
+ * the fraction has exactly the digits the value needs; with one it is
+ * rounded by the rule of f (an exact tie half up when a digit after the
+ * point is kept, half to even when none is), and a carry out of the leading
+ * digit gives 0x1.00p+1, never 0x2.00p+0.
  */
 
 /* To descriptor 1. */

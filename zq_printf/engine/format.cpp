@@ -2,6 +2,7 @@
 // the format and calls it, format(), is in format.hpp: it is inlined into
 // each entry point.
 #include "engine/convert.hpp"
+#include "engine/float_hex.hpp"
 
 namespace zq::engine {
 
@@ -36,6 +37,10 @@ void convert(sink &s, const directive &d, va_list *ap) {
     case 'f':
     case 'F':
         convert_float(s, d, ap);
+        break;
+    case 'a':
+    case 'A':
+        convert_hex_float(s, d, ap);
         break;
     case '%':
         put_percent(s, d);
