@@ -25,6 +25,10 @@ extern "C" {
  * a descriptor in one write; longer output streams through it. */
 #define ZQ_BUF_SIZE 4096
 
+/* The highest argument position a format may use ("%64$d"): positional
+ * formats may use positions 1 to ZQ_NL_ARGMAX. */
+#define ZQ_NL_ARGMAX 64
+
 #if defined(__GNUC__)
 #define ZQ_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
@@ -215,7 +219,15 @@ enum {
     ZQ_LENGTH_HH = 5, /* hh */
     ZQ_LENGTH_Z = 6,  /* z */
     ZQ_LENGTH_J = 7,  /* j */
-    ZQ_LENGTH_T = 8   /* t */
+    ZQ_LENGTH_T = 8,  /* t */
+    ZQ_LENGTH_W8 = 9, /* w8, w16, w32, w64, then wf8, wf16, wf32, wf64 (C23) */
+    ZQ_LENGTH_W16 = 10,
+    ZQ_LENGTH_W32 = 11,
+    ZQ_LENGTH_W64 = 12,
+    ZQ_LENGTH_WF8 = 13,
+    ZQ_LENGTH_WF16 = 14,
+    ZQ_LENGTH_WF32 = 15,
+    ZQ_LENGTH_WF64 = 16
 };
 
 /* The float engine's record of one value (the steps of zq_float.h).

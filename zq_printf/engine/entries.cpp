@@ -146,11 +146,11 @@ inline bool short_road(char *buf, size_t cap, const char *&fmt, size_t &used, va
         unsigned mag;
         bool negative = false;
         if (is_signed) {
-            int v = va_arg(*ap, int);
+            auto v = static_cast<int>(fetch(arg_kind::int_, ap).i);
             negative = v < 0;
             mag = negative ? 0 - static_cast<unsigned>(v) : static_cast<unsigned>(v);
         } else {
-            mag = va_arg(*ap, unsigned);
+            mag = static_cast<unsigned>(fetch(arg_kind::uint_, ap).u);
         }
         char *out = buf + used;
         *out = '-';

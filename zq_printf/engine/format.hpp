@@ -17,6 +17,8 @@ namespace zq::engine {
 
 // Formats the whole format string into s; stops at the first failure.
 [[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
+    const size_t used0 = s.used;
+    const int64_t count0 = s.count;
     const char *p = format;
     while (!failed(s)) {
         const char *stop = p;
@@ -30,12 +32,12 @@ namespace zq::engine {
             continue;
         }
         if (stop[1] == 'd' || stop[1] == 'i') { // the most common directives of all
-            put_plain_int(s, va_arg(*ap, int));
+            put_plain_int(s, static_cast<int>(fetch(arg_kind::int_, ap).i));
             p = stop + 2;
             continue;
         }
         if (stop[1] == 'u') {
-            put_plain_unsigned(s, va_arg(*ap, unsigned));
+            put_plain_unsigned(s, static_cast<unsigned>(fetch(arg_kind::uint_, ap).u));
             p = stop + 2;
             continue;
         }
@@ -47,11 +49,16 @@ namespace zq::engine {
             continue;
         }
         parse_state st;
-        size_t end = parse_directive(st, stop + 1, 0, ap);
+        size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
+            if (star.positional) return false;
+            parse_star(star, static_cast<int>(fetch(arg_kind::int_, ap).i));
+            return true;
+        });
         if (end == SIZE_MAX) {
             fail(s, EOVERFLOW);
             return;
         }
+        if (st.positional) return format_positional(s, format, stop, ap, used0, count0);
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return; // cut off by the end of the string: prints nothing
         convert(s, settle(st), ap);
