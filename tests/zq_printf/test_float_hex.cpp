@@ -123,6 +123,11 @@ TEST(FloatHex, Rows) {
     EXPECT_EQ(zq("[%*.*a]", 10, 2, 1.5), "[ 0x1.80p+0]");
     EXPECT_EQ(zq("[%*a]", -10, 1.5), "[0x1.8p+0  ]");
     EXPECT_EQ(zq("[%.*a]", -1, 1.5), "[0x1.8p+0]"); // a negative precision is none
+    // positions, and the argument kinds of the one table
+    EXPECT_EQ(zq("%2$a|%1$d|%3$LA", 7, 1.5, -3.0L), "0x1.8p+0|7|-0X1.8P+1");
+    EXPECT_EQ(zq("%3$*1$.*2$a|", 10, 1, 1.25), "  0x1.4p+0|");
+    EXPECT_EQ(zq("%a %d %La %s", 0.5, 42, 2.0L, "end"), "0x1p-1 42 0x1p+1 end");
+    EXPECT_EQ(zq("%jLa|%d", 1.0L, 5), "0x1p+0|5");
     // a precision far past the digits streams its zeros
     std::string wide = zq("%.10000a", 1.5);
     EXPECT_EQ(wide, "0x1.8" + std::string(9999, '0') + "p+0");

@@ -273,11 +273,11 @@ void put_hex_double_double(sink &s, const directive &d, double hi, double lo) {
     print_hex_pair(s, d, decode_double_double(hi, lo));
 }
 
-void convert_hex_float(sink &s, const directive &d, va_list *ap) {
-    if (d.len == length::L)
-        put_hex_long_double(s, d, va_arg(*ap, long double));
+void put_hex_float(sink &s, const directive &d, const arg_value &a) {
+    if (kind_of(d) == arg_kind::ldbl)
+        put_hex_long_double(s, d, a.ld);
     else
-        put_hex_double(s, d, va_arg(*ap, double));
+        put_hex_double(s, d, a.f);
 }
 
 } // namespace zq::engine

@@ -13,11 +13,10 @@
 // precision's zeros stream.
 #pragma once
 
+#include "engine/args.hpp"
 #include "engine/directive.hpp"
 #include "engine/float_value.hpp"
 #include "engine/sink.hpp"
-
-#include <cstdarg>
 
 namespace zq::engine {
 
@@ -27,8 +26,8 @@ inline constexpr int kDoubleMinExp = DBL_MIN_EXP - 1;  // -1022
 inline constexpr int kWideMinExp = 1 - kWideBias;      // x87, binary128: -16382
 inline constexpr int kDoubleDoubleMinExp = kDoubleMinExp; // the pair's parts are doubles
 
-// The next argument (a long double for L, else a double), printed.
-void convert_hex_float(sink &s, const directive &d, va_list *ap);
+// The conversion of a fetched argument: a.ld for the kind ldbl, else a.f.
+void put_hex_float(sink &s, const directive &d, const arg_value &a);
 void put_hex_double(sink &s, const directive &d, double value);
 void put_hex_long_double(sink &s, const directive &d, long double value);
 // A decoded value of a format whose smallest normal exponent is min_exp

@@ -52,13 +52,11 @@ namespace {
     case 'E':
     case 'g':
     case 'G':
-    case 'a':
-    case 'A':
         put_float(s, d, a);
         break;
     case 'a':
     case 'A':
-        convert_hex_float(s, d, ap);
+        put_hex_float(s, d, a);
         break;
     case '%':
         put_percent(s, d);
