@@ -34,7 +34,9 @@ void put_hex_long_double(sink &s, const directive &d, long double value);
 // (every decoder builds on every platform, so each is tested everywhere
 // through this).
 void put_hex_value(sink &s, const directive &d, const fvalue &v, int min_exp);
-// An IBM double-double: the exact sum hi + lo.
+// An IBM double-double: the exact sum hi + lo (formats/hex_double_double.cpp:
+// the library's where long double is double-double, the tests' elsewhere).
 void put_hex_double_double(sink &s, const directive &d, double hi, double lo);
+void print_hex_pair(sink &s, const directive &d, const fpair &p);
 
 } // namespace zq::engine
