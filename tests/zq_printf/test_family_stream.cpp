@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -185,6 +186,19 @@ TEST(FamilyStream, AReadOnlyStreamIsEbadf) {
     errno = 0;
     EXPECT_EQ(zq_fprintf(f, "%d", 42), -1);
     EXPECT_EQ(errno, EBADF);
+    std::fclose(f);
+}
+
+// A stream already oriented to wide characters takes no bytes (fwrite
+// writes nothing and sets no errno): -1 with EIO, as the header says.
+TEST(FamilyStream, AWideOrientedStreamIsEio) {
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(fwide(f, 1), 0);
+    errno = 0;
+    EXPECT_EQ(zq_fprintf(f, "%s", "bytes"), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(std::ftell(f), 0);
     std::fclose(f);
 }
 
