@@ -204,6 +204,12 @@ TEST(FloatHex, Binary128Words) {
     EXPECT_EQ(hex_of(decode_binary128(0, 1), kMin), "0x0.0000000000000000000000000001p-16382");
     EXPECT_EQ(hex_of(decode_binary128(0x0000800000000000, 0), kMin), "0x0.8p-16382");
     EXPECT_EQ(hex_of(decode_binary128(0x0001000000000000, 0), kMin), "0x1p-16382");
+    // a subnormal's tie with no digit kept goes to the even leading 0; above
+    // the tie it rounds up into the normal range
+    EXPECT_EQ(hex_of(decode_binary128(0x0000800000000000, 0), kMin, 0), "0x0p-16382");
+    EXPECT_EQ(hex_of(decode_binary128(0x0000800000000000, 1), kMin, 0), "0x1p-16382");
+    EXPECT_EQ(hex_of(decode_binary128(0x0000400000000000, 0), kMin, 0), "0x0p-16382");
+    EXPECT_EQ(hex_of(decode_binary128(0x0000080000000000, 0), kMin, 1), "0x0.1p-16382");
     EXPECT_EQ(hex_of(decode_binary128(0x7ffeffffffffffff, ~uint64_t{0}), kMin),
               "0x1.ffffffffffffffffffffffffffffp+16383");
     EXPECT_EQ(hex_of(decode_binary128(0x7ffeffffffffffff, ~uint64_t{0}), kMin, 27),
@@ -231,6 +237,8 @@ TEST(FloatHex, X87Bytes) {
     EXPECT_EQ(hex_of(x87(~uint64_t{0}, 16383), kMin, 15), "0x1.000000000000000p+1");
     EXPECT_EQ(hex_of(x87(1, 0), kMin), "0x0.0000000000000002p-16382");
     EXPECT_EQ(hex_of(x87(uint64_t{1} << 62, 0), kMin), "0x0.8p-16382");
+    EXPECT_EQ(hex_of(x87(uint64_t{1} << 62, 0), kMin, 0), "0x0p-16382");
+    EXPECT_EQ(hex_of(x87(uint64_t{1} << 58, 0), kMin, 1), "0x0.1p-16382"); // a tie, one kept: up
     // a pseudo-denormal is the number its bits say: here a normal one
     EXPECT_EQ(hex_of(x87(0xc000000000000000, 0), kMin), "0x1.8p-16382");
     EXPECT_EQ(hex_of(x87(0x4000000000000000, 16383), kMin), "nan"); // unnormal
@@ -250,6 +258,8 @@ TEST(FloatHex, DoubleDoublePairs) {
     EXPECT_EQ(hex_of_pair(1.0, 0x1p-57, 14), "0x1.00000000000001p+0"); // tie: up
     EXPECT_EQ(hex_of_pair(1.0, -1.0), "0x0p+0");
     EXPECT_EQ(hex_of_pair(DBL_TRUE_MIN, 0.0), "0x0.0000000000001p-1022");
+    EXPECT_EQ(hex_of_pair(DBL_MIN / 2, 0.0, 0), "0x0p-1022"); // a tie, none kept: to even
+    EXPECT_EQ(hex_of_pair(DBL_MIN / 2, DBL_TRUE_MIN, 0), "0x1p-1022");
     EXPECT_EQ(hex_of_pair(DBL_MIN, DBL_TRUE_MIN), "0x1.0000000000001p-1022");
     EXPECT_EQ(hex_of_pair(DBL_MAX, 0x1p970), "0x1.fffffffffffff8p+1023");
     EXPECT_EQ(hex_of_pair(0.0, -2.5), "-0x1.4p+1"); // a zero part: the other is the value
@@ -349,6 +359,59 @@ TEST(FloatHexDifferential, TheCLibraryDiffersOnlyWhereNoted) {
     }
     EXPECT_GT(ties, 100u);
     EXPECT_GT(carries, 10u);
+}
+
+// A double in binary128 words, from its own bit fields (never by the
+// library's code): every double is a normal binary128 value.
+void double_to_binary128(double v, uint64_t &high, uint64_t &low) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
+    int field = static_cast<int>(bits >> 52) & 0x7ff;
+    int exp2 = field - 1023; // weight of the leading bit
+    if (field == 0) {        // a subnormal double: its top bit leads
+        int t = 63 - __builtin_clzll(frac);
+        exp2 = t - 1074;
+        frac = (frac << (52 - t)) & ((uint64_t{1} << 52) - 1);
+    }
+    high = (bits >> 63) << 63 | static_cast<uint64_t>(exp2 + 16383) << 48 | frac >> 4;
+    low = frac << 60;
+}
+
+// The general digit reader (two words of significand: binary128) on random
+// values and directives, against the model.
+TEST(FloatHexDifferential, Binary128WordsAgainstTheModel) {
+    std::mt19937_64 r(0x5eed00a4);
+    for (size_t i = 0; i < scaled(50000); ++i) {
+        double v = random_double(r);
+        if (v == 0) continue;
+        zqtest::HexSpec spec = random_spec(r);
+        uint64_t high, low;
+        double_to_binary128(v, high, low);
+        zq::engine::directive d;
+        d.conv = spec.upper ? 'A' : 'a';
+        d.has_precision = spec.precision >= 0;
+        d.precision = spec.precision < 0 ? 0 : spec.precision;
+        d.width = spec.width;
+        d.hash = spec.hash;
+        d.just = spec.minus  ? zq::engine::justify::left
+                 : spec.zero ? zq::engine::justify::zeros
+                             : zq::engine::justify::right;
+        d.sign = spec.plus    ? zq::engine::sign_flag::plus
+                 : spec.space ? zq::engine::sign_flag::space
+                              : zq::engine::sign_flag::none;
+        std::string out;
+        char buf[256];
+        zq::engine::sink s;
+        s.buf = buf;
+        s.cap = sizeof buf;
+        s.drain = drain_into_string;
+        s.ctx = &out;
+        put_hex_value(s, d, zq::engine::decode_binary128(high, low), zq::engine::kWideMinExp);
+        if (s.used > 0) drain_into_string(s);
+        ASSERT_EQ(out, zqtest::hex_model(v, zq::engine::kWideMinExp, spec))
+            << zqtest::hex_format(spec, false) << " of " << libc("%a", v);
+    }
 }
 
 #if LDBL_MANT_DIG != 106 // the model's doubling is exact in every format but double-double
