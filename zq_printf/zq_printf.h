@@ -85,18 +85,33 @@ extern "C" {
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
- * do: the e, E, g, G and n conversions (they print nothing and take no
- * argument), positional arguments ("%1$d"), wide characters and strings (the
- * l modifier on c and s is ignored: %lc takes an int's low byte, %ls a char
- * string), the q and L modifiers on integers (L acts as h). The attribute
- * warns about, and the library accepts: flags and a width on "%%" ("%5%"
+ * do: the e, E, g and G conversions (they take their argument and print
+ * nothing), the q and L modifiers on integers (L acts as h), a locale's
+ * wide-character conversion (%lc and %ls are always UTF-8). The attribute
+ * also accepts positional formats that the library refuses (EINVAL,
+ * nothing written): one position read with two types ("%1$d %1$u"), a
+ * position past ZQ_NL_ARGMAX. The attribute warns about, and the library accepts: flags and a width on "%%" ("%5%"
  * prints a padded percent sign), the upper-case aliases D, I, O, U, C, S and
  * P of d, i, o, u, c, s and p, the "0" flag on s, c and p, and the "#" flag
  * on d, i, u, c, s and p (no effect).
  *
- * Length modifiers of d, i (signed) and o, u, x, X (unsigned): hh, h, l, ll,
- * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f, a and A
- * selects long double.
+ * Length modifiers of d, i (signed), o, u, x, X, b, B (unsigned) and n: hh,
+ * h, l, ll, z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99, and C23's
+ * wN and wfN (intN_t, int_fastN_t; N = 8, 16, 32, 64); L on f, a and A
+ * selects long double; l on c and s reads a wint_t and a wchar_t string,
+ * written as UTF-8 (a value that is no Unicode scalar value fails with
+ * EILSEQ, none of its field written). Other lengths on c, s and p are ignored.
+ *
+ * Positional arguments (POSIX "%2$s", "*1$"): all of a format's directives
+ * that take an argument have a position, or none does; every position from 1
+ * to the highest used (at most ZQ_NL_ARGMAX) is used, each with one type.
+ * Other formats are refused: -1 with EINVAL, and nothing of the output is
+ * written (unless more than ZQ_BUF_SIZE bytes come before the first
+ * positional directive). Positional calls allocate nothing either; through
+ * the descriptor and callback forms their stack is about 300 bytes more.
+ *
+ * %n stores the count of characters so far (a string destination's cut
+ * part included) through its pointer, of the type its length names.
  *
  * a and A print a float in hexadecimal ("0x1.8p+1"): a normal value of every
  * long double format with the leading digit 1 (x87 too), a subnormal with 0

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -226,6 +227,18 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_OWN("%La %LA %La %.3La", "0x1p+0 -0X1.8P+1 0x0p+0 0x1.99ap-4"sv, 1.0L, -3.0L, 0.0L, 0.1L),
     ZQ_OWN("[%+12La] [%-10.1La] [%#La]", "[  +0x1p-1022] [0x1.0p+1  ] [0x1.p+0]"sv,
            static_cast<long double>(DBL_MIN), 2.0L, 1.0L),
+    // positional arguments, stars from positions
+    ZQ_LIBC("%2$s|%1$d|%3$*4$.*5$d|%2$s", 42, "pos", 7, 6, 3),
+    ZQ_LIBC("%3$s %2$lld %1$hhx %4$p", 0x1ff, -5LL, "p", reinterpret_cast<void *>(0xbeef)),
+    ZQ_LIBC("[%2$-*1$.2f] [%3$Lf]", 12, 3.14159, 0.5L),
+    ZQ_LIBC("%1$4500d|%1$d", 9),
+    // wide characters and strings (ASCII: the C library's C locale converts it too)
+    ZQ_LIBC("%ls|%lc|%.2ls|[%6ls]", L"wide", static_cast<wint_t>('x'), L"abc", L"ab"),
+    // binary and the exact-width lengths
+    ZQ_OWN("%b %#B %.4b %#b", "101 0B11 0001 0"sv, 5u, 3u, 1u, 0u),
+    ZQ_OWN("[%#-12hhb] %llb", "[0b11111111  ] 10000000000"sv, 0x1ff, 1024ULL),
+    ZQ_OWN("%w64d %wf16u %w8x %w32d", "-1099511627776 65535 ff -7"sv, INT64_C(-1) << 40,
+           static_cast<uint_fast16_t>(65535), static_cast<uint8_t>(0xff), -7),
 };
 
 #undef ZQ_LIBC
@@ -240,7 +253,7 @@ inline bool uses_float(const FamilyRow &row) {
     for (const char *p = row.format; *p != '\0'; ++p) {
         if (*p != '%') continue;
         ++p;
-        while (*p != '\0' && std::strchr("-+ #0123456789.*hlLzjt", *p) != nullptr)
+        while (*p != '\0' && std::strchr("-+ #0123456789.*$hlLzjtw", *p) != nullptr)
             ++p;
         if (*p == 'f' || *p == 'F' || *p == 'a' || *p == 'A') return true;
         if (*p == '\0') break;

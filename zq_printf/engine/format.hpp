@@ -15,10 +15,12 @@
 
 namespace zq::engine {
 
-// Formats the whole format string into s; stops at the first failure.
-[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
-    const size_t used0 = s.used;
-    const int64_t count0 = s.count;
+// Formats the format string into s; stops at the first failure. `whole` is
+// the start of the caller's format when format is a later part of it (the
+// string destination's short road took the part before), and s then holds
+// that part's output: the positional road checks the whole format.
+[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap,
+                                          const char *whole = nullptr) {
     const char *p = format;
     while (!failed(s)) {
         const char *stop = p;
@@ -58,7 +60,7 @@ namespace zq::engine {
             fail(s, EOVERFLOW);
             return;
         }
-        if (st.positional) return format_positional(s, format, stop, ap, used0, count0);
+        if (st.positional) return format_positional(s, whole != nullptr ? whole : format, stop, ap);
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return; // cut off by the end of the string: prints nothing
         convert(s, settle(st), ap);

@@ -43,9 +43,38 @@ struct position_kinds {
     }
 };
 
+// The directive after a "%" at f, parsed into st as parse_whole does, with
+// a short road for the usual "%n$x" (one or two digits, a bare letter).
+template <class StarFn>
+[[gnu::always_inline]] inline size_t parse_at(parse_state &st, const char *f, StarFn star) {
+    if (f[0] >= '1' && f[0] <= '9') {
+        int32_t pos = f[0] - '0';
+        size_t k = 1;
+        if (f[1] >= '0' && f[1] <= '9') {
+            pos = pos * 10 + (f[1] - '0');
+            k = 2;
+        }
+        if (f[k] == '$' && is_bare_conversion(f[k + 1])) {
+            st.positional = true;
+            st.pos = pos > kMaxPosition ? kMaxPosition + 1 : pos;
+            st.d.conv = f[k + 1];
+            return k + 1;
+        }
+    }
+    return parse_whole(st, f, 0, star);
+}
+
+// Whether the directive f[0, end) before its letter is only a position of
+// one or two digits ("%7$d").
+constexpr bool is_bare_position(const char *f, size_t end) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (end == 2) return digit(f[0]) && f[1] == '$';
+    return end == 3 && digit(f[0]) && digit(f[1]) && f[2] == '$';
+}
+
 // The first pass: the kinds of every position of the format, or refused.
-position_kinds collect(const char *format) {
-    position_kinds pk;
+// Out of line, so that its frame is gone while the format prints.
+[[gnu::noinline]] void collect(const char *format, position_kinds &pk) {
     for (const char *p = format; *p != '\0' && !pk.refused;) {
         if (*p != '%') {
             ++p;
@@ -56,7 +85,7 @@ position_kinds collect(const char *format) {
             continue;
         }
         parse_state st;
-        size_t end = parse_whole(st, p + 1, 0, [&](parse_state &star) {
+        size_t end = parse_at(st, p + 1, [&](parse_state &star) {
             if (star.star_pos == 0)
                 pk.plain = true;
             else
@@ -77,7 +106,6 @@ position_kinds collect(const char *format) {
     if (pk.plain && pk.highest > 0) pk.refused = true;
     for (int32_t k = 1; k <= pk.highest && !pk.refused; ++k)
         if (pk.kind[k] == arg_kind::none) pk.refused = true;
-    return pk;
 }
 
 // The arguments by position: a copy of the va_list at position `next`.
@@ -90,7 +118,9 @@ class arg_cursor {
     arg_cursor &operator=(const arg_cursor &) = delete;
     ~arg_cursor() { va_end(cur_); }
 
-    arg_value at(int32_t pos) {
+    // The argument at pos, stored into out (a store of its own width: a
+    // copy of the whole union would wait on it).
+    void at(int32_t pos, arg_value &out) {
         if (pos < next_) {
             va_end(cur_);
             va_copy(cur_, *origin_);
@@ -99,7 +129,20 @@ class arg_cursor {
         for (; next_ < pos; ++next_)
             (void)fetch(kinds_[next_], &cur_);
         ++next_;
-        return fetch(kinds_[pos], &cur_);
+        switch (kinds_[pos]) {
+        case arg_kind::dbl:
+            out.f = fetch_kind<arg_kind::dbl>(&cur_).f;
+            break;
+        case arg_kind::ldbl:
+            out.ld = fetch_kind<arg_kind::ldbl>(&cur_).ld;
+            break;
+        case arg_kind::pointer:
+            out.p = fetch_kind<arg_kind::pointer>(&cur_).p;
+            break;
+        default:
+            out.u = fetch(kinds_[pos], &cur_).u;
+            break;
+        }
     }
 
   private:
@@ -112,14 +155,15 @@ class arg_cursor {
 } // namespace
 
 [[gnu::noinline]] void format_positional(sink &s, const char *format, const char *at,
-                                         va_list *ap, size_t used0, int64_t count0) {
-    position_kinds pk = collect(format);
+                                         va_list *ap) {
+    position_kinds pk;
+    collect(format, pk);
     if (pk.refused) {
         // Nothing of the format is kept: what it put in the buffer is taken
         // back (all of it, unless a full buffer was drained before).
-        if (s.count - count0 == static_cast<int64_t>(s.used - used0)) {
-            s.used = used0;
-            s.count = count0;
+        if (s.count == static_cast<int64_t>(s.used)) {
+            s.used = 0;
+            s.count = 0;
         }
         fail(s, EINVAL);
         return;
@@ -138,8 +182,10 @@ class arg_cursor {
             continue;
         }
         parse_state st;
-        size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
-            parse_star(star, static_cast<int>(args.at(star.star_pos).i));
+        arg_value v;
+        size_t end = parse_at(st, stop + 1, [&](parse_state &star) {
+            args.at(star.star_pos, v);
+            parse_star(star, static_cast<int>(v.i));
             return true;
         });
         if (end == SIZE_MAX) {
@@ -149,12 +195,20 @@ class arg_cursor {
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return;
         const directive &d = settle(st);
-        arg_kind k = kind_of(d);
-        arg_value v;
         v.u = 0;
-        if (k != arg_kind::none && st.pos != 0) v = args.at(st.pos);
-        convert_value(s, d, v);
+        if (kind_of(d) != arg_kind::none && st.pos != 0) args.at(st.pos, v);
         p = closer + 1;
+        if (is_bare_position(stop + 1, end)) { // "%n$d": nothing but the letter
+            if (d.conv == 'd' || d.conv == 'i') {
+                put_plain_int(s, static_cast<int>(v.i));
+                continue;
+            }
+            if (d.conv == 'u') {
+                put_plain_unsigned(s, static_cast<unsigned>(v.u));
+                continue;
+            }
+        }
+        convert_value(s, d, v);
     }
 }
 
