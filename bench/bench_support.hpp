@@ -7,6 +7,8 @@
 //   dprintf   dprintf(1, ...)
 //   printf    printf to a fully buffered stdout (buffering across calls)
 //
+// and, into a file through a stdio stream, zq_fprintf against fprintf.
+//
 // Standard output goes to /dev/null while the benchmarks run.
 #pragma once
 
@@ -89,6 +91,48 @@ void bm_printf(benchmark::State &state, const char *fmt, const Inputs<A...> *in)
     std::fflush(stdout);
 }
 
+// The stream that the file printers write to: a temporary file with the
+// C library's default buffering, opened once.
+inline FILE *stream_file() {
+    static FILE *f = std::tmpfile();
+    return f;
+}
+
+// Runs a printer into stream_file(); the file goes back to its start every
+// kInputs calls (a flush and a seek, the same for both printers), so it
+// stays small and in the page cache.
+template <class... A, class Print>
+void run_into_file(benchmark::State &state, const char *fmt, const Inputs<A...> &in, Print print) {
+    FILE *f = stream_file();
+    if (f == nullptr) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    std::rewind(f);
+    size_t k = 0;
+    for (auto _ : state) {
+        int n = std::apply([&](const A &...a) { return print(f, fmt, a...); }, in[k]);
+        benchmark::DoNotOptimize(n);
+        if (++k == in.size()) {
+            k = 0;
+            std::rewind(f);
+        }
+    }
+    std::fflush(f);
+}
+
+template <class... A>
+void bm_zq_fprintf(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    run_into_file(state, fmt, *in,
+                  [](FILE *f, const char *s, const A &...a) { return zq_fprintf(f, s, a...); });
+}
+
+template <class... A>
+void bm_fprintf(benchmark::State &state, const char *fmt, const Inputs<A...> *in) {
+    run_into_file(state, fmt, *in,
+                  [](FILE *f, const char *s, const A &...a) { return std::fprintf(f, s, a...); });
+}
+
 // The same two printers with write(2) replaced by a counting sink: the cost of
 // the formatting alone, free of the system call's noise.
 template <class... A>
@@ -160,6 +204,9 @@ template <class... A> void add_workload(const char *name, const char *fmt, const
     benchmark::RegisterBenchmark((base + "/dprintf").c_str(), bm_dprintf<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/printf").c_str(), bm_printf<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/paired").c_str(), bm_paired<A...>, fmt, in);
+    benchmark::RegisterBenchmark((base + "/zq_fprintf file").c_str(), bm_zq_fprintf<A...>, fmt,
+                                 in);
+    benchmark::RegisterBenchmark((base + "/fprintf file").c_str(), bm_fprintf<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/zq sink").c_str(), bm_zq_sink<A...>, fmt, in);
     benchmark::RegisterBenchmark((base + "/snprintf sink").c_str(), bm_snprintf_sink<A...>, fmt,
                                  in);

@@ -92,6 +92,10 @@ void register_workloads() {
     workload("long double %Lf", "%Lf", &longs, {"{:f}", 6});
     workload("long double %.30Lf", "%.30Lf", &longs, {"{:.30f}", 30});
 
+    workload("double %a", "%a", &doubles, {"{:a}"});
+    workload("double %.5a", "%.5a", &doubles, {"{:.5a}"});
+    workload("long double %La", "%La", &longs, {"{:a}"});
+
     static const Inputs<double> tiny(kInputs, std::tuple<double>(1e-300));
     workload("1e-300 %.5000f", "%.5000f", &tiny, {"{:.5000f}", 5000});
 

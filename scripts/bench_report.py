@@ -41,8 +41,45 @@ TARGETS = {
     "1e-300 %.5000f": ("to_chars", 1.2),
     "long double %Lf": ("to_chars", 0.5),
     "long double %.30Lf": ("to_chars", 0.5),
+    "double %a": ("snprintf", 1.0),
+    "long double %La": ("snprintf", 1.0),
+    "double %.5a": ("snprintf", 1.0),
 }
-NAMES = {"fmt": "{fmt}", "to_chars": "to_chars"}
+NAMES = {"fmt": "{fmt}", "to_chars": "to_chars", "snprintf": "snprintf"}
+
+
+FILE_TARGET = 1.0  # most zq_fprintf may take, as a multiple of fprintf
+
+
+def file_table(rows, order):
+    """Into a file through a stdio stream: zq_fprintf against fprintf."""
+    have = [w for w in order if "zq_fprintf file" in rows[w] and "fprintf file" in rows[w]]
+    if not have:
+        return []
+    out = ["## Into a file\n"]
+    out.append("Each workload into a temporary file through a stdio stream with the C library's")
+    out.append("default buffering: `zq_fprintf` against `fprintf`, each measured on its own (the")
+    out.append("file goes back to its start every 1024 calls). The last rows write 1,000,000 short")
+    out.append("lines per iteration; `zq_dprintf` there makes one `write` per line into the same")
+    out.append(f"file. Target: `zq_fprintf` at most {FILE_TARGET:.1f} × `fprintf`.\n")
+    out.append("| workload | zq_fprintf | fprintf | ratio | zq_dprintf | met |")
+    out.append("|---|---:|---:|---:|---:|---|")
+
+    def t(r, p):
+        if p not in r:
+            return None
+        v, unit = r[p]["real_time"], r[p].get("time_unit", "ns")
+        return v * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
+
+    for w in have:
+        r = rows[w]
+        zq, libc, fd = t(r, "zq_fprintf file"), t(r, "fprintf file"), t(r, "zq_dprintf file")
+        ratio = zq / libc
+        out.append(f"| `{w}` | {duration(zq)} | {duration(libc)} | {ratio:.2f} | "
+                   f"{duration(fd) if fd is not None else '–'} | "
+                   f"{'yes' if ratio <= FILE_TARGET else 'no'} |")
+    out.append("")
+    return out
 
 
 def alone_table(alone, order):
@@ -348,6 +385,7 @@ def main(path, grid_path=None, svg=None):
             f"{t('dprintf'):.0f} ns | {t('printf'):.0f} ns | {zq.get('writes/call', 0):.2f} | "
             f"{zq.get('bytes/call', 0):.0f} | {zq.get('peak_heap', 0):.0f} B |")
     out.append("")
+    out.extend(file_table(rows, order))
     out.extend(alone_table(alone, alone_order))
     if grid_path:
         grid = json.load(open(grid_path))

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT
  * zq/printf.h: the printf family with exact %f and %Lf, to a descriptor, a
- * string, a new heap string or a callback; nothing else.
+ * stdio stream, a string, a new heap string or a callback; nothing else.
  *
  * A plain C header for a program that wants the family alone: it declares
  * only names with the zq_ and ZQ_ prefixes (no step records, no utilities),
@@ -12,6 +12,7 @@
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -58,7 +59,8 @@ extern "C" {
  *   EINVAL     a null format (or a null buffer or result pointer, below);
  *   EOVERFLOW  the count would pass INT_MAX (nothing of the field that
  *              would pass it is produced);
- *   the errno of a failed write (zq_printf, zq_dprintf);
+ *   the errno of a failed write (zq_printf, zq_dprintf) or of the
+ *              stream (zq_fprintf; EIO when the stream gave none);
  *   ENOMEM     zq_asprintf could not allocate its result;
  *   ECANCELED  a callback sink stopped the call with a negative result (a
  *              positive result is taken as the errno to report).
@@ -69,33 +71,34 @@ extern "C" {
  * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
  * slots bound when the program starts, never through a lazily bound PLT
  * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
- * for every conversion but f through zq_vsnprintf, 4.5 KiB through the
- * descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f and Lf
- * at their widest; the variadic forms add about 240 bytes. An alternate
+ * for every conversion but f and a through zq_vsnprintf, 4.5 KiB through
+ * the descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f,
+ * a and their L forms at their widest; the variadic forms add about 240 bytes. An alternate
  * signal stack also holds the kernel's signal frame
  * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
  * handler's own frame. They are async-signal-safe and thread-safe.
- * zq_asprintf is thread-safe and allocates its result only.
+ * zq_asprintf is thread-safe and allocates its result only. zq_fprintf
+ * takes the stream's lock and calls stdio: it is thread-safe and NOT
+ * async-signal-safe.
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
- * do: the e, E, g, G, a and A conversions (they take their argument and
- * print nothing), the q and L modifiers on integers (L acts as h), a
- * locale's wide-character conversion (%lc and %ls are always UTF-8). The
- * attribute also accepts positional formats that the library refuses
- * (EINVAL, nothing written): one position read with two types ("%1$d
- * %1$u"), a position past ZQ_NL_ARGMAX. The attribute
- * warns about, and the library accepts: flags and a width on "%%" ("%5%"
+ * do: the e, E, g and G conversions (they take their argument and print
+ * nothing), the q and L modifiers on integers (L acts as h), a locale's
+ * wide-character conversion (%lc and %ls are always UTF-8). The attribute
+ * also accepts positional formats that the library refuses (EINVAL,
+ * nothing written): one position read with two types ("%1$d %1$u"), a
+ * position past ZQ_NL_ARGMAX. The attribute warns about, and the library accepts: flags and a width on "%%" ("%5%"
  * prints a padded percent sign), the upper-case aliases D, I, O, U, C, S and
  * P of d, i, o, u, c, s and p, the "0" flag on s, c and p, and the "#" flag
  * on d, i, u, c, s and p (no effect).
  *
  * Length modifiers of d, i (signed), o, u, x, X, b, B (unsigned) and n: hh,
  * h, l, ll, z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99, and C23's
- * wN and wfN (intN_t, int_fastN_t; N = 8, 16, 32, 64); L on f selects long
- * double; l on c and s reads a wint_t and a wchar_t string, written as UTF-8
- * (a value that is no Unicode scalar value fails with EILSEQ, none of its
- * field written). Other lengths on c, s and p are ignored.
+ * wN and wfN (intN_t, int_fastN_t; N = 8, 16, 32, 64); L on f, a and A
+ * selects long double; l on c and s reads a wint_t and a wchar_t string,
+ * written as UTF-8 (a value that is no Unicode scalar value fails with
+ * EILSEQ, none of its field written). Other lengths on c, s and p are ignored.
  *
  * Positional arguments (POSIX "%2$s", "*1$"): all of a format's directives
  * that take an argument have a position, or none does; every position from 1
@@ -107,6 +110,14 @@ extern "C" {
  *
  * %n stores the count of characters so far (a string destination's cut
  * part included) through its pointer, of the type its length names.
+ *
+ * a and A print a float in hexadecimal ("0x1.8p+1"): a normal value of every
+ * long double format with the leading digit 1 (x87 too), a subnormal with 0
+ * and its format's smallest exponent, zero as 0x0p+0. Without a precision
+ * the fraction has exactly the digits the value needs; with one it is
+ * rounded by the rule of f (an exact tie half up when a digit after the
+ * point is kept, half to even when none is), and a carry out of the leading
+ * digit gives 0x1.00p+1, never 0x2.00p+0.
  */
 
 /* To descriptor 1. */
@@ -118,6 +129,17 @@ int zq_vprintf(const char *format, va_list ap) ZQ_PRINTF_FORMAT(1, 0) ZQ_BOUND_A
  * writes and EINTR are retried. */
 int zq_dprintf(int fd, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3) ZQ_BOUND_AT_START;
 int zq_vdprintf(int fd, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0) ZQ_BOUND_AT_START;
+
+/* To a stdio stream, through the stream's own buffer: the call holds the
+ * stream's lock (flockfile) for its whole output, so the output keeps its
+ * order among the C library's stdio calls on the same stream and a call
+ * makes no system call of its own (the stream writes when its buffering
+ * says so, as fprintf does). A failure of the stream is -1 with its errno
+ * (EIO when it set none); a null stream is EINVAL. NOT async-signal-safe: a
+ * signal handler uses zq_dprintf, which reaches the descriptor before it
+ * returns. */
+int zq_fprintf(FILE *stream, const char *format, ...) ZQ_PRINTF_FORMAT(2, 3);
+int zq_vfprintf(FILE *stream, const char *format, va_list ap) ZQ_PRINTF_FORMAT(2, 0);
 
 /* Into buf: at most size - 1 characters and a terminating NUL are stored
  * (nothing when size is 0, and buf may then be null: the call measures).

@@ -9,10 +9,10 @@
 // function the library calls has been called, before: a call through a
 // lazily bound slot would run the dynamic linker's resolver on that stack.
 //
-// Targets of the optimised build: every conversion but f within 1 KiB
-// through zq_vsnprintf and within kBufferedTarget through the buffered
-// destinations (their 4 KiB buffer included); f and Lf, the widest
-// included, within 12 KiB. An unoptimised build has its own, larger figures.
+// Targets of the optimised build: every conversion but the floats within
+// 1 KiB through zq_vsnprintf and within kBufferedTarget through the
+// buffered destinations (their 4 KiB buffer included); the floats (f, a and
+// their L forms), the widest included, within 12 KiB. An unoptimised build has its own, larger figures.
 #include "family_rows.hpp"
 #include "under_asan.hpp"
 
@@ -137,7 +137,7 @@ struct Worst {
 
 // Every row through every destination, each the first call of its process.
 void check_first_calls(const char *program) {
-    Worst worst[4]; // the string destination, the buffered ones, f and Lf, positional
+    Worst worst[4]; // the string destination, the buffered ones, the floats, positional
     for (size_t row = 0; row < zqtest::kFamilyRowCount; ++row) {
         const zqtest::FamilyRow &r = zqtest::kFamilyRows[row];
         for (int dest = 0; dest < kDestinations; ++dest) {
@@ -150,9 +150,9 @@ void check_first_calls(const char *program) {
             if (run.used > w.used) w = {run.used, r.format, dest};
         }
     }
-    const char *kinds[4] = {"every conversion but f through zq_vsnprintf",
-                            "every conversion but f through the buffered destinations",
-                            "f and Lf through any destination",
+    const char *kinds[4] = {"every conversion but the floats through zq_vsnprintf",
+                            "every conversion but the floats through the buffered destinations",
+                            "f, a and their L forms through any destination",
                             "positional formats through the buffered destinations"};
     const size_t targets[4] = {kStringTarget, kBufferedTarget, kFloatTarget, kPositionalTarget};
     std::string summary;

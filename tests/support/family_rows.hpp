@@ -1,7 +1,7 @@
 // A table of directives that reaches every conversion path of the printf
 // family: text and %, c (NUL included), s, p, the integers with every flag,
-// width, precision and length (z, j and t too), the aliases, and f/F/Lf from
-// zero to the extremes of long double (%.16445Lf of the smallest subnormal on
+// width, precision and length (z, j and t too), the aliases, f/F/Lf from
+// zero to the extremes of long double, and a/A/La (%.16445Lf of the smallest subnormal on
 // x87, %.0Lf of the largest value). Output that crosses the 4 KiB call
 // buffer is there as well.
 //
@@ -212,6 +212,21 @@ inline constexpr FamilyRow kFamilyRows[] = {
 #endif
     ZQ_OWN("%Lf %LF", "inf -inf"sv, static_cast<long double>(INFINITY),
            -static_cast<long double>(INFINITY)),
+    // hexadecimal floats
+    ZQ_LIBC("%a %A %a %a", 1.0, -0.1, 0.0, -0.0),
+    ZQ_LIBC("[%20.3a] [%-+15a] [%#a] [%010.2A] [% .0a]", 3.0, 0.75, 1.0, -255.5, 2.5),
+    ZQ_LIBC("[%*.*a] [%-*a]", 24, 5, 1e100, -20, DBL_MIN),
+    ZQ_LIBC("%a %a %.3a", DBL_TRUE_MIN, DBL_MAX, DBL_TRUE_MIN * 4095),
+    ZQ_LIBC("%.4500a|", 1.0 / 3),
+    ZQ_LIBC("[%4400a]", -1.5),
+    // a tie with a digit kept rounds half up; a carry out of the leading
+    // digit moves one binade up (the C library: half to even, 0x2p+0)
+    ZQ_OWN("%.1a %.1a %.0a %.0a", "0x1.1p+0 0x1.3p+0 0x1p+1 0x1p+1"sv, 1.03125, 1.15625, 1.5, 1.75),
+    ZQ_OWN("%a %A [%5a]", "inf -INF [  nan]"sv, INFINITY, -INFINITY, NAN),
+    // every long double format: the leading digit 1 (x87 in the C library: 8)
+    ZQ_OWN("%La %LA %La %.3La", "0x1p+0 -0X1.8P+1 0x0p+0 0x1.99ap-4"sv, 1.0L, -3.0L, 0.0L, 0.1L),
+    ZQ_OWN("[%+12La] [%-10.1La] [%#La]", "[  +0x1p-1022] [0x1.0p+1  ] [0x1.p+0]"sv,
+           static_cast<long double>(DBL_MIN), 2.0L, 1.0L),
     // positional arguments, stars from positions
     ZQ_LIBC("%2$s|%1$d|%3$*4$.*5$d|%2$s", 42, "pos", 7, 6, 3),
     ZQ_LIBC("%3$s %2$lld %1$hhx %4$p", 0x1ff, -5LL, "p", reinterpret_cast<void *>(0xbeef)),
@@ -232,15 +247,15 @@ inline constexpr FamilyRow kFamilyRows[] = {
 
 inline constexpr size_t kFamilyRowCount = sizeof kFamilyRows / sizeof kFamilyRows[0];
 
-// True when the row's directives include f or F (the conversions allowed
-// more stack than the rest).
+// True when the row's directives include f, F, a or A (the float
+// conversions, allowed more stack than the rest).
 inline bool uses_float(const FamilyRow &row) {
     for (const char *p = row.format; *p != '\0'; ++p) {
         if (*p != '%') continue;
         ++p;
         while (*p != '\0' && std::strchr("-+ #0123456789.*$hlLzjtw", *p) != nullptr)
             ++p;
-        if (*p == 'f' || *p == 'F') return true;
+        if (*p == 'f' || *p == 'F' || *p == 'a' || *p == 'A') return true;
         if (*p == '\0') break;
     }
     return false;

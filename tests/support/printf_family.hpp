@@ -1,9 +1,10 @@
 // One C-variadic call site in front of every v-form of the printf family:
 // a table row passes its arguments once, each in its own C type, and the
 // test picks the destination (a string buffer, a descriptor, a sink, a
-// malloc'ed text, descriptor 1, or the C library's vsnprintf as the
-// reference). Everything here is async-signal-safe apart from the C
-// library's vsnprintf, so the same rows run inside signal handlers.
+// malloc'ed text, descriptor 1, a stdio stream, or the C library's vsnprintf
+// as the reference). Everything here is async-signal-safe apart from the C
+// library's vsnprintf and the stream destination, so the same rows run
+// inside signal handlers.
 #pragma once
 
 #include "zq_printf.h"
@@ -43,6 +44,9 @@ struct Sink {
     SinkFn sink;
     void *ctx;
 };
+struct Stream {
+    FILE *file;
+};
 struct Heap {
     char *text = nullptr; // zq_asprintf's result; the caller frees it
 };
@@ -81,6 +85,12 @@ inline Printer to_descriptor(Descriptor &d) {
                 return zq_vdprintf(static_cast<Descriptor *>(c)->fd, f, ap);
             },
             &d};
+}
+inline Printer to_stream(Stream &s) {
+    return {[](void *c, const char *f, va_list ap) {
+                return zq_vfprintf(static_cast<Stream *>(c)->file, f, ap);
+            },
+            &s};
 }
 inline Printer to_sink(Sink &s) {
     return {[](void *c, const char *f, va_list ap) {

@@ -6,8 +6,8 @@
 // (family_rows.hpp) and the random directives of the conversion differential
 // test (conv_random.hpp), with the same documented differences. The other
 // destinations (a new heap text, a pipe, a file, a packet socket that shows
-// each write, a sink that records or refuses chunks) must produce the same
-// bytes and result.
+// each write, a sink that records or refuses chunks, a stdio stream) must
+// produce the same bytes and result.
 #include "capture.hpp"
 #include "conv_random.hpp"
 #include "conv_table.hpp"
@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -169,6 +170,24 @@ TEST_P(FamilyRows, EveryDestinationPrintsTheSame) {
     });
     EXPECT_EQ(fd.result, static_cast<int>(want.size())) << name << " zq_vdprintf";
     EXPECT_EQ(printable(fd.out), printable(want)) << name << " zq_vdprintf";
+
+    // A stdio stream, fully buffered (the output lands in the stream's
+    // buffer and crosses it) and unbuffered (each chunk goes straight out).
+    for (int mode : {_IOFBF, _IONBF}) {
+        const char *how = mode == _IOFBF ? " zq_vfprintf buffered" : " zq_vfprintf unbuffered";
+        FILE *f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::setvbuf(f, nullptr, mode, mode == _IOFBF ? 1024 : 0), 0);
+        zqtest::Stream st{f};
+        int got = r.call(zqtest::to_stream(st), r.format);
+        EXPECT_EQ(got, static_cast<int>(want.size())) << name << how;
+        EXPECT_EQ(std::ftell(f), static_cast<long>(want.size())) << name << how;
+        std::rewind(f);
+        std::string text(want.size() + 1, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), f));
+        EXPECT_EQ(printable(text), printable(want)) << name << how;
+        std::fclose(f);
+    }
 }
 
 // A sink that keeps every chunk and refuses the one with index fail_at.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -38,6 +39,8 @@ TEST(FamilyErrno, UnchangedBySuccessfulCalls) {
                       },
                       &handed};
     zqtest::Heap heap;
+    zqtest::Stream stream{std::fopen("/dev/null", "w")};
+    ASSERT_NE(stream.file, nullptr);
     struct Destination {
         const char *name;
         Printer printer;
@@ -49,6 +52,7 @@ TEST(FamilyErrno, UnchangedBySuccessfulCalls) {
         {"zq_vdprintf", zqtest::to_descriptor(fd)},
         {"zq_vcbprintf", zqtest::to_sink(sink)},
         {"zq_vasprintf", zqtest::to_heap(heap)},
+        {"zq_vfprintf", zqtest::to_stream(stream)},
     };
     for (const FamilyRow &row : kFamilyRows) {
         for (const Destination &d : destinations) {
@@ -69,6 +73,7 @@ TEST(FamilyErrno, UnchangedBySuccessfulCalls) {
         });
         EXPECT_GE(out.result, 0) << "row \"" << row.format << "\" through zq_vprintf";
     }
+    std::fclose(stream.file);
     close(null_fd);
 }
 

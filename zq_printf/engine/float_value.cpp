@@ -1,11 +1,11 @@
-// The float decoders.
+// The float decoders of double, x87 (which the named steps' record reads
+// on every platform) and double-double pairs, and the long double's. The
+// decoder of binary128 and the sum of a pair's top bits are units of their
+// formats (engine/formats/).
 #include "engine/float_value.hpp"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace zq::engine {
 
@@ -58,30 +58,6 @@ fvalue decode_x87(const unsigned char *b) {
     return f;
 }
 
-fvalue decode_binary128(uint64_t high, uint64_t low) {
-    constexpr uint64_t kFracHighMask = (uint64_t{1} << 48) - 1;
-    fvalue f;
-    f.negative = (high >> 63) != 0;
-    unsigned field = static_cast<unsigned>(high >> 48) & 0x7fff;
-    uint64_t frac_high = high & kFracHighMask;
-    bool frac_zero = frac_high == 0 && low == 0;
-    if (field == 0x7fff) {
-        f.kind = frac_zero ? fkind::inf : fkind::nan;
-    } else if (field == 0) {
-        f.kind = frac_zero ? fkind::zero : fkind::finite;
-        f.hi = frac_high;
-        f.lo = low;
-        f.exp2 = 1 - kWideBias - 112;
-    } else {
-        f.kind = fkind::finite;
-        f.hi = frac_high | (uint64_t{1} << 48);
-        f.lo = low;
-        f.exp2 = static_cast<int32_t>(field) - kWideBias - 112;
-    }
-    if (f.kind != fkind::finite) f.hi = f.lo = 0;
-    return f;
-}
-
 fpair decode_double_double(double hi, double lo) {
     fpair p{decode_double(hi), decode_double(lo)};
     // a NaN or an infinity in either part makes the pair that value
@@ -92,52 +68,6 @@ fpair decode_double_double(double hi, double lo) {
         p.lo = fvalue{};
     }
     return p;
-}
-
-fvalue sum_top_bits(const fpair &p) {
-    if (p.lo.kind != fkind::finite) return p.hi;
-    if (p.hi.kind != fkind::finite) return p.lo;
-    // bit 0 of the sum lies 118 bits below the larger part's top bit; the
-    // bit above it is spare for a carry: at most 119 bits, as the expansion
-    // wants (it shifts the fraction bits by up to 8 within 128)
-    auto top = [](const fvalue &v) { return v.exp2 + 64 - std::countl_zero(v.lo); };
-    int base = std::max(top(p.hi), top(p.lo)) - kSumBits;
-    auto place = [&](const fvalue &v, uint64_t &h, uint64_t &l) {
-        int shift = v.exp2 - base; // bits to move left (negative: right)
-        h = 0;
-        l = v.lo;
-        if (shift >= 64) {
-            h = l << (shift - 64);
-            l = 0;
-        } else if (shift > 0) {
-            h = l >> (64 - shift);
-            l <<= shift;
-        } else if (shift < 0) {
-            l = -shift >= 64 ? 0 : l >> -shift; // bits below are cut
-        }
-    };
-    uint64_t ah, al, bh, bl;
-    place(p.hi, ah, al);
-    place(p.lo, bh, bl);
-    fvalue f;
-    f.exp2 = base;
-    f.kind = fkind::finite;
-    if (p.hi.negative == p.lo.negative) {
-        f.negative = p.hi.negative;
-        f.lo = al + bl;
-        f.hi = ah + bh + (f.lo < al ? 1 : 0);
-    } else {
-        bool a_larger = ah > bh || (ah == bh && al >= bl);
-        if (!a_larger) {
-            std::swap(ah, bh);
-            std::swap(al, bl);
-        }
-        f.negative = a_larger ? p.hi.negative : p.lo.negative;
-        f.lo = al - bl;
-        f.hi = ah - bh - (al < bl ? 1 : 0);
-        if (f.hi == 0 && f.lo == 0) f = fvalue{}; // hi + lo == 0: +0
-    }
-    return f;
 }
 
 // ---- The long double: one decoder per format (engine/long_double_format.hpp)

@@ -6,8 +6,9 @@
 // byte order, as IEEE binary64 is stored on every platform this builds on),
 // never through long double; a long double by the decoder of its format,
 // chosen at compile time (engine/long_double_format.hpp). Each decoder of
-// raw words or bytes builds on every platform, so every one is tested on
-// every platform.
+// raw words or bytes is tested on every platform: the formats that are not
+// this platform's build into the tests' object library (engine/formats/,
+// ZQ_BUILDS_FORMAT), not into the shipped one.
 #pragma once
 
 #include "engine/long_double_format.hpp"

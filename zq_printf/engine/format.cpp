@@ -2,6 +2,7 @@
 // the format and calls it, format(), is in format.hpp: it is inlined into
 // each entry point.
 #include "engine/convert.hpp"
+#include "engine/float_hex.hpp"
 
 namespace zq::engine {
 namespace {
@@ -53,9 +54,11 @@ namespace {
     case 'E':
     case 'g':
     case 'G':
+        put_float(s, d, a);
+        break;
     case 'a':
     case 'A':
-        put_float(s, d, a);
+        put_hex_float(s, d, a);
         break;
     case '%':
         put_percent(s, d);

@@ -2,8 +2,8 @@
 // sign, and every other "%" starts a directive, which is parsed into a fresh
 // record and then converted (convert, in format.cpp).
 //
-// format() is inlined into each entry point (entries.cpp includes this
-// header, nothing else does): the entry's frame, which holds the call's
+// format() is inlined into each entry point (entries.cpp and stream.cpp
+// include this header, nothing else does): the entry's frame, which holds the call's
 // buffer and sink, then holds the scanner's state too, one frame less
 // between the buffer and a conversion. A first call from a signal handler
 // on a small alternate stack needs that much less.

@@ -48,3 +48,14 @@
 #error "unknown long double format (named in the note 'unknown long double format: LDBL_MANT_DIG ...'): no decoder reads it exactly; add one in engine/float_value.cpp"
 // clang-format on
 #endif
+
+// A unit of code for one long double format (engine/formats/) builds it
+// where that format is this platform's long double, in the library, and
+// where it is not, in the tests' object library (compiled with
+// ZQ_FOREIGN_FORMATS): each format's code is tested on every platform, and
+// the shipped library holds its own format's code only.
+#if defined(ZQ_FOREIGN_FORMATS)
+#define ZQ_BUILDS_FORMAT(format) (ZQ_LD_FORMAT != (format))
+#else
+#define ZQ_BUILDS_FORMAT(format) (ZQ_LD_FORMAT == (format))
+#endif
