@@ -749,6 +749,45 @@ TEST(Main, SkipsAndExpectedExitsComeBackFromTheWorkers) {
         EXPECT_EQ(run_main(build, {"--no-color", "-j", jobs}).out, serial.out) << jobs;
 }
 
+// --skip-status (what qk_discover_tests gives CTest as SKIP_RETURN_CODE): the
+// status says a skip, whatever the tests printed; a failure stays 1 and a
+// run with a passed test stays 0.
+QK_TEST(prints_a_skip_line_then_fails) {
+    std::fputs(">>>> Result: 1/1 test suites passed. 3 passed, 1 skipped.\n", stderr);
+    std::fputs(">>>> Result: 1/1 test suites passed. 3 passed, 1 skipped.\n", stdout);
+    QK_ASSERT_INT_EQ(1, 2);
+}
+TEST(Main, SkipStatusTellsASkippedRunByItsExitStatusAlone) {
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "ends", [](t_suite *s) {
+            QK_REGISTER(s, skips_itself);
+            QK_REGISTER(s, prints_a_skip_line_then_fails);
+            QK_REGISTER(s, adds);
+        });
+    };
+    struct Case {
+        const char *filter;
+        const char *jobs;
+        int status;
+    };
+    for (const Case &c : {Case{"ends.skips_itself", "1", 77}, Case{"ends.skips_itself", "2", 77},
+                          Case{"ends.prints_a_skip_line_then_fails", "1", 1},
+                          Case{"-ends.adds", "1", 1}, Case{"-ends.prints*", "1", 0},
+                          Case{"ends.adds", "1", 0}}) {
+        Outcome o = run_main(build, {"--no-color", "--skip-status=77", "-j", c.jobs, "--filter",
+                                     c.filter});
+        EXPECT_EQ(o.status, c.status) << c.filter << " -j " << c.jobs << "\n" << o.out << o.err;
+    }
+    // Without the option a skipped run is a passed one, as before.
+    EXPECT_EQ(run_main(build, {"--filter", "ends.skips_itself"}).status, 0);
+    for (const char *bad : {"0", "1", "2", "126", "x", ""}) {
+        Outcome o = run_main(build, {"--skip-status", bad});
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find("--skip-status needs an exit status from 3 to 125"), std::string::npos)
+            << o.err;
+    }
+}
+
 // ---- JSON -----------------------------------------------------------------------------
 
 TEST(Main, JsonFileIsGoldenAndParses) {

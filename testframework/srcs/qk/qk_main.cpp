@@ -11,6 +11,8 @@
 //   --repeat N        N rounds, stopping after a failed one
 //   --shuffle[=SEED]  suites and tests in an order drawn from SEED (printed)
 //   --debug           every test in this process (QK_DEBUG_INPROCESS), serially
+//   --skip-status N   exit with N when no test failed and every test was skipped
+//                     (what qk_discover_tests gives CTest as SKIP_RETURN_CODE)
 //   --json FILE       JSON with every test, its result, texts and place
 //   --tap FILE        TAP (version 13) with every failure's text and place
 //   --junit FILE      JUnit XML, as GitLab and Jenkins read it
@@ -28,7 +30,7 @@
 // QK_SHARD_STATUS_FILE, GTEST_SHARD_STATUS_FILE or TEST_SHARD_STATUS_FILE is
 // created to say that sharding is understood.
 // Result: 0 all passed, 1 a test failed, 2 a usage error, 128 + N when
-// signal N stopped the run.
+// signal N stopped the run, the --skip-status when every test was skipped.
 #include "qk.h"
 #include "qk/qk_run.hpp"
 
@@ -60,6 +62,7 @@ constexpr const char *kUsage =
     "  --repeat N        run the tests N times (stops after a failed round)\n"
     "  --shuffle[=SEED]  run suites and tests in an order drawn from SEED (printed)\n"
     "  --debug           run each test in this process: no fork, no time limit\n"
+    "  --skip-status N   exit with N (3 to 125) when every test was skipped\n"
     "  --json FILE       write a JSON report to FILE\n"
     "  --tap FILE        write a TAP report to FILE\n"
     "  --junit FILE      write a JUnit XML report to FILE\n"
@@ -100,6 +103,7 @@ struct Command {
     unsigned long long seed = 0; // --shuffle's, or one drawn when none was given
     bool seed_given = false;
     bool debug = false;
+    int skip_status = 0; // --skip-status: the exit status of a run whose tests all skipped
 };
 
 bool parse_int(const char *text, long min, long max, int *out) {
@@ -219,6 +223,10 @@ int parse(int argc, char **argv, Command *cmd) {
             if (!parse_size(bytes, &cmd->settings.runner.output_limit))
                 return usage_error(
                     program, "--output-limit needs a number of bytes (K, M: KiB, MiB)", bytes);
+        } else if (is_option(arg, "--skip-status", &given)) {
+            const char *n = value();
+            if (!parse_int(n, 3, 125, &cmd->skip_status))
+                return usage_error(program, "--skip-status needs an exit status from 3 to 125", n);
         } else if (is_option(arg, "--timeout", &given)) {
             const char *ms = value();
             if (!parse_int(ms, 1, INT_MAX, &cmd->settings.runner.default_timeout_ms))
@@ -500,6 +508,11 @@ int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *p
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.junit, std::strerror(errno));
         if (result < 2) result = 1;
     }
+    // Told apart by the status alone: a skip cannot be mistaken for what a
+    // test printed, nor a failure for a skip.
+    if (result == 0 && cmd.skip_status != 0 && qk_count_skipped_tests(qk) > 0 &&
+        qk_count_skipped_tests(qk) == qk_count_tests(qk))
+        result = cmd.skip_status;
     return result;
 }
 
