@@ -4,7 +4,9 @@
 # built with AddressSanitizer by gcc and clang at -O0, -Og, -O1 and -O2,
 # against the static and the shared libqk, each build run 4 times (25 leaking
 # tests a run: 100 checks). A compiler that is not installed is skipped
-# (exit 77), and fails the test under CI=true.
+# (exit 77), and fails the test under CI=true. A sanitized libqk carries
+# its compiler's sanitizer runtimes: QK_LEAK_COMPILERS then names that
+# compiler alone and QK_LEAK_FLAGS its sanitizer flags.
 #
 #   leak_levels.sh SOURCE_DIR INCLUDE_DIR LIBQK_A LIBQK_MAIN_A LIBQK_SO|- WORK_DIR
 set -uo pipefail
@@ -14,7 +16,8 @@ status=0 missing=0
 fail() { echo "FAIL: $*"; status=1; }
 flavours=(static)
 [ "$shared" != - ] && flavours+=(shared)
-for cc in gcc clang; do
+flags=${QK_LEAK_FLAGS:--fsanitize=address}
+for cc in ${QK_LEAK_COMPILERS:-gcc clang}; do
   if ! command -v "$cc" >/dev/null; then
     if [ "${CI:-}" = true ]; then fail "$cc is not installed; CI is set: a missing compiler fails"
     else echo "SKIP: $cc is not installed"; missing=1; fi
@@ -25,7 +28,7 @@ for cc in gcc clang; do
       exe="$work/leak_${cc}${level}_$flavour"
       if [ "$flavour" = static ]; then libs=("$qk_main" "$static")
       else libs=("$qk_main" "$shared" "-Wl,-rpath,$(dirname "$shared")"); fi
-      if ! "$cc" "$level" -fsanitize=address -I"$include" "$src/tests/testframework/probe/qk_leak_levels.c" \
+      if ! "$cc" "$level" $flags -I"$include" "$src/tests/testframework/probe/qk_leak_levels.c" \
            "${libs[@]}" -o "$exe" 2>"$exe.log"; then
         fail "$cc $level $flavour: the fixture does not build: $(cat "$exe.log")"
         continue
