@@ -16,6 +16,7 @@
 #include "qk_lst.h"
 #include "suite.h"
 #include "test.h"
+#include "qk_mock.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -13,6 +13,7 @@
 // the runner runs twice. A process the body forked that fails an assertion
 // records it and exits; the test's own process decides when the test ends.
 #include "test/test_run.hpp"
+#include "mock/mock_script.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -281,6 +282,7 @@ void end_test(t_test *test) {
         test->teardown(test);
         std::fflush(nullptr);
     }
+    finish_mocks(test);
     if (run->body_stack != nullptr) leave_body_stack(run->body_stack); // on it: no return
     finish_test(test, false);
 }

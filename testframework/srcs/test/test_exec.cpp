@@ -15,6 +15,7 @@
 // `last_assert_cond`, `msg` and `fail_file` then point into it.
 #include "qk_report.hpp"
 #include "test/test_run.hpp"
+#include "mock/mock_script.hpp"
 
 #include <algorithm>
 
@@ -294,6 +295,7 @@ void run_in_process(t_test *test) {
         run.in_teardown = 1;
         test->teardown(test);
     }
+    if (setjmp(run.jump) == 0) finish_mocks(test); // nothing of a script reaches the next test
     std::fflush(nullptr);
     test->run = nullptr;
     if (run.failed_once) { // its texts were copied when it happened

@@ -11,6 +11,7 @@
 
 #include "suite.h"
 #include "test.h"
+#include "qk_mock.h"
 
 #include <csetjmp>
 #include <csignal>
@@ -86,6 +87,7 @@ struct BodyStack;
 
 struct RunContext {
     BodyStack *body_stack; // the stack the body runs on, when it has one of its own
+    t_qk_mock *mocks;      // the mocks the test scripted, to clear when it ends
     Channel *channel; // null when the test runs in the runner's process
     pid_t main_pid;   // the test's own process (not one it forked)
     int out_fd;       // the captured standard output, -1 when none
