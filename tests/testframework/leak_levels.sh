@@ -25,7 +25,7 @@ for cc in ${QK_LEAK_COMPILERS:-gcc clang}; do
   fi
   for level in -O0 -Og -O1 -O2; do
     for flavour in "${flavours[@]}"; do
-      exe="$work/leak_${cc}${level}_$flavour"
+      exe="$work/leak_$(basename "$cc")${level}_$flavour"
       if [ "$flavour" = static ]; then libs=("$qk_main" "$static")
       else libs=("$qk_main" "$shared" "-Wl,-rpath,$(dirname "$shared")"); fi
       if ! "$cc" "$level" $flags -I"$include" "$src/tests/testframework/probe/qk_leak_levels.c" \
