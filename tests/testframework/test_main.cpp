@@ -357,6 +357,35 @@ TEST(Main, UsageErrorsExitWithTwo) {
     EXPECT_NE(help.out.find("--junit FILE"), std::string::npos);
 }
 
+// Every spelling an option has: with its value after '=' or as the next
+// argument, a short one's also attached; an option without a value takes
+// none, and near-misses are unknown.
+TEST(Main, EachOptionIsReadInEverySpellingItHas) {
+    struct Case {
+        std::vector<const char *> args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"-j4"}, 1},           {{"-j", "4"}, 1},        {{"--jobs=4"}, 1},
+        {{"--jobs", "4"}, 1},   {{"-j=4"}, 2},           {{"--jobsx"}, 2},
+        {{"--colour", "never"}, 1}, {{"--color=never"}, 1}, {{"--no-colour"}, 1},
+        {{"--color"}, 2},       {{"--list=x"}, 2},       {{"--list"}, 0},
+        {{"--list-details"}, 0}, {{"--list-detail"}, 2}, {{"-v"}, 1},
+        {{"-vv"}, 2},           {{"--verbose"}, 1},      {{"--shuffle"}, 1},
+        {{"--shuffle=7"}, 1},   {{"--shuffle", "7"}, 2}, {{"--shufflex"}, 2},
+        {{"--shuffle="}, 2},    {{"--timeout=9999"}, 1}, {{"--repeat", "2"}, 1},
+        {{"--output-limit=1K"}, 1}, {{"--filter=math.*", "--filter", "-math.compares"}, 0},
+        {{"-h"}, 0},            {{"--help=x"}, 2},       {{"--fail-fast"}, 1},
+    };
+    for (const Case &c : cases) {
+        Outcome o = run_main(mixed, c.args);
+        std::string line;
+        for (const char *a : c.args)
+            line += std::string(a) + " ";
+        EXPECT_EQ(o.status, c.status) << line << "\n" << o.err;
+    }
+}
+
 // ---- Every failure in the terminal --------------------------------------------------
 
 const std::string kLong = "a message longer than the suite line's eighty characters, which qk_exec "
