@@ -684,8 +684,16 @@ TEST(Main, ShardsFromTheEnvironmentSplitTheTests) {
         EXPECT_EQ(access(status.c_str(), F_OK), 0) << "the status file says sharding is known";
         unlink(status.c_str());
     }
-    for (const char *bad : {"QK_SHARD_INDEX=3", "QK_SHARD_INDEX=-1", "QK_SHARD_INDEX=x"})
-        EXPECT_EQ(run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=3", bad}).status, 2) << bad;
+    // The message names the value at fault: a bad index, not the total.
+    for (const char *bad : {"5", "-1", "x"}) {
+        std::string index = std::string("QK_SHARD_INDEX=") + bad;
+        Outcome o = run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=3", index.c_str()});
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find(std::string("QK_TOTAL_SHARDS: ") + bad + "\n"), std::string::npos)
+            << o.err;
+    }
+    Outcome total = run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=zero", "QK_SHARD_INDEX=1"});
+    EXPECT_NE(total.err.find("QK_TOTAL_SHARDS: zero\n"), std::string::npos) << total.err;
     EXPECT_EQ(run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=0", "QK_SHARD_INDEX=0"}).status, 2);
 }
 

@@ -491,10 +491,14 @@ int shard(t_qk *qk, const char *program) {
     if (total_text == nullptr && index_text == nullptr) return 0;
     int total = 0;
     int index = 0;
-    if (!parse_int(total_text, 1, INT_MAX, &total) || !parse_int(index_text, 0, INT_MAX, &index) ||
-        index >= total)
+    // The message shows the value at fault: the total when it is no
+    // positive number, else the index.
+    if (!parse_int(total_text, 1, INT_MAX, &total))
         return usage_error(program, "sharding needs 0 <= QK_SHARD_INDEX < QK_TOTAL_SHARDS",
-                           total_text != nullptr ? total_text : index_text);
+                           total_text != nullptr ? total_text : "QK_TOTAL_SHARDS unset");
+    if (!parse_int(index_text, 0, INT_MAX, &index) || index >= total)
+        return usage_error(program, "sharding needs 0 <= QK_SHARD_INDEX < QK_TOTAL_SHARDS",
+                           index_text != nullptr ? index_text : "QK_SHARD_INDEX unset");
     keep_tests(qk, [&](const t_suite *, const t_test *, size_t place) {
         return place % static_cast<size_t>(total) == static_cast<size_t>(index);
     });
