@@ -21,7 +21,7 @@ VALGRIND = valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-k
 
 demo: deps-demo
 	cmake --preset release -DZQ_BUILD_TESTS=OFF -DZQ_BUILD_BENCH=OFF
-	cmake --build --preset release --target demo zqprintf qk -j $(JOBS)
+	cmake --build --preset release --target demo zqprintf qk qk_main -j $(JOBS)
 	./build/release/examples/demo
 
 # The optimised build's CTest summary comes last, then what the run skipped:
