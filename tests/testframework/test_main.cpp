@@ -522,6 +522,9 @@ TEST(Main, CapturedOutputPastTheLimitIsCountedAndDropped) {
         {{}, 1u << 20, 0},
         {{"--output-limit", "64K"}, 8u << 20, (8u << 20) - 65536},
         {{"--output-limit=65536"}, 65537, 1},
+        // K and M are powers of two, not of ten.
+        {{"--output-limit", "1M"}, (1u << 20) + 10, 10},
+        {{"--output-limit=1K"}, 1030, 6},
     };
     for (const Case &c : cases) {
         static size_t written;
@@ -547,6 +550,69 @@ TEST(Main, CapturedOutputPastTheLimitIsCountedAndDropped) {
     }
     for (const char *bad : {"0", "-1", "x", "12Q", ""})
         EXPECT_EQ(run_main(mixed, {"--output-limit", bad}).status, 2) << bad;
+}
+
+// What the output checks compare is the kept part, the limit's bytes.
+QK_TEST(checks_its_kept_output) {
+    std::fputs("abcdefgh", stdout);
+    QK_ASSERT_OUTPUT_EQ("abcd");
+}
+TEST(Main, OutputChecksSeeOnlyTheOutputTheLimitKeeps) {
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "noisy", [](t_suite *s) { QK_REGISTER(s, checks_its_kept_output); });
+    };
+    Outcome o = run_main(build, {"--no-color", "--output-limit", "4"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("    [NOTE] checks_its_kept_output: 4 bytes of standard output past the "
+                         "limit were dropped\n"),
+              std::string::npos)
+        << o.out;
+    // Without the limit, the whole output is compared, and differs.
+    EXPECT_EQ(run_main(build, {"--no-color"}).status, 1);
+}
+
+// --list escapes what a terminal would take as control (C0, DEL, C1, bytes
+// that are not UTF-8: lone surrogates, overlong forms, past U+10FFFF) and
+// keeps well-formed UTF-8; --filter selects a test by its raw name too,
+// even when that name holds glob characters and bytes --list escapes.
+QK_TEST(selected_by_name) {
+    QK_ASSERT(1);
+}
+TEST(Main, ListEscapesWhatIsNotPrintableAndFilterTakesTheRawName) {
+    struct Case {
+        const char *name;
+        const char *listed;
+    };
+    static const Case cases[] = {
+        {"lead\xed\xa0\x80", "lead\\xed\\xa0\\x80"},         // U+D800, a surrogate
+        {"trail\xed\xbf\xbf", "trail\\xed\\xbf\\xbf"},       // U+DFFF
+        {"below\xed\x9f\xbf", "below\xed\x9f\xbf"},             // U+D7FF passes
+        {"overlong\xe0\x80\xaf", "overlong\\xe0\\x80\\xaf"},
+        {"past\xf4\x90\x80\x80", "past\\xf4\\x90\\x80\\x80"},
+        {"c1\xc2\x85", "c1\\xc2\\x85"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"row[1]\tx", "row[1]\\tx"},
+    };
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "names", [](t_suite *s) {
+            for (const Case &c : cases)
+                suite_register(s, c.name, selected_by_name);
+        });
+    };
+    Outcome list = run_main(build, {"--list"});
+    std::string want;
+    for (const Case &c : cases)
+        want += std::string("names.") + c.listed + "\n";
+    EXPECT_EQ(list.out, want);
+    for (size_t which = 0; which < sizeof cases / sizeof cases[0]; ++which) {
+        for (bool raw : {true, false}) {
+            std::string filter =
+                std::string("names.") + (raw ? cases[which].name : cases[which].listed);
+            Outcome o = run_main(build, {"--no-color", "--filter", filter.c_str()});
+            EXPECT_EQ(o.status, 0) << filter << o.err;
+            EXPECT_NE(o.out.find(" 1/1 tests passed"), std::string::npos) << filter << o.out;
+        }
+    }
 }
 
 // ---- TAP and JUnit ------------------------------------------------------------------
