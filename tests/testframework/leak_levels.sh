@@ -37,11 +37,11 @@ for cc in ${QK_LEAK_COMPILERS:-gcc clang}; do
       for run in 1 2 3 4; do
         out=$("$exe" --no-color -j 4 2>/dev/null)
         reported=$((reported + $(grep -c '^    \[FAIL\] loses_one_block/[0-9]* -> memory leaked' <<<"$out")))
-        grep -q '^    \[FAIL\] frees_its_block' <<<"$out" && kept=$((kept + 1))
+        grep -qE '^    \[FAIL\] (frees_its_block|exits_as_expected)' <<<"$out" && kept=$((kept + 1))
       done
       echo "$cc $level $flavour: one lost block reported in $reported of 100 runs"
       [ "$reported" = 100 ] || fail "$cc $level $flavour: the lost block went unreported $((100 - reported)) times"
-      [ "$kept" = 0 ] || fail "$cc $level $flavour: the test that frees its block failed $kept times"
+      [ "$kept" = 0 ] || fail "$cc $level $flavour: a test that frees its block or exits failed in $kept runs: $(grep -E '^    \[FAIL\] (frees|exits)' <<<"$out" | head -2)"
     done
   done
 done

@@ -33,6 +33,8 @@ void __sanitizer_start_switch_fiber(void **fake_stack_save, const void *bottom, 
 void __sanitizer_finish_switch_fiber(void *fake_stack_save, const void **bottom_old,
                                      size_t *size_old) __attribute__((weak));
 void __asan_unpoison_memory_region(void const volatile *addr, size_t size) __attribute__((weak));
+void __lsan_register_root_region(const void *p, size_t size) __attribute__((weak));
+void __lsan_unregister_root_region(const void *p, size_t size) __attribute__((weak));
 }
 
 namespace qk {
@@ -48,6 +50,9 @@ struct BodyStack {
     void *fake_stack = nullptr;
     const void *first_bottom = nullptr; // the first stack, as the sanitizer knows it
     size_t first_size = 0;
+    uintptr_t first_live = 0; // the lowest live byte of the first stack while the body runs
+    const void *root = nullptr; // [root, root + root_size): that live part, a root region
+    size_t root_size = 0;
 };
 
 namespace {
@@ -73,6 +78,18 @@ void body_entry(unsigned high, unsigned low) {
     auto *stack = reinterpret_cast<BodyStack *>(address);
     if (__sanitizer_finish_switch_fiber != nullptr)
         __sanitizer_finish_switch_fiber(nullptr, &stack->first_bottom, &stack->first_size);
+    // Told of the switch, the sanitizer scans this stack alone: a body that
+    // ends the process (exit) would have its check at exit take what only the
+    // first stack's live frames hold (the runner's records) for leaks. Those
+    // frames are a root region while the body runs.
+    auto bottom = reinterpret_cast<uintptr_t>(stack->first_bottom);
+    uintptr_t top = bottom + stack->first_size;
+    if (__lsan_register_root_region != nullptr && stack->first_live > bottom &&
+        stack->first_live < top) {
+        stack->root = reinterpret_cast<const void *>(stack->first_live);
+        stack->root_size = top - stack->first_live;
+        __lsan_register_root_region(stack->root, stack->root_size);
+    }
     t_test *test = stack->test;
     RunContext *run = context(test);
     if (test->setup != nullptr) test->setup(test);
@@ -111,6 +128,7 @@ bool run_on_body_stack(t_test *test, size_t page) {
     RunContext *run = context(test);
     run->body_stack = &stack;
     stack.active = true;
+    stack.first_live = reinterpret_cast<uintptr_t>(&stack);
     if (__sanitizer_start_switch_fiber != nullptr)
         __sanitizer_start_switch_fiber(&stack.fake_stack, stack.base, stack.size);
     // getcontext and setcontext, not swapcontext: AddressSanitizer warns of
@@ -121,6 +139,8 @@ bool run_on_body_stack(t_test *test, size_t page) {
     if (__sanitizer_finish_switch_fiber != nullptr)
         __sanitizer_finish_switch_fiber(stack.fake_stack, nullptr, nullptr);
     run->body_stack = nullptr;
+    if (stack.root != nullptr && __lsan_unregister_root_region != nullptr)
+        __lsan_unregister_root_region(stack.root, stack.root_size);
     if (__asan_unpoison_memory_region != nullptr)
         __asan_unpoison_memory_region(stack.base + page, stack.size - page);
     munmap(stack.base, stack.size);

@@ -1,9 +1,9 @@
 /*
  * One lost block, the plainest leak there is, in every row of a table: each
  * row is a test of its own process, so each run of the program checks for
- * the leak once a row. qk_leak_levels.sh builds it with AddressSanitizer at
- * each optimisation level; the table's rows must all fail and the control
- * must pass.
+ * the leak once a row. leak_levels.sh builds it with AddressSanitizer at
+ * each optimisation level; the table's rows must all fail and the other
+ * tests pass.
  */
 #include "qk.h"
 
@@ -22,6 +22,13 @@ QK_TEST_CASE_TABLE(leak, loses_one_block, rounds, name) {
     strcpy(p, "lost");
     QK_ASSERT_STR_EQ(p, "lost");
     p = NULL;
+}
+
+/* Ends the process from the body: the check at exit must still see the
+ * runner's records, which only the first stack's live frames hold. */
+QK_TEST_CASE(leak, exits_as_expected) {
+    QK_EXPECT_EXIT(3);
+    exit(3);
 }
 
 QK_TEST_CASE(leak, frees_its_block) {
