@@ -10,6 +10,9 @@
  *     cc -std=c11 qk_compare.c $(pkg-config --cflags --libs qk_main) -Wl,--wrap=time
  *     ./qk_compare --no-color
  *
+ * (-Wl,--wrap=time puts the mock of time(2) below in place of the real one;
+ * in CMake, qk_mock(qk_compare time).)
+ *
  * The suites "diffs", "broken" and "endings" hold the failures, so the
  * program exits with 1. The leak is seen only where the program has
  * LeakSanitizer (an AddressSanitizer build); elsewhere that test passes.
@@ -180,4 +183,23 @@ QK_TEST_CASE(processes, leaves_a_grandchild)
     int status = 0;
     QK_ASSERT_INT_EQ(waitpid(child, &status, 0), child);
     QK_ASSERT_INT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 0, 1);
+}
+
+/* ---- A mocked function --------------------------------------------------- */
+
+/* The code under test reads the clock, which the test scripts: the call
+ * returns 09:00 UTC. Nothing of the script reaches another test. */
+static const char *part_of_day(void)
+{
+    return time(NULL) % 86400 < 12 * 3600 ? "morning" : "afternoon";
+}
+
+QK_MOCK(time_t, time, time_t *, out);
+
+QK_TEST_CASE(mocks, reads_a_scripted_clock)
+{
+    QK_MOCK_EXPECT(time, out, NULL);
+    QK_MOCK_RETURN(time, (time_t)9 * 3600);
+    QK_ASSERT_STR_EQ(part_of_day(), "morning");
+    QK_ASSERT_INT_EQ(QK_MOCK_CALLS(time), 1);
 }
