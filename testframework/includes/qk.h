@@ -7,6 +7,10 @@
  *     qk_del(qk);
  *
  * The record borrows `name` and `desc` (no copy) and owns its suites.
+ *
+ * Mocks, functions replaced for one test at a time at link time
+ * (QK_MOCK, QK_MOCK_RETURN, QK_MOCK_EXPECT...), come with this header:
+ * see qk_mock.h.
  */
 #ifndef QK_H
 #define QK_H
