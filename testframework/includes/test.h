@@ -406,7 +406,7 @@ void test_expect_exit(t_test *test, int status);
 /* From here on what the test writes to standard error is captured (it no
  * longer reaches the terminal), and when the test ends the capture must
  * match `pattern`, a POSIX extended regular expression (regcomp with
- * REG_EXTENDED) searched anywhere in it, as grep -E does. With
+ * REG_EXTENDED) searched in each of its lines, as grep -E does. With
  * QK_EXPECT_SIGNAL or QK_EXPECT_EXIT it makes a death test that checks the
  * message: QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+");
  * The check is made by the runner after the test's end, however it ended; a

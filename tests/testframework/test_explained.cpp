@@ -70,6 +70,7 @@ BODY(output_lines_differ, std::printf("one\ntwo\n"); QK_ASSERT_OUTPUT_EQ("one\n2
 BODY(abort_with_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+$"); std::fprintf(stderr, "bad size: 42"); std::abort();)
 BODY(abort_with_other_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+"); std::fprintf(stderr, "bad size: x\n"); std::abort();)
 BODY(exit_with_message, QK_EXPECT_EXIT(3); QK_EXPECT_STDERR("^usage: "); std::fprintf(stderr, "usage: prog\n"); std::exit(3);)
+BODY(lines_anchored, QK_EXPECT_STDERR("^fatal: [a-z]+$"); std::fputs("note: first\nfatal: disk\nlast\n", stderr);)
 BODY(returns_with_message, QK_EXPECT_STDERR("warn(ing)?"); std::fputs("a warning\n", stderr);)
 BODY(returns_without_message, QK_EXPECT_STDERR("warning");)
 BODY(bad_pattern, QK_EXPECT_STDERR("((");)
@@ -164,6 +165,7 @@ const Row kRows[] = {
         "standard error does not match /bad size: [0-9]+/ (12 bytes written; shown below)",
         kExact, abort_with_other_message_line, "bad size: x\n"),
     ROW(exit_with_message, 0, 0, nullptr, kExact, 0, nullptr),
+    ROW(lines_anchored, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(returns_with_message, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(returns_without_message, 1, 0,
         "standard error does not match /warning/ (0 bytes written; shown below)", kExact,

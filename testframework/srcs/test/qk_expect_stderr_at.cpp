@@ -5,8 +5,9 @@
 // file (made by the runner before the fork) and leaves the pattern in the
 // result channel; the runner, after the verdict, reads the capture and
 // matches it (judge_stderr). The pattern is a POSIX extended regular
-// expression (regcomp with REG_EXTENDED), searched anywhere in the text, as
-// grep -E does: "Assertion .* failed", "^usage:". The capture of a test that
+// expression (regcomp with REG_EXTENDED), searched in each line of the text,
+// as grep -E does (REG_NEWLINE: ^ and $ hold at every line's ends, and no
+// operator matches a newline): "Assertion .* failed", "^usage:$". The capture of a test that
 // fails is copied to the runner's standard error, where the text would have
 // gone (a sanitizer's report among it); a passing test's is dropped.
 #include "test/test_run.hpp"
@@ -82,7 +83,7 @@ void judge_stderr(t_test *test, const Channel *channel, int err_fd) {
     pattern[len] = '\0';
     if (test->is_fail == 0 && test->skipped == 0) {
         regex_t re;
-        int bad = regcomp(&re, pattern, REG_EXTENDED | REG_NOSUB);
+        int bad = regcomp(&re, pattern, REG_EXTENDED | REG_NOSUB | REG_NEWLINE);
         // The capture as text: a NUL the test wrote would end the match early.
         for (size_t i = 0; i < n; ++i)
             if (text[i] == '\0') text[i] = ' ';
