@@ -91,11 +91,7 @@ __attribute__((noinline)) void kill_descendants() {
         size_t listed =
             static_cast<size_t>(n) < qk::kPidBatch ? static_cast<size_t>(n) : qk::kPidBatch;
         for (size_t i = 0; i < listed; ++i)
-            kill(pids[i], SIGKILL);
-        if (listed > 0) {
-            while (waitpid(-1, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
+            qk::kill_and_reap(pids[i], false);
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
     }

@@ -27,47 +27,68 @@
 
 namespace {
 
-// What the channel says, checked: a body can scribble over its pages.
+// Texts of the run: a failure, a skip or the last prepared assertion.
+struct Told {
+    bool set = false;
+    const char *cond = nullptr;
+    const char *msg = nullptr;
+    const char *file = nullptr; // null: no place
+    int line = 0;
+};
+
+// What the run says: read from the result channel of an isolated test
+// (checked: a body can scribble over its pages), or gathered by the
+// in-process run. The verdict is decided from this alone.
 struct Said {
     bool valid = false;
-    bool done = false;
+    bool done = false; // the body came back (returned, failed or skipped)
     int failures = 0;
     int expected = 0;
     bool expects_exit = false;
     int exit_status = 0;
-    const qk::Texts *skip = nullptr; // the skip's reason and place, when the test skipped
-    const qk::Texts *fail = nullptr; // the first failure, when complete
-    const qk::Texts *prep = nullptr; // the last prepared assertion
+    Told skip; // the skip's reason and place, when the test skipped
+    Told fail; // the first failure, when complete
+    Told prep; // the last prepared assertion
+    const qk::Channel *channel = nullptr; // the failures after the first, when isolated
 };
+
+Told told(const qk::Texts &texts, bool with_place) {
+    Told t;
+    t.set = true;
+    t.cond = texts.has_cond ? texts.cond : nullptr;
+    t.msg = texts.has_msg ? texts.msg : nullptr;
+    if (with_place && texts.file[0] != '\0') {
+        t.file = texts.file;
+        t.line = texts.line;
+    }
+    return t;
+}
 
 Said read_channel(const qk::Channel *channel) {
     Said said;
     if (channel == nullptr || channel->magic != qk::kMagic) return said;
     said.valid = true;
+    said.channel = channel;
     said.done = __atomic_load_n(&channel->done, __ATOMIC_ACQUIRE) != 0;
     said.failures = __atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE);
     said.expected = channel->expected_signum;
     said.expects_exit = __atomic_load_n(&channel->expects_exit, __ATOMIC_ACQUIRE) != 0;
     said.exit_status = __atomic_load_n(&channel->exit_status, __ATOMIC_ACQUIRE);
-    if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2) said.skip = &channel->skip;
-    if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) said.fail = &channel->fail;
-    if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0) said.prep = &channel->prep;
+    if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2)
+        said.skip = told(channel->skip, true);
+    if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0)
+        said.fail = told(channel->fail, true);
+    if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0)
+        said.prep = told(channel->prep, false);
     return said;
-}
-
-const char *cond_of(const qk::Texts *texts) {
-    return texts != nullptr && texts->has_cond ? texts->cond : nullptr;
-}
-const char *msg_of(const qk::Texts *texts) {
-    return texts != nullptr && texts->has_msg ? texts->msg : nullptr;
 }
 
 // A runner-made reason, followed by the last prepared assertion when there
 // was one, so that a crash still points at a place in the body.
 void fail_with(t_test *test, const Said &said, const char *reason) {
     char text[2 * qk::kTextMax + 160];
-    const char *cond = cond_of(said.prep);
-    const char *last = msg_of(said.prep) != nullptr ? msg_of(said.prep) : cond;
+    const char *cond = said.prep.cond;
+    const char *last = said.prep.msg != nullptr ? said.prep.msg : cond;
     if (last != nullptr)
         std::snprintf(text, sizeof text, "%s; last assertion: %s", reason, last);
     else
@@ -109,7 +130,7 @@ char *more_text(const qk::Channel *channel) {
 }
 
 void keep_prep(t_test *test, const Said &said) {
-    qk::store_texts(test, cond_of(said.prep), msg_of(said.prep), nullptr, 0);
+    qk::store_texts(test, said.prep.cond, said.prep.msg, nullptr, 0);
 }
 
 } // namespace
@@ -197,11 +218,16 @@ void reset_result(t_test *test) {
     test->run = nullptr;
 }
 
-void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms) {
+namespace {
+
+// The verdict: how the run ended and what it said, into the fields the
+// report reads. Isolated and in-process runs alike come here.
+void decide(t_test *test, const Said &said, const Ending &ending, int timeout_ms) {
     char spare[24];
     char spare2[24];
     char reason[200];
-    Said said = read_channel(channel);
+    test->is_fail = 0;
+    test->skipped = 0;
     if (said.valid) {
         test->expected_signum = said.expected;
         test->expects_exit = said.expects_exit ? 1 : 0;
@@ -232,11 +258,9 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
     if (said.failures > 0) { // the first failure stands, however the test ended
         test->is_fail = 1;
         if (WIFSIGNALED(ending.status)) test->sig = WTERMSIG(ending.status);
-        char *more = more_text(channel);
-        if (said.fail != nullptr)
-            store_texts(test, cond_of(said.fail), msg_of(said.fail),
-                        said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line,
-                        more);
+        char *more = said.channel != nullptr ? more_text(said.channel) : nullptr;
+        if (said.fail.set)
+            store_texts(test, said.fail.cond, said.fail.msg, said.fail.file, said.fail.line, more);
         std::free(more);
         return;
     }
@@ -261,10 +285,9 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
                           status);
         return fail_with(test, said, reason);
     }
-    if (said.skip != nullptr) { // skipped, whatever it expected
+    if (said.skip.set) { // skipped, whatever it expected
         test->skipped = 1;
-        store_texts(test, nullptr, msg_of(said.skip),
-                    said.skip->file[0] != '\0' ? said.skip->file : nullptr, said.skip->line);
+        store_texts(test, nullptr, said.skip.msg, said.skip.file, said.skip.line);
         return;
     }
     if (test->expects_exit) {
@@ -279,6 +302,15 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
     keep_prep(test, said);
 }
 
+} // namespace
+
+void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms) {
+    decide(test, read_channel(channel), ending, timeout_ms);
+}
+
+// The body in this process: a failed assertion or a skip jumps back here
+// (its texts were stored when it happened); then the verdict of an isolated
+// test that came back through the runner, from what the run recorded.
 void run_in_process(t_test *test) {
     RunContext run{};
     run.in_process = 1;
@@ -296,31 +328,23 @@ void run_in_process(t_test *test) {
     }
     std::fflush(nullptr);
     test->run = nullptr;
-    if (run.failed_once) { // its texts were copied when it happened
-        test->skipped = 0;
-        test->last_assert_cond = run.kept_cond;
-        test->msg = run.kept_msg;
-        return;
+    Said said;
+    said.valid = true;
+    said.done = true;
+    said.expected = test->expected_signum;
+    said.expects_exit = test->expects_exit != 0;
+    said.exit_status = test->exit_status;
+    said.prep = {true, test->last_assert_cond, test->msg, nullptr, 0};
+    if (run.failed_once) {
+        said.failures = 1;
+        said.fail = {true, run.kept_cond, run.kept_msg, test->fail_file, test->fail_line};
+    } else if (run.skipped_once) {
+        said.skip = {true, nullptr, test->msg, test->fail_file, test->fail_line};
+    } else if (test->is_fail != 0) { // the body marked itself failed
+        said.failures = 1;
+        said.fail = said.prep;
     }
-    if (run.skipped_once) return; // so were the skip's
-    if (test->is_fail == 0 && test->expects_exit) {
-        char text[80];
-        std::snprintf(text, sizeof text, "expected exit status %d, but the test returned",
-                      test->exit_status);
-        test->is_fail = 1;
-        store_texts(test, test->last_assert_cond, text, nullptr, 0);
-        return;
-    }
-    if (test->is_fail == 0 && test->expected_signum != 0) {
-        char spare[24];
-        char text[160];
-        std::snprintf(text, sizeof text, "expected %s, but the test returned",
-                      signal_name(test->expected_signum, spare));
-        test->is_fail = 1;
-        store_texts(test, test->last_assert_cond, text, nullptr, 0);
-        return;
-    }
-    store_texts(test, test->last_assert_cond, test->msg, nullptr, 0);
+    decide(test, said, Ending{}, 0);
 }
 
 } // namespace qk

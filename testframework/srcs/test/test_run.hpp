@@ -18,8 +18,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -35,9 +39,6 @@ inline constexpr int kSignalSlots = 65;
 // it the output is counted and dropped (a test printing in a loop would
 // otherwise fill the machine's memory through the capture file).
 inline constexpr size_t kDefaultOutputLimit = size_t{1} << 20;
-// Tests (or workers) watched through their descriptors in one poll; the
-// others (a runner with more jobs) are looked at every few milliseconds.
-inline constexpr size_t kPollMax = 64;
 // Children listed from /proc at a time; more are handled over more rounds.
 inline constexpr size_t kPidBatch = 256;
 // Room for the failures after a test's first (what QK_EXPECT_* go on past):
@@ -139,6 +140,54 @@ struct ChildSetup {
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
                             const ChildSetup &setup);
 
+// Ends a process of the run: SIGKILL to it, and with `group` to the process
+// group it leads (what a test forked dies with it), then reaps it. Returns
+// its wait status. The one way the runner, its workers and a test's own
+// process end what they started.
+inline int kill_and_reap(pid_t pid, bool group) {
+    if (group) killpg(pid, SIGKILL);
+    kill(pid, SIGKILL); // a zombie takes it harmlessly; a body that left its group does not escape
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// The descriptors one wait of the runner watches: the pidfds of its running
+// tests, or the pipes of its workers, and the stop signals' signalfd. Its
+// block grows with the run (any -j the command line takes is watched in one
+// poll) and lives in pages a fork does not copy, like the pool of jobs.
+class Watch {
+  public:
+    Watch() = default;
+    ~Watch();
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    // Room for `count` descriptors besides the signalfd; false without memory.
+    bool reserve(size_t count);
+    void clear() { used_ = 0; }
+    // False when there is no room: the caller then looks at the owner itself.
+    bool add(int fd, size_t owner);
+    // One poll of what was added and of signal_fd (-1: none), for up to
+    // wait_ms (-1: until one is ready). Returns poll's result; afterwards
+    // stop_ready() says whether the signalfd should be read (it was readable,
+    // or poll failed and could not tell).
+    int wait(int signal_fd, int wait_ms);
+    size_t size() const { return used_; }
+    size_t owner(size_t i) const { return owners_[i]; }
+    bool ready(size_t i) const { return fds_[i].revents != 0; }
+    bool stop_ready() const { return stop_ready_; }
+
+  private:
+    pollfd *fds_ = nullptr; // cap_ + 1 entries: the last for the signalfd
+    size_t *owners_ = nullptr;
+    size_t used_ = 0;
+    size_t cap_ = 0;
+    size_t bytes_ = 0;
+    bool stop_ready_ = false;
+};
+
 // Runner side.
 struct Options {
     int jobs = 1;
@@ -187,6 +236,8 @@ class Runner {
     static void delete_pool(Job *jobs, size_t slots);
     void line_buffer_stdout();
     void restore_stdout();
+    // One wait on `watch` (see Watch::wait); true when a stop signal arrived.
+    bool wait_or_stop(Watch &watch, int wait_ms, int *ready);
     bool start(Job *job, t_test *test, size_t slot);
     void finish(Job *job, bool ended);
     void stop_all(Job *jobs, size_t count);

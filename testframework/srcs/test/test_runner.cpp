@@ -27,7 +27,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <new>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
@@ -392,10 +391,7 @@ void Runner::finish(Job *job, bool ended) {
             job->ending.stop_sig = stop_signal(job->pid);
         }
         // The test's own forks die with it; on a timeout so does the test.
-        killpg(job->pid, SIGKILL);
-        if (!ended) kill(job->pid, SIGKILL); // in case the body left its group
-        while (waitpid(job->pid, &job->ending.status, 0) < 0 && errno == EINTR) {
-        }
+        job->ending.status = kill_and_reap(job->pid, true);
         job->ending.reaped = true;
         if (job->pidfd >= 0) close(job->pidfd);
     }
@@ -433,9 +429,7 @@ void Runner::sweep_orphans(const Job *jobs, size_t count) {
             for (size_t j = 0; j < count && !known; ++j)
                 known = jobs[j].pid == pid;
             if (known) continue;
-            kill(pid, SIGKILL);
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            kill_and_reap(pid, false);
             ++killed;
         }
         if (killed == 0) return;
@@ -450,15 +444,20 @@ void Runner::stop_all(Job *jobs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Job &job = jobs[i];
         if (job.pid <= 0) continue;
-        killpg(job.pid, SIGKILL);
-        kill(job.pid, SIGKILL);
-        while (waitpid(job.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        kill_and_reap(job.pid, true);
         if (job.pidfd >= 0) close(job.pidfd);
         reset_result(job.test);
         job.pid = -1;
     }
     sweep_orphans(nullptr, 0);
+}
+
+bool Runner::wait_or_stop(Watch &watch, int wait_ms, int *ready) {
+    *ready = watch.wait(signal_fd_, wait_ms);
+    int poll_errno = errno; // for the caller, past the signalfd's read
+    bool stop = watch.stop_ready() && pending_stop() != 0;
+    errno = poll_errno;
+    return stop;
 }
 
 bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
@@ -523,6 +522,8 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
     }
     active_ = jobs;
     active_count_ = slots;
+    Watch watch;
+    bool watching = watch.reserve(slots); // else every job is looked at in turn
     size_t running = 0;
     bool stopped = false;
     while (!stopped && ((!exhausted && !halted_) || running > 0)) {
@@ -540,24 +541,13 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
         }
         if (running == 0) continue;
 
-        pollfd fds[kPollMax + 1]; // and the signalfd
-        size_t owner[kPollMax + 1];
-        nfds_t nfds = 0;
+        watch.clear();
         long long soonest = LLONG_MAX;
-        bool slicing = false;
+        bool slicing = !watching;
         for (size_t s = 0; s < slots; ++s) {
             if (jobs[s].pid <= 0) continue;
             soonest = std::min(soonest, jobs[s].deadline_us);
-            if (jobs[s].pidfd >= 0 && nfds < kPollMax) {
-                owner[nfds] = s;
-                fds[nfds++] = {jobs[s].pidfd, POLLIN, 0};
-            } else {
-                slicing = true;
-            }
-        }
-        if (signal_fd_ >= 0) {
-            owner[nfds] = slots;
-            fds[nfds++] = {signal_fd_, POLLIN, 0};
+            if (!watch.add(jobs[s].pidfd, s)) slicing = true;
         }
         long long wait_us = soonest - now_us();
         int wait_ms = wait_us <= 0
@@ -565,20 +555,17 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
                           : static_cast<int>(std::min<long long>((wait_us + 999) / 1000, INT_MAX));
         if (slicing) wait_ms = std::min(wait_ms, kSliceMs);
         wait_ms = std::min(wait_ms, kOutputCheckMs);
-        int ready = poll(fds, nfds, wait_ms);
-        if (ready < 0 && errno != EINTR) slicing = true; // cannot watch: look at each job
-        // The signalfd is read only when poll saw it readable (or could not
-        // tell): a read per test that finds nothing costs a system call.
-        bool signalled = signal_fd_ >= 0 && (ready < 0 || fds[nfds - 1].revents != 0);
-        if (signalled && pending_stop() != 0) {
+        int ready = 0;
+        if (wait_or_stop(watch, wait_ms, &ready)) {
             stop_all(jobs, slots);
             stopped = true;
             break;
         }
         // A job whose pidfd poll watched and left quiet has not ended: only
-        // the others are asked, one system call each.
-        for (nfds_t i = 0; i < nfds; ++i)
-            if (owner[i] < slots) jobs[owner[i]].quiet = ready >= 0 && fds[i].revents == 0;
+        // the others are asked, one system call each (all of them when poll
+        // failed and could not tell).
+        for (size_t i = 0; i < watch.size(); ++i)
+            jobs[watch.owner(i)].quiet = ready >= 0 && !watch.ready(i);
         long long now = now_us();
         for (size_t s = 0; s < slots; ++s) {
             Job &job = jobs[s];
