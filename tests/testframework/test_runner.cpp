@@ -79,6 +79,12 @@ QK_TEST(crashes_after_assertions) {
     QK_ASSERT_MSG(*p == 0, "not failed yet");
     raise(SIGSEGV);
 }
+QK_TEST(expectation_fails_then_segfaults) {
+    int len = 4;
+    QK_EXPECT_INT_EQ(len, 3); // goes on
+    raise(SIGSEGV);
+}
+QK_TEST(sleeps_600_ms) { usleep(600 * 1000); }
 QK_TEST(fails_silently) { test_fail(test); }
 QK_TEST(marks_itself_failed) { test->is_fail = 1; }
 QK_TEST(prints_and_fails) {
@@ -163,6 +169,8 @@ const Case kCases[] = {
      "exited with status 0 before the end of the test"},
     {"crashes_after_assertions", crashes_after_assertions, {}, 1, SIGSEGV, "*p == 0",
      "killed by SIGSEGV; last assertion: not failed yet"},
+    // A time limit is the test's whole limit, not a tenth of it.
+    {"sleeps_600_ms_under_1000", sleeps_600_ms, {1000, 0, 0}, 0, 0, nullptr, nullptr},
     {"fails_silently", fails_silently, {}, 1, 0, nullptr, nullptr},
     {"marks_itself_failed", marks_itself_failed, {}, 1, 0, nullptr, nullptr},
     {"prints_a_lot", prints_a_lot, {}, 0, 0, nullptr, nullptr},
@@ -220,6 +228,17 @@ TEST(Runner, ChildGetsDefaultSignalHandling) {
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     EXPECT_EQ(segv.t()->sig, SIGSEGV);
     EXPECT_EQ(alrm.t()->sig, SIGALRM);
+}
+
+TEST(Runner, AFailureThenASignalKeepsBoth) {
+    // The expectation's texts stand, and so does the signal that ended the
+    // test: it is reported as the crash it was, not as a plain failure.
+    Ran ran = run("fails then crashes", expectation_fails_then_segfaults);
+    EXPECT_EQ(ran.t()->is_fail, 1);
+    EXPECT_EQ(ran.t()->sig, SIGSEGV);
+    EXPECT_EQ(ran.type(), "SEGV");
+    EXPECT_EQ(ran.cond(), "len == 3");
+    EXPECT_NE(ran.msg().find("got 4"), std::string::npos) << ran.msg();
 }
 
 TEST(Runner, LongMessagesArriveCut) {
