@@ -46,6 +46,7 @@ struct Said {
     int expected = 0;
     bool expects_exit = false;
     int exit_status = 0;
+    int crash_signal = 0; // a crash signal the sanitizer's handler took, before its exit
     Told skip; // the skip's reason and place, when the test skipped
     Told fail; // the first failure, when complete
     Told prep; // the last prepared assertion
@@ -74,6 +75,7 @@ Said read_channel(const qk::Channel *channel) {
     said.expected = channel->expected_signum;
     said.expects_exit = __atomic_load_n(&channel->expects_exit, __ATOMIC_ACQUIRE) != 0;
     said.exit_status = __atomic_load_n(&channel->exit_status, __ATOMIC_ACQUIRE);
+    said.crash_signal = __atomic_load_n(&channel->crash_signal, __ATOMIC_ACQUIRE);
     if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2)
         said.skip = told(channel->skip, true);
     if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0)
@@ -255,17 +257,20 @@ void decide(t_test *test, const Said &said, const Ending &ending, int timeout_ms
         return fail_with(test, said, reason);
     }
     if (!said.valid) return fail_with(test, said, "the test garbled its report to the runner");
+    // The signal that ended the test: the kernel's word, or the crash a
+    // sanitizer reported before it exited with a status of its own.
+    int killed_by = WIFSIGNALED(ending.status) ? WTERMSIG(ending.status) : said.crash_signal;
     if (said.failures > 0) { // the first failure stands, however the test ended
         test->is_fail = 1;
-        if (WIFSIGNALED(ending.status)) test->sig = WTERMSIG(ending.status);
+        if (killed_by > 0) test->sig = killed_by;
         char *more = said.channel != nullptr ? more_text(said.channel) : nullptr;
         if (said.fail.set)
             store_texts(test, said.fail.cond, said.fail.msg, said.fail.file, said.fail.line, more);
         std::free(more);
         return;
     }
-    if (WIFSIGNALED(ending.status)) {
-        int sig = WTERMSIG(ending.status);
+    if (killed_by > 0) {
+        int sig = killed_by;
         test->sig = sig;
         if (expected != 0 && sig == expected) return keep_prep(test, said);
         if (expected != 0)

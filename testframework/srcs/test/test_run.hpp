@@ -70,7 +70,7 @@ struct Channel {
     int32_t expects_exit; // the test passes exactly when it exits with exit_status
     int32_t exit_status;
     int32_t skipped; // the test skipped itself: `skip` holds the reason and the place
-    int32_t reserved2;
+    int32_t crash_signal; // a crash signal that reached the test's process under a sanitizer
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
     Texts skip;
@@ -136,7 +136,17 @@ struct ChildSetup {
     size_t page_size;
     size_t output_limit;               // Options::output_limit
     unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
+    unsigned char keep[kSignalSlots];  // 1: a sanitizer's crash handler, kept (see below)
 };
+// The signals a sanitizer catches to print its report before the process
+// ends.
+inline constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// True when the program has a sanitizer's runtime.
+bool program_has_sanitizer();
+// In the test's process: the crash signals with a `keep` mark go to the
+// sanitizer's handler (its report), and are noted in the channel first so
+// that the verdict stays the signal. False when none is kept.
+bool keep_crash_reports(Channel *channel, const ChildSetup &setup);
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent,
                             const ChildSetup &setup);
 

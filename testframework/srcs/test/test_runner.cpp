@@ -224,6 +224,17 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
         child_.reset[sig] = sigaction(sig, nullptr, &now) == 0 &&
                             ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL);
     }
+    // In a program with a sanitizer the crash signals' handlers stay in the
+    // test: the sanitizer's report comes from them (test_crash_report.cpp).
+    if (program_has_sanitizer()) {
+        for (int sig : kCrashSignals) {
+            struct sigaction now {};
+            child_.keep[sig] = sigaction(sig, nullptr, &now) == 0 &&
+                               ((now.sa_flags & SA_SIGINFO) != 0 ? now.sa_sigaction != nullptr
+                                                                  : now.sa_handler != SIG_DFL &&
+                                                                        now.sa_handler != SIG_IGN);
+        }
+    }
     // A stop signal the program was started with ignored (nohup, a
     // background job of a script) stays ignored: it neither stops the run
     // nor reaches a test.
@@ -349,6 +360,7 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->has_prep = 0;
     channel->more_used = 0;
     channel->more_lost = 0;
+    channel->crash_signal = 0;
     pid_t parent = self_;
     pid_t pid = fork();
     if (pid < 0) {
