@@ -313,29 +313,10 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
     decide(test, read_channel(channel), ending, timeout_ms);
 }
 
-// The body in this process: a failed assertion or a skip jumps back here
-// (its texts were stored when it happened); then the verdict of an isolated
-// test that came back through the runner, from what the run recorded.
-void run_in_process(t_test *test) {
-    RunContext run{};
-    run.in_process = 1;
-    run.out_fd = -1;
-    test->run = &run;
-    std::fflush(nullptr);
-    if (setjmp(run.jump) == 0) {
-        if (test->setup != nullptr) test->setup(test);
-        run.setup_done = 1;
-        test->fn(test);
-    }
-    if (run.setup_done && test->teardown != nullptr && setjmp(run.jump) == 0) {
-        run.in_teardown = 1;
-        test->teardown(test);
-    }
-    std::fflush(nullptr);
-    test->run = nullptr;
+void judge_in_process(t_test *test, const RunContext &run, const Ending &ending, bool returned) {
     Said said;
     said.valid = true;
-    said.done = true;
+    said.done = returned;
     said.expected = test->expected_signum;
     said.expects_exit = test->expects_exit != 0;
     said.exit_status = test->exit_status;
@@ -349,7 +330,34 @@ void run_in_process(t_test *test) {
         said.failures = 1;
         said.fail = said.prep;
     }
-    decide(test, said, Ending{}, 0);
+    decide(test, said, ending, 0);
+}
+
+// The body in this process: a failed assertion or a skip jumps back here
+// (its texts were stored when it happened); then the verdict of an isolated
+// test that came back through the runner, from what the run recorded. A
+// body that ends the process gets its verdict from `guard` (see
+// test_debug_exit.cpp).
+void run_in_process(t_test *test, DebugGuard *guard) {
+    RunContext run{};
+    run.in_process = 1;
+    run.out_fd = -1;
+    test->run = &run;
+    std::fflush(nullptr);
+    debug_guard_arm(guard, test, &run);
+    if (setjmp(run.jump) == 0) {
+        if (test->setup != nullptr) test->setup(test);
+        run.setup_done = 1;
+        test->fn(test);
+    }
+    if (run.setup_done && test->teardown != nullptr && setjmp(run.jump) == 0) {
+        run.in_teardown = 1;
+        test->teardown(test);
+    }
+    debug_guard_arm(guard, nullptr, nullptr);
+    std::fflush(nullptr);
+    test->run = nullptr;
+    judge_in_process(test, run, Ending{}, true);
 }
 
 } // namespace qk

@@ -198,6 +198,10 @@ class Watch {
     bool stop_ready_ = false;
 };
 
+// In-process runs (QK_DEBUG_INPROCESS) under a guard against a body that
+// ends the process: see test_debug_exit.cpp.
+struct DebugGuard;
+
 // Runner side.
 struct Options {
     int jobs = 1;
@@ -272,6 +276,7 @@ class Runner {
     struct sigaction saved_sigchld_ {};
     Job *active_ = nullptr; // the pool of the run in progress
     size_t active_count_ = 0;
+    DebugGuard *debug_guard_ = nullptr; // made with the first in-process test
     pid_t *known_children_ = nullptr; // children the runner had before it started
     size_t known_count_ = 0;
 };
@@ -306,7 +311,16 @@ inline char *new_report(size_t capacity) {
 void store_texts(t_test *test, const char *cond, const char *msg, const char *file, int line,
                  const char *more = nullptr);
 void reset_result(t_test *test);
-void run_in_process(t_test *test);
+// A guard for a runner's in-process tests, or null where the C library has
+// no exit hook with the status (or no memory): then a test that exits ends
+// the run without a verdict.
+DebugGuard *debug_guard_new();
+// The test now running in this process (null: none).
+void debug_guard_arm(DebugGuard *guard, t_test *test, RunContext *run);
+void run_in_process(t_test *test, DebugGuard *guard);
+// The verdict of an in-process run: it returned, or it ended the process
+// (`ending` holds the exit status then).
+void judge_in_process(t_test *test, const RunContext &run, const Ending &ending, bool returned);
 
 // Lists the calling process's children (all threads) into pids; returns how
 // many there are (possibly more than max), or -1 when /proc cannot tell.

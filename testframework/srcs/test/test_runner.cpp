@@ -324,7 +324,8 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
         return false;
     }
     if (test->debug == QK_DEBUG_INPROCESS) {
-        run_in_process(test);
+        if (debug_guard_ == nullptr) debug_guard_ = debug_guard_new();
+        run_in_process(test, debug_guard_);
         test->ran = 1;
         test->duration_us = now_us() - job->started_us;
         return false;
