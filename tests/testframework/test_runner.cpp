@@ -85,6 +85,28 @@ QK_TEST(expectation_fails_then_segfaults) {
     raise(SIGSEGV);
 }
 QK_TEST(sleeps_600_ms) { usleep(600 * 1000); }
+QK_TEST(prints_and_writes_in_turn) {
+    std::printf("printed ");
+    QK_ASSERT(write(1, "written ", 8) == 8);
+    std::fputs("put\n", stdout);
+    QK_ASSERT_INT_EQ(fileno(stdout), 1);
+}
+QK_TEST(prints_without_a_newline_then_aborts) {
+    std::printf("no newline yet");
+    std::abort();
+}
+QK_TEST(prints_then_hangs) {
+    std::printf("still running");
+    for (;;) pause();
+}
+QK_TEST(prints_2mib_into_its_own_file) {
+    int fd = memfd_create("own", 0);
+    QK_ASSERT(fd >= 0 && dup2(fd, 1) == 1);
+    std::string line(1023, 'y');
+    for (int i = 0; i < 2048; ++i) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    QK_ASSERT_INT_EQ(lseek(fd, 0, SEEK_END), 2048 * 1024);
+}
 QK_TEST(fails_silently) { test_fail(test); }
 QK_TEST(marks_itself_failed) { test->is_fail = 1; }
 QK_TEST(prints_and_fails) {
@@ -262,6 +284,28 @@ TEST(Runner, OutputBeyondTheKeptSizeIsCountedNotHeld) {
     std::string out(ran.t()->output, ran.t()->output_len);
     EXPECT_EQ(out.substr(0, 1024), std::string(1023, 'x') + "\n");
     EXPECT_NE(out.find("[2031616 more bytes not kept]"), std::string::npos) << out.substr(65530);
+}
+
+TEST(Runner, PrintedOutputReachesTheCaptureAtOnceAndInOrder) {
+    // printf and write(2) interleave as written, and nothing printed waits
+    // in a buffer that a crash or a timeout would lose.
+    Ran turns = run("turns", prints_and_writes_in_turn, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(turns.t()->is_fail, 0) << turns.msg();
+    EXPECT_EQ(turns.output(), "printed written put\n");
+    Ran aborted = run("aborts", prints_without_a_newline_then_aborts, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(aborted.t()->sig, SIGABRT);
+    EXPECT_EQ(aborted.output(), "no newline yet");
+    Ran hung = run("hangs", prints_then_hangs, {150, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(hung.t()->timed_out, 1);
+    EXPECT_EQ(hung.output(), "still running");
+}
+
+TEST(Runner, PastTheLimitPrintedOutputIsCountedAndARedirectGetsItAll) {
+    Ran ran = run("a lot", prints_a_lot, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(ran.t()->output_dropped, 2048u * 1024 - (1u << 20));
+    Ran own = run("own file", prints_2mib_into_its_own_file);
+    EXPECT_EQ(own.t()->is_fail, 0) << own.msg();
+    EXPECT_EQ(own.t()->output_dropped, 0u);
 }
 
 TEST(Runner, InProcessDebugRunsTheBodyHere) {

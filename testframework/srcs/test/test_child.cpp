@@ -313,6 +313,8 @@ void run_child(t_test *test, Channel *channel, int out_fd, pid_t parent, const C
         (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0))
         setvbuf(stdout, nullptr, _IONBF, 0);
 
+    if (setup.stdout_stream != nullptr) stdout = setup.stdout_stream; // see test_capture.cpp
+
     // The body works on a copy of its record in this frame: the assertions
     // write to the record, and the stack page is this process's own already,
     // where the record's heap page is still shared with the runner.

@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,11 @@ struct Channel {
     int32_t exit_status;
     int32_t skipped; // the test skipped itself: `skip` holds the reason and the place
     int32_t crash_signal; // a crash signal that reached the test's process under a sanitizer
+    uint64_t stdout_dropped;   // bytes printed through stdout past the output limit, not written
+    uint64_t stdout_written;   // bytes printed through stdout and written to descriptor 1
+    uint64_t stdout_unchecked; // bytes dropped since descriptor 1 was last looked at
+    int32_t stdout_through;    // descriptor 1 is no longer the capture: everything goes there
+    int32_t reserved3;
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
     Texts skip;
@@ -81,6 +87,17 @@ struct Channel {
     int32_t more_lost; // failures that did not fit
     char more[kMoreMax];
 };
+
+// What the test's stdout stream writes to (test_capture.cpp): the runner
+// makes the stream once and points this at each test's channel and capture
+// before it forks the test, which only reads it.
+struct Capture {
+    Channel *channel = nullptr; // the test's: its counts
+    size_t limit = 0;           // bytes written to the capture before the rest is counted only
+    int out_fd = -1;            // the capture file, to tell whether descriptor 1 still is
+};
+// The stream, or null where the C library cannot make one.
+std::FILE *new_capture_stream(Capture *capture);
 
 // The child's view of its run; lives on the child's stack.
 struct RunContext {
@@ -135,6 +152,7 @@ struct ChildSetup {
     bool stdout_line;        // stdout is line-buffered (or unbuffered): the child inherits it
     size_t page_size;
     size_t output_limit;               // Options::output_limit
+    std::FILE *stdout_stream;          // the test's stdout (new_capture_stream), or null
     unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
     unsigned char keep[kSignalSlots];  // 1: a sanitizer's crash handler, kept (see below)
 };
@@ -272,6 +290,7 @@ class Runner {
     bool restore_sigchld_ = false;
     bool restore_subreaper_ = false;
     int restore_mode_ = -1; // stdout's buffering mode after the run, or -1: untouched
+    Capture capture_;       // where the tests' stdout stream writes, set at each start
     sigset_t saved_mask_{};
     struct sigaction saved_sigchld_ {};
     Job *active_ = nullptr; // the pool of the run in progress

@@ -100,10 +100,12 @@ bool empty_file(int fd) {
     return end > 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
 }
 
-void keep_output(t_test *test, int fd, size_t limit) {
+// `uncopied`: bytes the test printed past the limit that never reached the
+// file.
+void keep_output(t_test *test, int fd, size_t limit, uint64_t uncopied) {
     off_t size = lseek(fd, 0, SEEK_END);
     if (size <= 0) return;
-    size_t total = static_cast<size_t>(size);
+    size_t total = static_cast<size_t>(size) + static_cast<size_t>(uncopied);
     size_t take = std::min({total, kOutputKept, limit});
     auto *data = static_cast<char *>(std::malloc(take + 64));
     if (data == nullptr) return;
@@ -217,6 +219,8 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     child_.page_size = page > 0 ? static_cast<size_t>(page) : 4096;
     if (options_.output_limit < 1) options_.output_limit = 1;
     child_.output_limit = options_.output_limit;
+    capture_.limit = options_.output_limit;
+    child_.stdout_stream = new_capture_stream(&capture_);
     // A signal the C library keeps for itself cannot be looked at (nor set):
     // nothing to reset there.
     for (int sig = 1; sig < NSIG && sig < kSignalSlots; ++sig) {
@@ -266,6 +270,7 @@ Runner::~Runner() {
     std::free(channels_);
     std::free(out_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
+    if (child_.stdout_stream != nullptr) std::fclose(child_.stdout_stream);
     restore_stdout();
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
@@ -362,6 +367,12 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->more_used = 0;
     channel->more_lost = 0;
     channel->crash_signal = 0;
+    channel->stdout_dropped = 0;
+    channel->stdout_written = 0;
+    channel->stdout_unchecked = 0;
+    channel->stdout_through = 0;
+    capture_.channel = channel;
+    capture_.out_fd = out_fd;
     pid_t parent = self_;
     pid_t pid = fork();
     if (pid < 0) {
@@ -412,10 +423,15 @@ void Runner::finish(Job *job, bool ended) {
                    __atomic_load_n(&job->channel->done, __ATOMIC_ACQUIRE) != 0;
     judge(test, job->channel, job->ending, job->timeout_ms);
     if (job->out_fd >= 0) {
+        uint64_t uncopied = job->channel != nullptr && job->channel->magic == kMagic
+                                ? __atomic_load_n(&job->channel->stdout_dropped, __ATOMIC_ACQUIRE)
+                                : 0;
         off_t size = lseek(job->out_fd, 0, SEEK_END);
         if (size > 0 && static_cast<unsigned long long>(size) > options_.output_limit)
             test->output_dropped = static_cast<unsigned long long>(size) - options_.output_limit;
-        if (test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd, options_.output_limit);
+        test->output_dropped += uncopied;
+        if (test->debug == QK_DEBUG_OUTPUT)
+            keep_output(test, job->out_fd, options_.output_limit, uncopied);
     }
     test->ran = 1;
     test->duration_us = now_us() - job->started_us;
