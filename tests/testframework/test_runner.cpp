@@ -107,6 +107,11 @@ QK_TEST(prints_2mib_into_its_own_file) {
     std::fflush(stdout);
     QK_ASSERT_INT_EQ(lseek(fd, 0, SEEK_END), 2048 * 1024);
 }
+QK_TEST(prints_past_the_limit_and_checks) {
+    std::string line(1023, 'z');
+    for (int i = 0; i < 1025; ++i) std::printf("%s\n", line.c_str()); // 1 KiB past 1 MiB
+    QK_ASSERT_OUTPUT_EQ("z");
+}
 QK_TEST(fails_silently) { test_fail(test); }
 QK_TEST(marks_itself_failed) { test->is_fail = 1; }
 QK_TEST(prints_and_fails) {
@@ -303,6 +308,11 @@ TEST(Runner, PrintedOutputReachesTheCaptureAtOnceAndInOrder) {
 TEST(Runner, PastTheLimitPrintedOutputIsCountedAndARedirectGetsItAll) {
     Ran ran = run("a lot", prints_a_lot, {0, QK_DEBUG_OUTPUT, 0});
     EXPECT_EQ(ran.t()->output_dropped, 2048u * 1024 - (1u << 20));
+    Ran checked = run("checks", prints_past_the_limit_and_checks);
+    EXPECT_EQ(checked.t()->is_fail, 1);
+    EXPECT_NE(checked.msg().find("(the output past the first 1048576 bytes is not kept)"),
+              std::string::npos)
+        << checked.msg();
     Ran own = run("own file", prints_2mib_into_its_own_file);
     EXPECT_EQ(own.t()->is_fail, 0) << own.msg();
     EXPECT_EQ(own.t()->output_dropped, 0u);
