@@ -112,6 +112,22 @@ QK_TEST(prints_past_the_limit_and_checks) {
     for (int i = 0; i < 1025; ++i) std::printf("%s\n", line.c_str()); // 1 KiB past 1 MiB
     QK_ASSERT_OUTPUT_EQ("z");
 }
+QK_TEST(reopens_stdout) {
+    std::printf("kept ");
+    char path[] = "/tmp/qk-reopened-XXXXXX";
+    int fd = mkstemp(path);
+    QK_ASSERT(fd >= 0);
+    close(fd);
+    QK_ASSERT(std::freopen(path, "w", stdout) != nullptr);
+    std::printf("into the file\n");
+    QK_ASSERT(std::fclose(stdout) == 0);
+    FILE *back = std::fopen(path, "r");
+    char got[32] = "";
+    QK_ASSERT(back != nullptr && std::fgets(got, sizeof got, back) != nullptr);
+    std::fclose(back);
+    unlink(path);
+    QK_ASSERT_STR_EQ(got, "into the file\n");
+}
 QK_TEST(fails_silently) { test_fail(test); }
 QK_TEST(marks_itself_failed) { test->is_fail = 1; }
 QK_TEST(prints_and_fails) {
@@ -300,6 +316,9 @@ TEST(Runner, PrintedOutputReachesTheCaptureAtOnceAndInOrder) {
     Ran aborted = run("aborts", prints_without_a_newline_then_aborts, {0, QK_DEBUG_OUTPUT, 0});
     EXPECT_EQ(aborted.t()->sig, SIGABRT);
     EXPECT_EQ(aborted.output(), "no newline yet");
+    Ran reopened = run("reopens", reopens_stdout, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(reopened.t()->is_fail, 0) << reopened.msg();
+    EXPECT_EQ(reopened.output(), "kept ");
     Ran hung = run("hangs", prints_then_hangs, {150, QK_DEBUG_OUTPUT, 0});
     EXPECT_EQ(hung.t()->timed_out, 1);
     EXPECT_EQ(hung.output(), "still running");

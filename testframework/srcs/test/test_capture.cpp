@@ -17,8 +17,10 @@
 // descriptor 1 is still the capture and sends everything there if it is
 // not; so at most a limit's worth is dropped from a descriptor the test
 // pointed elsewhere after the limit. The stream answers fileno() with 1, as
-// the stream it stands in for did. C++'s std::cout keeps the C library's
-// own stdout stream (line-buffered for the run).
+// the stream it stands in for did, and freopen works on it. It is byte
+// oriented, as every cookie stream is: wide output to it (wprintf) fails.
+// C++'s std::cout keeps the C library's own stdout stream (line-buffered for
+// the run).
 //
 // The runner makes the stream once, before its first fork: a stream made in
 // each test's process would cost it an allocation in pages it shares with
@@ -96,7 +98,12 @@ std::FILE *new_capture_stream(Capture *capture) {
     std::FILE *stream = fopencookie(capture, "w", io);
     if (stream == nullptr) return nullptr; // the tests keep the line-buffered stdout
     setvbuf(stream, nullptr, _IONBF, 0);
-    stream->_fileno = 1; // fileno(stdout) stays 1; the cookie's functions never read it
+    // The C library's own fields, as its public FILE declares them:
+    // fileno(stdout) stays 1 (the cookie's functions never read it); and
+    // freopen on the stream, which gives it wide data if it has any, finds
+    // it has none (a cookie stream's is a marker freopen would follow).
+    stream->_fileno = 1;
+    stream->_wide_data = nullptr;
     return stream;
 }
 #else
