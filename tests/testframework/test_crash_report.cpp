@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -36,6 +37,14 @@ QK_TEST(reads_past_a_files_end) {
     auto *p = static_cast<volatile char *>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0));
     char c = p[0];
     (void)c;
+}
+// The line of its check: the last place the test reached before the crash.
+constexpr int kCheckedLine = __LINE__ + 4;
+QK_TEST(checks_its_stderr_then_crashes) {
+    QK_EXPECT_STDERR("never written");
+    std::fprintf(stderr, "before the crash\n");
+    QK_ASSERT(test != nullptr);
+    touch_a_guard_page();
 }
 QK_TEST(its_child_crashes) {
     std::fflush(nullptr);
@@ -91,6 +100,31 @@ TEST(CrashReport, TheSanitizersReportIsPrintedAndTheVerdictIsTheSignal) {
     size_t said = o.err.find("before the crash\n");
     ASSERT_NE(said, std::string::npos) << o.err;
     EXPECT_GT(o.err.find("AddressSanitizer"), said) << "the report follows what the test wrote";
+}
+
+// A test whose standard error goes to its capture (QK_EXPECT_STDERR) and
+// that crashes after a check: the verdict is the signal at the last place
+// reached, the capture (the sanitizer's report among it) comes out on
+// standard error, and no stderr mismatch is added to the crash.
+TEST(CrashReport, ACrashWithStderrCapturedNamesThePlaceAndKeepsTheReport) {
+    zqtest::Outcome o = zqtest::run_captured({}, {}, [](int, char **) {
+        t_test *test = test_create("crash", checks_its_stderr_then_crashes);
+        zqtest::Ran ran = zqtest::exec_test(test);
+        const char *file = ran.t()->fail_file;
+        const char *base = file != nullptr ? std::strrchr(file, '/') : nullptr;
+        std::printf("is_fail=%d sig=%d msg=%s at=%s:%d\n", ran.t()->is_fail, ran.t()->sig,
+                    ran.msg().c_str(), base != nullptr ? base + 1 : file, ran.t()->fail_line);
+        return 0;
+    });
+    EXPECT_EQ(o.out, "is_fail=1 sig=11 msg=killed by SIGSEGV (after this point); last assertion: "
+                     "test != nullptr at=test_crash_report.cpp:" +
+                         std::to_string(kCheckedLine) + "\n")
+        << o.err;
+    size_t said = o.err.find("before the crash\n");
+    ASSERT_NE(said, std::string::npos) << o.err;
+    if (under_a_sanitizer()) {
+        EXPECT_GT(o.err.find("AddressSanitizer: SEGV"), said) << o.err;
+    }
 }
 
 TEST(CrashReport, AnExpectedCrashPassesWithoutAReport) {
