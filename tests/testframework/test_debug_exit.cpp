@@ -21,6 +21,12 @@ QK_TEST(debug_fails_first) {
 QK_TEST(debug_exits_early) {
     std::exit(0);
 }
+// The line of its check: the last place reached before the exit.
+constexpr int kCheckedLine = __LINE__ + 2;
+QK_TEST(debug_checks_then_exits) {
+    QK_ASSERT(1 == 1);
+    std::exit(0);
+}
 QK_TEST(debug_expects_exit_3) {
     QK_EXPECT_EXIT(3);
     std::exit(3);
@@ -41,13 +47,17 @@ struct Row {
     const char *name;
     t_test_fn *first;
     t_test_fn *second;
-    const char *verdict; // the line the run ends with
+    const char *verdict; // the line the run ends with; @LINE@: kCheckedLine
 };
 
 const Row kRows[] = {
     {"a failure, then exit(0)", debug_fails_first, debug_exits_early,
      ">>>> --debug: the test second ended the process (exit status 0): FAIL, exited with status 0 "
      "before the end of the test\n"},
+    {"a check, then exit(0)", debug_checks_then_exits, debug_never_runs,
+     ">>>> --debug: the test first ended the process (exit status 0): FAIL, "
+     "test_debug_exit.cpp:@LINE@: exited with status 0 before the end of the test (after this "
+     "point); last assertion: 1 == 1\n"},
     {"an expected exit(3)", debug_expects_exit_3, debug_never_runs,
      ">>>> --debug: the test first ended the process (exit status 3): passed\n"},
 };
@@ -74,7 +84,10 @@ TEST(DebugExit, ATestThatEndsTheProcessLeavesItsVerdictAndStatusOne) {
         g_second = row.second;
         zqtest::Outcome o = zqtest::run_captured({"--debug", "--no-color"}, {}, run_debug);
         EXPECT_EQ(o.status, 1) << row.name << "\n" << o.out << o.err;
-        std::string stops = std::string(row.verdict) +
+        std::string verdict = row.verdict;
+        size_t at = verdict.find("@LINE@");
+        if (at != std::string::npos) verdict.replace(at, 6, std::to_string(kCheckedLine));
+        std::string stops = verdict +
                             ">>>> The run stops here, with status 1; the tests after it did not "
                             "run.\n";
         ASSERT_GE(o.out.size(), stops.size()) << row.name << "\n" << o.out;

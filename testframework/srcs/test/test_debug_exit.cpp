@@ -45,10 +45,13 @@ namespace {
     judge_in_process(test, *guard->run, ending, false);
     std::fflush(nullptr);
     const char *texts = test->msg != nullptr ? test->msg : test->last_assert_cond;
-    std::printf("\n>>>> --debug: the test %s ended the process (exit status %d): %s%s%s\n"
+    char place[kFileMax + 16]; // the failure's, as the report writes it
+    size_t placed = test->is_fail != 0 && texts != nullptr ? format_place(place, test->fail_file, test->fail_line) : 0;
+    place[placed] = '\0';
+    std::printf("\n>>>> --debug: the test %s ended the process (exit status %d): %s%s%s%s\n"
                 ">>>> The run stops here, with status 1; the tests after it did not run.\n",
                 test->name != nullptr ? test->name : "(unnamed)", status & 0xff,
-                test->is_fail != 0 ? "FAIL" : "passed", texts != nullptr ? ", " : "",
+                test->is_fail != 0 ? "FAIL" : "passed", texts != nullptr ? ", " : "", place,
                 texts != nullptr ? texts : "");
     std::fflush(nullptr);
     _exit(1);

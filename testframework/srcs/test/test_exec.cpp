@@ -304,6 +304,12 @@ void judge_in_process(t_test *test, const RunContext &run, const Ending &ending,
         said.failures = 1;
         said.fail = said.prep;
     }
+    if (run.reached_file != nullptr) {
+        size_t n = strnlen(run.reached_file, sizeof said.reached_file - 1);
+        std::memcpy(said.reached_file, run.reached_file, n);
+        said.reached_file[n] = '\0';
+        said.reached_line = n > 0 ? run.reached_line : 0;
+    }
     decide(test, said, ending, 0);
 }
 

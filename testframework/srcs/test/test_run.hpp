@@ -131,6 +131,8 @@ struct RunContext {
     int skipped_once;      // in-process: the skip's texts are stored
     const char *kept_cond; // in-process: the first failure's texts, in test->report
     const char *kept_msg;
+    const char *reached_file; // in-process: the last place reached (the caller's text), or null
+    int reached_line;
     std::jmp_buf jump; // in-process only: where a failed assertion goes
 };
 
