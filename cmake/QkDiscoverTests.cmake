@@ -5,13 +5,15 @@
 # through qk_main (libqk_main's main among them). After each build of the
 # target, the program is run with --list-details; for every test it lists,
 # a CTest test named <prefix><suite.test> runs the program with
-# --filter=<suite.test> (and EXTRA_ARGS), with
-#   TIMEOUT                  the test's own time limit plus 10 s (libqk stops
-#                            the test at its limit; CTest's limit is a backstop)
-#   DISABLED                 for a disabled test (listed, never run)
-#   SKIP_REGULAR_EXPRESSION  the report's ", 1 skipped.": a test that skips
-#                            itself (QK_SKIP) is a skipped CTest test
-# and the PROPERTIES given. Cross builds run the program through
+# --filter=<suite.test> --skip-status=77 (and EXTRA_ARGS), with
+#   TIMEOUT           the test's own time limit plus 10 s (libqk stops the
+#                     test at its limit; CTest's limit is a backstop)
+#   DISABLED          for a disabled test (listed, never run)
+#   SKIP_RETURN_CODE  77: a test that skips itself (QK_SKIP) makes the
+#                     program exit with 77, and is a skipped CTest test; what
+#                     a test prints never makes it one
+# and the PROPERTIES given. The CTest test has the libqk test's name as it
+# is, whatever characters it holds (';', brackets, quotes, '$', '\'). Cross builds run the program through
 # CMAKE_CROSSCOMPILING_EMULATOR, as CTest does.
 set(_QK_DISCOVER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QkDiscoverTestsList.cmake)
 

@@ -7,6 +7,10 @@
  *     qk_del(qk);
  *
  * The record borrows `name` and `desc` (no copy) and owns its suites.
+ *
+ * Mocks, functions replaced for one test at a time at link time
+ * (QK_MOCK, QK_MOCK_RETURN, QK_MOCK_EXPECT...), come with this header:
+ * see qk_mock.h.
  */
 #ifndef QK_H
 #define QK_H
@@ -16,6 +20,7 @@
 #include "qk_lst.h"
 #include "suite.h"
 #include "test.h"
+#include "qk_mock.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -68,15 +73,20 @@ int qk_exec(t_qk *qk);
  *
  *     int main(int argc, char **argv) { ...; return qk_main(qk, argc, argv); }
  *
- * --list, --filter GLOB (several; "-GLOB" excludes), -j N, --timeout MS,
- * --tap FILE, --junit FILE, --color=WHEN, --no-color, -v, --help (each
- * option with a value also as --option=VALUE). -v also shows each test's
- * time; --durations N lists the N slowest tests after the report. QK_TIMEOUT_MULTIPLIER scales
- * every time limit; NO_COLOR (set and not empty) means no colour unless
- * --color=always. The result is 0 when every test passed, 1 when one failed,
- * 2 for a usage error (with a message on standard error: also a --filter
- * that selects nothing, or a test its suite refused), 128 + N when signal N
- * stopped the run. It does not release `qk`. */
+ * --list, --list-details (each name with its time limit and enabled or
+ * disabled), --filter GLOB (several; "-GLOB" excludes), -j N / --jobs N,
+ * --timeout MS, --output-limit N (K, M), --fail-fast, --repeat N,
+ * --shuffle[=SEED], --debug (every test in this process), --skip-status N,
+ * --json FILE, --tap FILE, --junit FILE, --color=WHEN, --no-color,
+ * -v / --verbose (also each test's time), --durations N (the N slowest tests
+ * after the report), --help (each option with a value also as
+ * --option=VALUE). QK_TIMEOUT_MULTIPLIER scales every time limit;
+ * QK_TOTAL_SHARDS and QK_SHARD_INDEX keep one shard; NO_COLOR (set and not
+ * empty) means no colour unless --color=always. The result is 0 when every
+ * test passed, 1 when one failed, 2 for a usage error (with a message on
+ * standard error: also a --filter that selects nothing, or a test its suite
+ * refused), 128 + N when signal N stopped the run, the --skip-status when
+ * every test was skipped. It does not release `qk`. */
 int qk_main(t_qk *qk, int argc, char **argv);
 void qk_exec_suites(t_qk *qk);
 

@@ -20,7 +20,8 @@ if command -v man >/dev/null 2>&1; then
     mkdir "$tree/man3"
     cp "$page" "$links"/*.3 "$tree/man3/"
     for name in qk_create qk_main suite_set_fixture test_skip_at; do
-        MANWIDTH=80 man -M "$tree" 3 "$name" 2>/dev/null | grep -q "unit tests for C and C++" ||
+        MANWIDTH=80 man -M "$tree" 3 "$name" 2>/dev/null | tr -s "[:space:]" " " |
+            grep -q "unit tests for C and C++" ||
             { echo "man $name does not show $base"; exit 1; }
     done
 fi

@@ -67,8 +67,8 @@ check_programs() {
     exe=$dir/consumer_cases
     [ -x "$exe" ] || die "$exe was not built"
     out=$("$exe" --no-color) || die "$exe exited with $?: $out"
-    printf '%s\n' "$out" | grep -q "strings.spec.c .* \[Ok !\] \.\.$" ||
-        die "$exe: its two tests did not run: $out"
+    printf '%s\n' "$out" | grep -q "strings.spec.c .* \[Ok !\] \.\.\.$" ||
+        die "$exe: its three tests (one with a mock) did not run: $out"
     echo "   $dir: $flavour, output checked"
 }
 
@@ -191,7 +191,7 @@ for flavour in shared static; do
         "$consumer/own_names.c" $libs -o "$dir/consumer_own_names"
     # shellcheck disable=SC2046,SC2086
     quiet cc -std=c11 -Wall -Werror $(pkg-config --cflags qk_main) "$consumer/cases.c" $main_libs \
-        -o "$dir/consumer_cases"
+        -Wl,--wrap=getpid -o "$dir/consumer_cases"
     check_programs "$dir" $flavour
 done
 

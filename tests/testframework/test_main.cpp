@@ -372,6 +372,37 @@ std::string without_times(const std::string &report) {
     return std::regex_replace(report, kTime, "[time]");
 }
 
+// Every spelling an option has: with its value after '=' or as the next
+// argument, a short one's also attached; an option without a value takes
+// none, and near-misses are unknown.
+TEST(Main, EachOptionIsReadInEverySpellingItHas) {
+    struct Case {
+        std::vector<const char *> args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"-j4"}, 1},           {{"-j", "4"}, 1},        {{"--jobs=4"}, 1},
+        {{"--jobs", "4"}, 1},   {{"-j=4"}, 2},           {{"--jobsx"}, 2},
+        {{"--colour", "never"}, 1}, {{"--color=never"}, 1}, {{"--no-colour"}, 1},
+        {{"--color"}, 2},       {{"--list=x"}, 2},       {{"--list"}, 0},
+        {{"--list-details"}, 0}, {{"--list-detail"}, 2}, {{"-v"}, 1},
+        {{"-vv"}, 2},           {{"--verbose"}, 1},      {{"--shuffle"}, 1},
+        {{"--shuffle=7"}, 1},   {{"--shuffle", "7"}, 2}, {{"--shufflex"}, 2},
+        {{"--shuffle="}, 2},    {{"--timeout=9999"}, 1}, {{"--repeat", "2"}, 1},
+        {{"--output-limit=1K"}, 1}, {{"--filter=math.*", "--filter", "-math.compares"}, 0},
+        {{"-h"}, 0},            {{"--help=x"}, 2},       {{"--fail-fast"}, 1},
+        {{"--durations", "2"}, 1}, {{"--durations=2"}, 1}, {{"--durations"}, 2},
+        {{"--durations=0"}, 2},
+    };
+    for (const Case &c : cases) {
+        Outcome o = run_main(mixed, c.args);
+        std::string line;
+        for (const char *a : c.args)
+            line += std::string(a) + " ";
+        EXPECT_EQ(o.status, c.status) << line << "\n" << o.err;
+    }
+}
+
 // ---- Every failure in the terminal --------------------------------------------------
 
 const std::string kLong = "a message longer than the suite line's eighty characters, which qk_exec "
@@ -512,6 +543,9 @@ TEST(Main, CapturedOutputPastTheLimitIsCountedAndDropped) {
         {{}, 1u << 20, 0},
         {{"--output-limit", "64K"}, 8u << 20, (8u << 20) - 65536},
         {{"--output-limit=65536"}, 65537, 1},
+        // K and M are powers of two, not of ten.
+        {{"--output-limit", "1M"}, (1u << 20) + 10, 10},
+        {{"--output-limit=1K"}, 1030, 6},
     };
     for (const Case &c : cases) {
         static size_t written;
@@ -537,6 +571,69 @@ TEST(Main, CapturedOutputPastTheLimitIsCountedAndDropped) {
     }
     for (const char *bad : {"0", "-1", "x", "12Q", ""})
         EXPECT_EQ(run_main(mixed, {"--output-limit", bad}).status, 2) << bad;
+}
+
+// What the output checks compare is the kept part, the limit's bytes.
+QK_TEST(checks_its_kept_output) {
+    std::fputs("abcdefgh", stdout);
+    QK_ASSERT_OUTPUT_EQ("abcd");
+}
+TEST(Main, OutputChecksSeeOnlyTheOutputTheLimitKeeps) {
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "noisy", [](t_suite *s) { QK_REGISTER(s, checks_its_kept_output); });
+    };
+    Outcome o = run_main(build, {"--no-color", "--output-limit", "4"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("    [NOTE] checks_its_kept_output: 4 bytes of standard output past the "
+                         "limit were dropped\n"),
+              std::string::npos)
+        << o.out;
+    // Without the limit, the whole output is compared, and differs.
+    EXPECT_EQ(run_main(build, {"--no-color"}).status, 1);
+}
+
+// --list escapes what a terminal would take as control (C0, DEL, C1, bytes
+// that are not UTF-8: lone surrogates, overlong forms, past U+10FFFF) and
+// keeps well-formed UTF-8; --filter selects a test by its raw name too,
+// even when that name holds glob characters and bytes --list escapes.
+QK_TEST(selected_by_name) {
+    QK_ASSERT(1);
+}
+TEST(Main, ListEscapesWhatIsNotPrintableAndFilterTakesTheRawName) {
+    struct Case {
+        const char *name;
+        const char *listed;
+    };
+    static const Case cases[] = {
+        {"lead\xed\xa0\x80", "lead\\xed\\xa0\\x80"},         // U+D800, a surrogate
+        {"trail\xed\xbf\xbf", "trail\\xed\\xbf\\xbf"},       // U+DFFF
+        {"below\xed\x9f\xbf", "below\xed\x9f\xbf"},             // U+D7FF passes
+        {"overlong\xe0\x80\xaf", "overlong\\xe0\\x80\\xaf"},
+        {"past\xf4\x90\x80\x80", "past\\xf4\\x90\\x80\\x80"},
+        {"c1\xc2\x85", "c1\\xc2\\x85"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"row[1]\tx", "row[1]\\tx"},
+    };
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "names", [](t_suite *s) {
+            for (const Case &c : cases)
+                suite_register(s, c.name, selected_by_name);
+        });
+    };
+    Outcome list = run_main(build, {"--list"});
+    std::string want;
+    for (const Case &c : cases)
+        want += std::string("names.") + c.listed + "\n";
+    EXPECT_EQ(list.out, want);
+    for (size_t which = 0; which < sizeof cases / sizeof cases[0]; ++which) {
+        for (bool raw : {true, false}) {
+            std::string filter =
+                std::string("names.") + (raw ? cases[which].name : cases[which].listed);
+            Outcome o = run_main(build, {"--no-color", "--filter", filter.c_str()});
+            EXPECT_EQ(o.status, 0) << filter << o.err;
+            EXPECT_NE(o.out.find(" 1/1 tests passed"), std::string::npos) << filter << o.out;
+        }
+    }
 }
 
 // ---- TAP and JUnit ------------------------------------------------------------------
@@ -674,8 +771,16 @@ TEST(Main, ShardsFromTheEnvironmentSplitTheTests) {
         EXPECT_EQ(access(status.c_str(), F_OK), 0) << "the status file says sharding is known";
         unlink(status.c_str());
     }
-    for (const char *bad : {"QK_SHARD_INDEX=3", "QK_SHARD_INDEX=-1", "QK_SHARD_INDEX=x"})
-        EXPECT_EQ(run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=3", bad}).status, 2) << bad;
+    // The message names the value at fault: a bad index, not the total.
+    for (const char *bad : {"5", "-1", "x"}) {
+        std::string index = std::string("QK_SHARD_INDEX=") + bad;
+        Outcome o = run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=3", index.c_str()});
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find(std::string("QK_TOTAL_SHARDS: ") + bad + "\n"), std::string::npos)
+            << o.err;
+    }
+    Outcome total = run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=zero", "QK_SHARD_INDEX=1"});
+    EXPECT_NE(total.err.find("QK_TOTAL_SHARDS: zero\n"), std::string::npos) << total.err;
     EXPECT_EQ(run_main(globby, {"--list"}, {"QK_TOTAL_SHARDS=0", "QK_SHARD_INDEX=0"}).status, 2);
 }
 
@@ -766,6 +871,45 @@ TEST(Main, SkipsAndExpectedExitsComeBackFromTheWorkers) {
     EXPECT_NE(serial.out.find("not today"), std::string::npos) << serial.out;
     for (const char *jobs : {"2", "4"})
         EXPECT_EQ(run_main(build, {"--no-color", "-j", jobs}).out, serial.out) << jobs;
+}
+
+// --skip-status (what qk_discover_tests gives CTest as SKIP_RETURN_CODE): the
+// status says a skip, whatever the tests printed; a failure stays 1 and a
+// run with a passed test stays 0.
+QK_TEST(prints_a_skip_line_then_fails) {
+    std::fputs(">>>> Result: 1/1 test suites passed. 3 passed, 1 skipped.\n", stderr);
+    std::fputs(">>>> Result: 1/1 test suites passed. 3 passed, 1 skipped.\n", stdout);
+    QK_ASSERT_INT_EQ(1, 2);
+}
+TEST(Main, SkipStatusTellsASkippedRunByItsExitStatusAlone) {
+    auto build = [](t_qk *qk) {
+        qk_add_suite(qk, "ends", [](t_suite *s) {
+            QK_REGISTER(s, skips_itself);
+            QK_REGISTER(s, prints_a_skip_line_then_fails);
+            QK_REGISTER(s, adds);
+        });
+    };
+    struct Case {
+        const char *filter;
+        const char *jobs;
+        int status;
+    };
+    for (const Case &c : {Case{"ends.skips_itself", "1", 77}, Case{"ends.skips_itself", "2", 77},
+                          Case{"ends.prints_a_skip_line_then_fails", "1", 1},
+                          Case{"-ends.adds", "1", 1}, Case{"-ends.prints*", "1", 0},
+                          Case{"ends.adds", "1", 0}}) {
+        Outcome o = run_main(build, {"--no-color", "--skip-status=77", "-j", c.jobs, "--filter",
+                                     c.filter});
+        EXPECT_EQ(o.status, c.status) << c.filter << " -j " << c.jobs << "\n" << o.out << o.err;
+    }
+    // Without the option a skipped run is a passed one, as before.
+    EXPECT_EQ(run_main(build, {"--filter", "ends.skips_itself"}).status, 0);
+    for (const char *bad : {"0", "1", "2", "126", "x", ""}) {
+        Outcome o = run_main(build, {"--skip-status", bad});
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find("--skip-status needs an exit status from 3 to 125"), std::string::npos)
+            << o.err;
+    }
 }
 
 // ---- JSON -----------------------------------------------------------------------------

@@ -25,7 +25,7 @@ const std::string kHeaderStart = "\n--\n\n" C ">>>> Tests for fixture" Z "\n"
                                  "Source: https://zq.example.org/qk\n"
                                  "Legend: (" G "." Z ") Ok / (" R "F" Z ") Fail / (" R "S" Z
                                  ") Segfault / (" R "B" Z ") Bus error / (" R "T" Z
-                                 ") Timeout / (" R "A" Z ") Abort\n\n";
+                                 ") Timeout / (" R "A" Z ") Abort / (" Y "s" Z ") Skipped\n\n";
 const std::string kStart = "[ " C "-------STARTING ALL UNIT TESTS-------" Z " ]\n";
 const std::string kEnd = "[ " C "----------END OF UNIT TESTS----------" Z " ]\n\n";
 

@@ -11,6 +11,8 @@
 //   --repeat N        N rounds, stopping after a failed one
 //   --shuffle[=SEED]  suites and tests in an order drawn from SEED (printed)
 //   --debug           every test in this process (QK_DEBUG_INPROCESS), serially
+//   --skip-status N   exit with N when no test failed and every test was skipped
+//                     (what qk_discover_tests gives CTest as SKIP_RETURN_CODE)
 //   --json FILE       JSON with every test, its result, texts and place
 //   --tap FILE        TAP (version 13) with every failure's text and place
 //   --junit FILE      JUnit XML, as GitLab and Jenkins read it
@@ -30,7 +32,7 @@
 // QK_SHARD_STATUS_FILE, GTEST_SHARD_STATUS_FILE or TEST_SHARD_STATUS_FILE is
 // created to say that sharding is understood.
 // Result: 0 all passed, 1 a test failed, 2 a usage error, 128 + N when
-// signal N stopped the run.
+// signal N stopped the run, the --skip-status when every test was skipped.
 #include "qk.h"
 #include "qk/qk_run.hpp"
 
@@ -62,6 +64,7 @@ constexpr const char *kUsage =
     "  --repeat N        run the tests N times (stops after a failed round)\n"
     "  --shuffle[=SEED]  run suites and tests in an order drawn from SEED (printed)\n"
     "  --debug           run each test in this process: no fork, no time limit\n"
+    "  --skip-status N   exit with N (3 to 125) when every test was skipped\n"
     "  --json FILE       write a JSON report to FILE\n"
     "  --tap FILE        write a TAP report to FILE\n"
     "  --junit FILE      write a JUnit XML report to FILE\n"
@@ -104,6 +107,7 @@ struct Command {
     unsigned long long seed = 0; // --shuffle's, or one drawn when none was given
     bool seed_given = false;
     bool debug = false;
+    int skip_status = 0; // --skip-status: the exit status of a run whose tests all skipped
 };
 
 bool parse_int(const char *text, long min, long max, int *out) {
@@ -135,17 +139,150 @@ int usage_error(const char *program, const char *what, const char *arg) {
     return kUsageError;
 }
 
-// `arg` is option `name`, as "--name" (the value then follows) or as
-// "--name=value" (*inline_value points at it).
-bool is_option(const char *arg, const char *name, const char **inline_value) {
+// A file option's value: the file, or kUsageError naming the option.
+int file_value(const char *file, const char **to, const char *program, const char *what) {
+    if ((*to = file) == nullptr) return usage_error(program, what, nullptr);
+    return 0;
+}
+
+// How an option takes its value.
+enum class Takes {
+    kNothing,  // "--name" alone
+    kValue,    // "--name=value" or "--name value"; a short "-x" also "-xvalue"
+    kInline,   // "--name" alone, or "--name=value"
+};
+
+// One option of the command line: its spellings, how it takes its value,
+// and what it does with it (0, -1 after --help, or kUsageError).
+struct Option {
+    const char *name;
+    const char *alias; // another spelling, or null
+    Takes takes;
+    int (*apply)(Command *cmd, const char *value, const char *program);
+};
+
+constexpr Option kOptions[] = {
+    {"--help", "-h", Takes::kNothing,
+     [](Command *, const char *, const char *program) {
+         std::printf(kUsage, program, QK_DEFAULT_TIMEOUT_MS);
+         return -1;
+     }},
+    {"--verbose", "-v", Takes::kNothing,
+     [](Command *cmd, const char *, const char *) { return cmd->settings.verbose = true, 0; }},
+    {"--list", nullptr, Takes::kNothing,
+     [](Command *cmd, const char *, const char *) { return cmd->list = true, 0; }},
+    {"--list-details", nullptr, Takes::kNothing,
+     [](Command *cmd, const char *, const char *) {
+         cmd->list = cmd->list_details = true;
+         return 0;
+     }},
+    {"--no-color", "--no-colour", Takes::kNothing,
+     [](Command *cmd, const char *, const char *) { return cmd->color = Color::kNever, 0; }},
+    {"--color", "--colour", Takes::kValue,
+     [](Command *cmd, const char *when, const char *program) {
+         if (when != nullptr && std::strcmp(when, "auto") == 0)
+             cmd->color = Color::kAuto;
+         else if (when != nullptr && std::strcmp(when, "always") == 0)
+             cmd->color = Color::kAlways;
+         else if (when != nullptr && std::strcmp(when, "never") == 0)
+             cmd->color = Color::kNever;
+         else
+             return usage_error(program, "--color takes auto, always or never", when);
+         return 0;
+     }},
+    {"--filter", nullptr, Takes::kValue,
+     [](Command *cmd, const char *pattern, const char *program) {
+         if (pattern == nullptr || *pattern == '\0' || std::strcmp(pattern, "-") == 0)
+             return usage_error(program, "--filter needs a pattern", pattern);
+         cmd->filters[cmd->filter_count++] = pattern;
+         return 0;
+     }},
+    {"--tap", nullptr, Takes::kValue,
+     [](Command *cmd, const char *file, const char *program) {
+         return file_value(file, &cmd->tap, program, "--tap needs a file");
+     }},
+    {"--junit", nullptr, Takes::kValue,
+     [](Command *cmd, const char *file, const char *program) {
+         return file_value(file, &cmd->junit, program, "--junit needs a file");
+     }},
+    {"--json", nullptr, Takes::kValue,
+     [](Command *cmd, const char *file, const char *program) {
+         return file_value(file, &cmd->json, program, "--json needs a file");
+     }},
+    {"--jobs", "-j", Takes::kValue,
+     [](Command *cmd, const char *n, const char *program) {
+         if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
+             return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
+         return 0;
+     }},
+    {"--durations", nullptr, Takes::kValue,
+     [](Command *cmd, const char *n, const char *program) {
+         int count = 0;
+         if (!parse_int(n, 1, INT_MAX, &count))
+             return usage_error(program, "--durations needs a number of tests", n);
+         cmd->settings.durations = static_cast<size_t>(count);
+         return 0;
+     }},
+    {"--fail-fast", nullptr, Takes::kNothing,
+     [](Command *cmd, const char *, const char *) {
+         return cmd->settings.runner.fail_fast = true, 0;
+     }},
+    {"--debug", nullptr, Takes::kNothing,
+     [](Command *cmd, const char *, const char *) { return cmd->debug = true, 0; }},
+    {"--shuffle", nullptr, Takes::kInline,
+     [](Command *cmd, const char *seed, const char *program) {
+         cmd->shuffle = true;
+         if (seed == nullptr) return 0;
+         char *end = nullptr;
+         errno = 0;
+         cmd->seed = std::strtoull(seed, &end, 10);
+         if (seed[0] < '0' || seed[0] > '9' || *end != '\0' || errno != 0)
+             return usage_error(program, "--shuffle=SEED needs a number", seed);
+         cmd->seed_given = true;
+         return 0;
+     }},
+    {"--repeat", nullptr, Takes::kValue,
+     [](Command *cmd, const char *n, const char *program) {
+         if (!parse_int(n, 1, INT_MAX, &cmd->repeat))
+             return usage_error(program, "--repeat needs a positive number", n);
+         return 0;
+     }},
+    {"--output-limit", nullptr, Takes::kValue,
+     [](Command *cmd, const char *bytes, const char *program) {
+         if (!parse_size(bytes, &cmd->settings.runner.output_limit))
+             return usage_error(program,
+                                "--output-limit needs a number of bytes (K, M: KiB, MiB)", bytes);
+         return 0;
+     }},
+    {"--skip-status", nullptr, Takes::kValue,
+     [](Command *cmd, const char *n, const char *program) {
+         if (!parse_int(n, 3, 125, &cmd->skip_status))
+             return usage_error(program, "--skip-status needs an exit status from 3 to 125", n);
+         return 0;
+     }},
+    {"--timeout", nullptr, Takes::kValue,
+     [](Command *cmd, const char *ms, const char *program) {
+         if (!parse_int(ms, 1, INT_MAX, &cmd->settings.runner.default_timeout_ms))
+             return usage_error(program, "--timeout needs a number of milliseconds", ms);
+         return 0;
+     }},
+};
+
+// `arg` spelt as `name` takes: *value is what follows '=' (or, for a short
+// option, its own letter), null when nothing does.
+bool spelt(const char *arg, const char *name, Takes takes, const char **value) {
+    *value = nullptr;
+    if (name == nullptr) return false;
     size_t n = std::strlen(name);
     if (std::strncmp(arg, name, n) != 0) return false;
-    if (arg[n] == '\0') {
-        *inline_value = nullptr;
+    if (arg[n] == '\0') return true;
+    if (takes == Takes::kNothing) return false;
+    if (takes == Takes::kValue && name[1] != '-') { // "-j4"
+        *value = arg + n;
         return true;
     }
     if (arg[n] != '=') return false;
-    *inline_value = arg + n + 1;
+    *value = arg + n + 1;
     return true;
 }
 
@@ -154,88 +291,18 @@ int parse(int argc, char **argv, Command *cmd) {
     const char *program = argc > 0 && argv[0] != nullptr ? argv[0] : "qk";
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        const char *given = nullptr; // the value after '='
-        // The option's value: after '=', else the next argument.
-        auto value = [&]() -> const char * {
-            if (given != nullptr) return given;
-            if (i + 1 >= argc) return nullptr;
-            return argv[++i];
-        };
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            std::printf(kUsage, program, QK_DEFAULT_TIMEOUT_MS);
-            return -1;
-        } else if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--verbose") == 0) {
-            cmd->settings.verbose = true;
-        } else if (std::strcmp(arg, "--list") == 0) {
-            cmd->list = true;
-        } else if (std::strcmp(arg, "--list-details") == 0) {
-            cmd->list = true;
-            cmd->list_details = true;
-        } else if (std::strcmp(arg, "--no-color") == 0 || std::strcmp(arg, "--no-colour") == 0) {
-            cmd->color = Color::kNever;
-        } else if (is_option(arg, "--color", &given) || is_option(arg, "--colour", &given)) {
-            const char *when = value();
-            if (when != nullptr && std::strcmp(when, "auto") == 0)
-                cmd->color = Color::kAuto;
-            else if (when != nullptr && std::strcmp(when, "always") == 0)
-                cmd->color = Color::kAlways;
-            else if (when != nullptr && std::strcmp(when, "never") == 0)
-                cmd->color = Color::kNever;
-            else
-                return usage_error(program, "--color takes auto, always or never", when);
-        } else if (is_option(arg, "--filter", &given)) {
-            const char *pattern = value();
-            if (pattern == nullptr || *pattern == '\0' || std::strcmp(pattern, "-") == 0)
-                return usage_error(program, "--filter needs a pattern", pattern);
-            cmd->filters[cmd->filter_count++] = pattern;
-        } else if (is_option(arg, "--tap", &given)) {
-            if ((cmd->tap = value()) == nullptr)
-                return usage_error(program, "--tap needs a file", nullptr);
-        } else if (is_option(arg, "--junit", &given)) {
-            if ((cmd->junit = value()) == nullptr)
-                return usage_error(program, "--junit needs a file", nullptr);
-        } else if (is_option(arg, "--jobs", &given) || std::strncmp(arg, "-j", 2) == 0) {
-            const char *n = arg[1] == 'j' && arg[2] != '\0' ? arg + 2 : value();
-            if (!parse_int(n, 1, 1024, &cmd->settings.runner.jobs))
-                return usage_error(program, "-j needs a number of jobs from 1 to 1024", n);
-        } else if (is_option(arg, "--durations", &given)) {
-            const char *n = value();
-            int count = 0;
-            if (!parse_int(n, 1, INT_MAX, &count))
-                return usage_error(program, "--durations needs a number of tests", n);
-            cmd->settings.durations = static_cast<size_t>(count);
-        } else if (std::strcmp(arg, "--fail-fast") == 0) {
-            cmd->settings.runner.fail_fast = true;
-        } else if (std::strcmp(arg, "--debug") == 0) {
-            cmd->debug = true;
-        } else if (std::strcmp(arg, "--shuffle") == 0) {
-            cmd->shuffle = true;
-        } else if (std::strncmp(arg, "--shuffle=", 10) == 0) {
-            char *end = nullptr;
-            errno = 0;
-            cmd->seed = std::strtoull(arg + 10, &end, 10);
-            if (arg[10] < '0' || arg[10] > '9' || *end != '\0' || errno != 0)
-                return usage_error(program, "--shuffle=SEED needs a number", arg + 10);
-            cmd->shuffle = cmd->seed_given = true;
-        } else if (is_option(arg, "--repeat", &given)) {
-            const char *n = value();
-            if (!parse_int(n, 1, INT_MAX, &cmd->repeat))
-                return usage_error(program, "--repeat needs a positive number", n);
-        } else if (is_option(arg, "--json", &given)) {
-            if ((cmd->json = value()) == nullptr)
-                return usage_error(program, "--json needs a file", nullptr);
-        } else if (is_option(arg, "--output-limit", &given)) {
-            const char *bytes = value();
-            if (!parse_size(bytes, &cmd->settings.runner.output_limit))
-                return usage_error(
-                    program, "--output-limit needs a number of bytes (K, M: KiB, MiB)", bytes);
-        } else if (is_option(arg, "--timeout", &given)) {
-            const char *ms = value();
-            if (!parse_int(ms, 1, INT_MAX, &cmd->settings.runner.default_timeout_ms))
-                return usage_error(program, "--timeout needs a number of milliseconds", ms);
-        } else {
-            return usage_error(program, "unknown option", arg);
+        const Option *option = nullptr;
+        const char *value = nullptr;
+        for (const Option &o : kOptions) {
+            if (spelt(arg, o.name, o.takes, &value) || spelt(arg, o.alias, o.takes, &value)) {
+                option = &o;
+                break;
+            }
         }
+        if (option == nullptr) return usage_error(program, "unknown option", arg);
+        if (option->takes == Takes::kValue && value == nullptr && i + 1 < argc) value = argv[++i];
+        int result = option->apply(cmd, value, program);
+        if (result != 0) return result;
     }
     cmd->settings.palette = colours_wanted(cmd->color) ? &qk::kColours : &qk::kPlain;
     const char *multiplier = std::getenv("QK_TIMEOUT_MULTIPLIER");
@@ -322,26 +389,34 @@ int register_all(t_qk *qk, const char *program) {
     return kUsageError;
 }
 
-// Keeps only the tests the filters select (and only the suites that keep a
-// test). kUsageError when a pattern without '-' selects nothing.
-int select(t_qk *qk, const Command &cmd, const char *program) {
-    if (cmd.filter_count == 0) return 0;
-    auto *hit = static_cast<bool *>(std::calloc(static_cast<size_t>(cmd.filter_count), 1));
-    if (hit == nullptr) return usage_error(program, "out of memory", nullptr);
+// Deletes every test that keep(suite, test, place) refuses (place: the
+// test's place in the run, counted from 0), then every suite left empty.
+template <class Keep> void keep_tests(t_qk *qk, Keep keep) {
+    size_t place = 0;
     t_qk_lst_elem *elem = qk->suites->elems;
     while (elem != nullptr) {
         t_qk_lst_elem *next = elem->next;
         auto *suite = static_cast<t_suite *>(elem->data);
-        t_qk_lst_elem *t = suite->tests->elems;
-        while (t != nullptr) {
+        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr;) {
             t_qk_lst_elem *after = t->next;
-            if (!selected(cmd, suite, static_cast<t_test *>(t->data), hit))
+            if (!keep(suite, static_cast<const t_test *>(t->data), place++))
                 qk_lst_del_elem(suite->tests, t, test_del);
             t = after;
         }
         if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, qk::delete_suite);
         elem = next;
     }
+}
+
+// Keeps only the tests the filters select (and only the suites that keep a
+// test). kUsageError when a pattern without '-' selects nothing.
+int select(t_qk *qk, const Command &cmd, const char *program) {
+    if (cmd.filter_count == 0) return 0;
+    auto *hit = static_cast<bool *>(std::calloc(static_cast<size_t>(cmd.filter_count), 1));
+    if (hit == nullptr) return usage_error(program, "out of memory", nullptr);
+    keep_tests(qk, [&](const t_suite *suite, const t_test *test, size_t) {
+        return selected(cmd, suite, test, hit);
+    });
     int result = 0;
     for (int i = 0; i < cmd.filter_count && result == 0; ++i)
         if (cmd.filters[i][0] != '-' && !hit[i])
@@ -428,24 +503,17 @@ int shard(t_qk *qk, const char *program) {
     if (total_text == nullptr && index_text == nullptr) return 0;
     int total = 0;
     int index = 0;
-    if (!parse_int(total_text, 1, INT_MAX, &total) || !parse_int(index_text, 0, INT_MAX, &index) ||
-        index >= total)
+    // The message shows the value at fault: the total when it is no
+    // positive number, else the index.
+    if (!parse_int(total_text, 1, INT_MAX, &total))
         return usage_error(program, "sharding needs 0 <= QK_SHARD_INDEX < QK_TOTAL_SHARDS",
-                           total_text != nullptr ? total_text : index_text);
-    size_t place = 0;
-    t_qk_lst_elem *elem = qk->suites->elems;
-    while (elem != nullptr) {
-        t_qk_lst_elem *next = elem->next;
-        auto *suite = static_cast<t_suite *>(elem->data);
-        for (t_qk_lst_elem *t = suite->tests->elems; t != nullptr;) {
-            t_qk_lst_elem *after = t->next;
-            if (place++ % static_cast<size_t>(total) != static_cast<size_t>(index))
-                qk_lst_del_elem(suite->tests, t, test_del);
-            t = after;
-        }
-        if (suite->tests->elems == nullptr) qk_lst_del_elem(qk->suites, elem, qk::delete_suite);
-        elem = next;
-    }
+                           total_text != nullptr ? total_text : "QK_TOTAL_SHARDS unset");
+    if (!parse_int(index_text, 0, INT_MAX, &index) || index >= total)
+        return usage_error(program, "sharding needs 0 <= QK_SHARD_INDEX < QK_TOTAL_SHARDS",
+                           index_text != nullptr ? index_text : "QK_SHARD_INDEX unset");
+    keep_tests(qk, [&](const t_suite *, const t_test *, size_t place) {
+        return place % static_cast<size_t>(total) == static_cast<size_t>(index);
+    });
     return 0;
 }
 
@@ -510,6 +578,11 @@ int run_command(t_qk *qk, int argc, char **argv, Command *command, const char *p
         std::fprintf(stderr, "%s: cannot write %s: %s\n", program, cmd.junit, std::strerror(errno));
         if (result < 2) result = 1;
     }
+    // Told apart by the status alone: a skip cannot be mistaken for what a
+    // test printed, nor a failure for a skip.
+    if (result == 0 && cmd.skip_status != 0 && qk_count_skipped_tests(qk) > 0 &&
+        qk_count_skipped_tests(qk) == qk_count_tests(qk))
+        result = cmd.skip_status;
     return result;
 }
 

@@ -1,5 +1,5 @@
 // qk_print_header: the report's opening: the program's name, the home page,
-// the legend of the marks, the optional note, and the start banner.
+// the legend of the marks (a skipped test's among them), the optional note, and the start banner.
 #include "qk.h"
 #include "qk_report.hpp"
 
@@ -29,7 +29,7 @@ void print_header(t_qk *qk, const Palette &pal) {
     std::printf("Legend: (%s.%s) Ok", pal.bold_green, pal.reset);
     for (const LegendEntry &entry : kFailureLegend)
         std::printf(" / (%s%c%s) %s", pal.bold_red, entry.mark, pal.reset, entry.word);
-    std::printf("\n\n");
+    std::printf(" / (%ss%s) Skipped\n\n", pal.yellow, pal.reset);
     if (qk->desc != nullptr) std::printf("Notes: %s\n\n", qk->desc);
     std::printf("[ %s-------STARTING ALL UNIT TESTS-------%s ]\n", pal.bold_cyan, pal.reset);
 }

@@ -14,6 +14,7 @@
 // the runner runs twice. A process the body forked that fails an assertion
 // records it and exits; the test's own process decides when the test ends.
 #include "test/test_run.hpp"
+#include "mock/mock_script.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -150,9 +151,12 @@ void keep_another(qk::Channel *channel, const char *text, const char *file, int 
     explicit_bzero(area, sizeof area);
 }
 
-bool leaked() {
+// The body's stack is gone by now, unless the test ends from a thread the
+// body started: that thread's stack and the body's are still live, and only
+// the dead part of this one can be cleared.
+[[gnu::noinline]] bool leaked(bool stack_unmapped) {
     if (__lsan_do_recoverable_leak_check == nullptr) return false;
-    clear_dead_stack();
+    if (!stack_unmapped) clear_dead_stack();
     return __lsan_do_recoverable_leak_check() != 0;
 }
 
@@ -292,10 +296,17 @@ void end_test(t_test *test) {
         test->teardown(test);
         std::fflush(nullptr);
     }
+    finish_mocks(test);
+    if (run->body_stack != nullptr) leave_body_stack(run->body_stack); // on it: no return
+    finish_test(test, false);
+}
+
+void finish_test(t_test *test, bool stack_unmapped) {
+    RunContext *run = context(test);
     Channel *channel = run->channel;
     if (test->is_fail != 0 && run->recorded == 0) // the body marked itself failed
         channel_fail(channel, test->last_assert_cond, test->msg, nullptr, 0);
-    if (__atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE) == 0 && leaked())
+    if (__atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE) == 0 && leaked(stack_unmapped))
         channel_fail(channel, nullptr, "memory leaked: LeakSanitizer's report is on standard error",
                      nullptr, 0);
     if (has_children()) kill_descendants();
@@ -344,6 +355,10 @@ void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t par
     run.err_fd = err_fd;
     run.output_limit = setup.output_limit;
     record.run = &run;
+    // Under LeakSanitizer the body runs on a stack that is gone before the
+    // check (test_body_stack.cpp); then the check runs from this frame.
+    if (__lsan_do_recoverable_leak_check != nullptr && run_on_body_stack(&record, setup.page_size))
+        finish_test(&record, true);
     if (record.setup != nullptr) record.setup(&record);
     run.setup_done = 1;
     record.fn(&record);

@@ -14,6 +14,7 @@
 // Texts are stored in the test's `report` block (test_result.cpp).
 #include "qk_report.hpp"
 #include "test/test_run.hpp"
+#include "mock/mock_script.hpp"
 
 #include <algorithm>
 
@@ -335,6 +336,7 @@ void run_in_process(t_test *test, DebugGuard *guard) {
         run.in_teardown = 1;
         test->teardown(test);
     }
+    if (setjmp(run.jump) == 0) finish_mocks(test); // nothing of a script reaches the next test
     debug_guard_arm(guard, nullptr, nullptr);
     std::fflush(nullptr);
     test->run = nullptr;

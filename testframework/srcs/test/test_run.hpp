@@ -12,6 +12,7 @@
 #include "suite.h"
 #include "test.h"
 #include "test/test_result.hpp"
+#include "qk_mock.h"
 
 #include <csetjmp>
 #include <csignal>
@@ -117,7 +118,11 @@ struct Capture {
 std::FILE *new_capture_stream(Capture *capture);
 
 // The child's view of its run; lives on the child's stack.
+struct BodyStack;
+
 struct RunContext {
+    BodyStack *body_stack; // the stack the body runs on, when it has one of its own
+    t_qk_mock *mocks;      // the mocks the test scripted, to clear when it ends
     Channel *channel; // null when the test runs in the runner's process
     pid_t main_pid;   // the test's own process (not one it forked)
     int out_fd;       // the captured standard output, -1 when none
@@ -156,6 +161,16 @@ void record_failure(t_test *test, const char *file, int line, bool fatal,
 // The end of a test's process: teardown, leak check, cleanup of what it
 // started, then _exit. A process the test forked just exits.
 [[noreturn]] void end_test(t_test *test);
+// Runs the test's set-up, body and teardown on a stack mapped for them, and
+// unmaps it once they are over (test_body_stack.cpp): true then, false when
+// the stack could not be made (nothing ran).
+bool run_on_body_stack(t_test *test, size_t page);
+// The end of end_test, off the body's stack: the leak check (after clearing
+// the dead stack when the body's is not unmapped), then _exit.
+[[noreturn]] void finish_test(t_test *test, bool stack_unmapped);
+// From end_test, on the body's stack: back to run_on_body_stack. Returns
+// when the caller is not on that stack (a thread the body started).
+void leave_body_stack(BodyStack *stack);
 // A system call through syscall(), each argument widened to the long the
 // calling convention passes (an int leaves the register's upper half
 // undefined). The child makes its calls this way: each C library wrapper
