@@ -12,6 +12,10 @@
  *               the bare loop split over 8 processes forking at once (what
  *               the machine gives a fork-per-test runner: forks in parallel
  *               scale only as far as the kernel and the hypervisor let them)
+ *   printer     one test printing 50 MB in lines of 1,000 bytes under
+ *               qk_main (its output captured, kept to the output limit),
+ *               next to a bare fork whose child prints the same through
+ *               stdio to /dev/null
  *
  * Each round runs every measure, in an order that turns from round to round,
  * and the medians are reported, so a slow spell of the machine does not land
@@ -25,6 +29,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -130,6 +135,42 @@ static double bare_parallel(int n, int jobs) {
     return now_s() - start;
 }
 
+/* 50 MB in lines of 1,000 bytes, through stdio. */
+enum { kPrintedLines = 50 * 1000 };
+static void print_50mb(void) {
+    char line[1001];
+    memset(line, 'x', 999);
+    line[999] = '\n';
+    line[1000] = '\0';
+    for (int i = 0; i < kPrintedLines; ++i)
+        fputs(line, stdout);
+    fflush(stdout);
+}
+
+/* Wall time of a fork whose child prints the 50 MB to /dev/null, fully
+ * buffered as a program's stdout on a file is, and the parent's waitpid. */
+static double bare_printer(void) {
+    fflush(NULL);
+    double start = now_s();
+    pid_t pid = fork();
+    if (pid < 0) exit(3);
+    if (pid == 0) {
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd < 0 || dup2(null_fd, 1) != 1) _exit(1);
+        setvbuf(stdout, NULL, _IOFBF, BUFSIZ);
+        print_50mb();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) exit(3);
+    return now_s() - start;
+}
+
+static QK_TEST(prints_50mb) {
+    print_50mb();
+}
+
 static QK_TEST(trivial) {
     QK_ASSERT(test != NULL);
 }
@@ -209,6 +250,20 @@ static double qk_sleepers(const char *jobs) {
     return wall;
 }
 
+/* The whole run of one test printing 50 MB; the wall time. */
+static double qk_printer(void) {
+    t_qk *qk = (qk_create)("bench"); /* each root runs part of the tests */
+    if (qk == NULL) exit(3);
+    t_suite *suite = qk_add_suite(qk, "printer", NULL);
+    if (suite == NULL) exit(3);
+    suite->registered = 1;
+    suite_register(suite, "prints_50mb", prints_50mb);
+    char *argv[] = {"bench_qk", NULL};
+    double wall = run_qk(qk, 1, argv);
+    qk_del(qk);
+    return wall;
+}
+
 int main(int argc, char **argv) {
     int n = argc > 1 ? atoi(argv[1]) : 2000;
     int rounds = argc > 2 ? atoi(argv[2]) : 7;
@@ -219,11 +274,18 @@ int main(int argc, char **argv) {
     double bare[64], serial[64], ratio[64], split[64], split_ratio[64];
     double trivial_parallel[64], trivial_ratio[64], trivial_floor[64];
     double sleepers_floor[64], sleepers[64], sleepers_ratio[64];
+    double printer_floor[64], printer[64], printer_ratio[64];
     bare_loop(n / 10 + 1); /* warm up */
     qk_serial(n / 10 + 1);
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 6; ++k) {
-            switch ((r + k) % 6) {
+        for (int k = 0; k < 8; ++k) {
+            switch ((r + k) % 8) {
+            case 6:
+                printer_floor[r] = bare_printer();
+                break;
+            case 7:
+                printer[r] = qk_printer();
+                break;
             case 0:
                 bare[r] = bare_loop(n);
                 break;
@@ -249,6 +311,7 @@ int main(int argc, char **argv) {
         trivial_ratio[r] = trivial_parallel[r] / (serial[r] * n);
         trivial_floor[r] = trivial_parallel[r] / (split[r] * n);
         sleepers_ratio[r] = sleepers[r] / sleepers_floor[r];
+        printer_ratio[r] = printer[r] / printer_floor[r];
     }
     double b = median(bare, rounds), s = median(serial, rounds), q = median(ratio, rounds);
 
@@ -274,7 +337,13 @@ int main(int argc, char **argv) {
            median(split, rounds) * 1e6);
     printf("| ratio bare loop over 8 processes / bare loop (median of rounds) | %.2f | |\n",
            median(split_ratio, rounds));
-    printf("| ratio libqk `-j 8` / bare loop over 8 processes, trivial tests | %.2f | |\n\n",
+    printf("| ratio libqk `-j 8` / bare loop over 8 processes, trivial tests | %.2f | |\n",
            median(trivial_floor, rounds));
+    printf("| bare fork printing 50 MB to /dev/null | %.3f s wall | |\n",
+           median(printer_floor, rounds));
+    printf("| libqk: one test printing 50 MB, output captured | %.3f s wall | |\n",
+           median(printer, rounds));
+    printf("| ratio libqk / bare fork, 50 MB printer (median of rounds) | %.2f | at most 3 |\n\n",
+           median(printer_ratio, rounds));
     return 0;
 }

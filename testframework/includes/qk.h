@@ -78,16 +78,15 @@ int qk_exec(t_qk *qk);
  * --timeout MS, --output-limit N (K, M), --fail-fast, --repeat N,
  * --shuffle[=SEED], --debug (every test in this process), --skip-status N,
  * --json FILE, --tap FILE, --junit FILE, --color=WHEN, --no-color,
- * -v / --verbose (also each test's time), --durations N (the N slowest
- * tests after the report), --help (each option with a value also as
- * --option=VALUE).
- * QK_TIMEOUT_MULTIPLIER scales every time limit; QK_TOTAL_SHARDS and
- * QK_SHARD_INDEX keep one shard; NO_COLOR (set and not empty) means no
- * colour unless --color=always. The result is 0 when every test passed, 1
- * when one failed, 2 for a usage error (with a message on standard error:
- * also a --filter that selects nothing, or a test its suite refused),
- * 128 + N when signal N stopped the run, the --skip-status when every test
- * was skipped. It does not release `qk`. */
+ * -v / --verbose (also each test's time), --durations N (the N slowest tests
+ * after the report), --help (each option with a value also as
+ * --option=VALUE). QK_TIMEOUT_MULTIPLIER scales every time limit;
+ * QK_TOTAL_SHARDS and QK_SHARD_INDEX keep one shard; NO_COLOR (set and not
+ * empty) means no colour unless --color=always. The result is 0 when every
+ * test passed, 1 when one failed, 2 for a usage error (with a message on
+ * standard error: also a --filter that selects nothing, or a test its suite
+ * refused), 128 + N when signal N stopped the run, the --skip-status when
+ * every test was skipped. It does not release `qk`. */
 int qk_main(t_qk *qk, int argc, char **argv);
 void qk_exec_suites(t_qk *qk);
 

@@ -4,6 +4,7 @@
 #include "child_output.hpp"
 #include "missing_tool.hpp"
 #include "qk.h"
+#include "under_asan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,14 @@ TEST(Main, DefaultRunPrintsTheReportAndNothingOnStandardError) {
         at = end;
     }
     o.err = own;
+#endif
+#ifdef ZQ_UNDER_ASAN
+    // The crashing test's sanitizer report, and nothing else.
+    const std::string last = "==ABORTING\n";
+    size_t from = o.err.find("AddressSanitizer:DEADLYSIGNAL\n");
+    size_t to = o.err.find(last);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << o.err;
+    o.err.erase(from, to + last.size() - from);
 #endif
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(run_main(passing, {}).status, 0);
@@ -382,7 +391,8 @@ TEST(Main, EachOptionIsReadInEverySpellingItHas) {
         {{"--shuffle="}, 2},    {{"--timeout=9999"}, 1}, {{"--repeat", "2"}, 1},
         {{"--output-limit=1K"}, 1}, {{"--filter=math.*", "--filter", "-math.compares"}, 0},
         {{"-h"}, 0},            {{"--help=x"}, 2},       {{"--fail-fast"}, 1},
-        {{"--durations=2"}, 1}, {{"--durations", "2"}, 1}, {{"--durations"}, 2},
+        {{"--durations", "2"}, 1}, {{"--durations=2"}, 1}, {{"--durations"}, 2},
+        {{"--durations=0"}, 2},
     };
     for (const Case &c : cases) {
         Outcome o = run_main(mixed, c.args);

@@ -49,6 +49,7 @@ std::string run(const std::string &command, int *status) {
     return out;
 }
 
+// Each failure with its place in the probe, as the report shows it.
 const char *const kReport =
     "[ -------STARTING ALL UNIT TESTS------- ]\n"
     ">>>> mock.spec.c ----------------- [Ok !] ....\n"
@@ -57,12 +58,12 @@ const char *const kReport =
     "expected 3\n"
     "    [FAIL] wrong_string -> qk_mock_probe.c:55: read_sensor() call 1: unit is \"mV\", "
     "expected \"V\"\n"
-    "    [FAIL] null_string -> qk_mock_probe.c:61: read_sensor() call 1: unit is \"V\", "
-    "expected (null)\n"
-    "    [FAIL] call_past_the_script -> qk_mock_probe.c:66: read_sensor() call 2 was not "
-    "scripted (the test scripted 1)\n"
-    "    [FAIL] scripted_call_never_made -> qk_mock_probe.c:73: ticks() was called 2 times, "
-    "the test scripted 3\n"
+    "    [FAIL] null_string -> qk_mock_probe.c:61: read_sensor() call 1: unit is \"V\", expected "
+    "(null)\n"
+    "    [FAIL] call_past_the_script -> qk_mock_probe.c:66: read_sensor() call 2 was not scripted "
+    "(the test scripted 1)\n"
+    "    [FAIL] scripted_call_never_made -> qk_mock_probe.c:73: ticks() was called 2 times, the "
+    "test scripted 3\n"
     ">>>> leak.spec.c ----------------- [FAIL] F..\n"
     "    [FAIL] a_leaves_a_script_and_a_count -> qk_mock_probe.c:83: ends with two returns "
     "scripted and one call counted\n"
@@ -77,6 +78,11 @@ TEST(Mock, ScriptsChecksAndRealFunctionsInEveryLanguageLinkageAndMode) {
             int status = -1;
             std::string out = run(std::string(probe.path) + " --no-color" + mode, &status);
             EXPECT_EQ(status, 1) << probe.name << mode;
+            if (std::string(mode) == " --debug") { // it says what it cannot catch, on stderr
+                size_t said = out.find("libqk: --debug runs each test in this process");
+                ASSERT_NE(said, std::string::npos) << probe.name << mode << "\n" << out;
+                out.erase(said, out.find('\n', said) + 1 - said);
+            }
             size_t from = out.find("[ -------STARTING");
             ASSERT_NE(from, std::string::npos) << probe.name << mode << "\n" << out;
             EXPECT_EQ(out.substr(from), kReport) << probe.name << mode;

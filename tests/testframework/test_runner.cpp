@@ -79,6 +79,55 @@ QK_TEST(crashes_after_assertions) {
     QK_ASSERT_MSG(*p == 0, "not failed yet");
     raise(SIGSEGV);
 }
+QK_TEST(expectation_fails_then_segfaults) {
+    int len = 4;
+    QK_EXPECT_INT_EQ(len, 3); // goes on
+    raise(SIGSEGV);
+}
+QK_TEST(sleeps_600_ms) { usleep(600 * 1000); }
+QK_TEST(prints_and_writes_in_turn) {
+    std::printf("printed ");
+    QK_ASSERT(write(1, "written ", 8) == 8);
+    std::fputs("put\n", stdout);
+    QK_ASSERT_INT_EQ(fileno(stdout), 1);
+}
+QK_TEST(prints_without_a_newline_then_aborts) {
+    std::printf("no newline yet");
+    std::abort();
+}
+QK_TEST(prints_then_hangs) {
+    std::printf("still running");
+    for (;;) pause();
+}
+QK_TEST(prints_2mib_into_its_own_file) {
+    int fd = memfd_create("own", 0);
+    QK_ASSERT(fd >= 0 && dup2(fd, 1) == 1);
+    std::string line(1023, 'y');
+    for (int i = 0; i < 2048; ++i) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    QK_ASSERT_INT_EQ(lseek(fd, 0, SEEK_END), 2048 * 1024);
+}
+QK_TEST(prints_past_the_limit_and_checks) {
+    std::string line(1023, 'z');
+    for (int i = 0; i < 1025; ++i) std::printf("%s\n", line.c_str()); // 1 KiB past 1 MiB
+    QK_ASSERT_OUTPUT_EQ("z");
+}
+QK_TEST(reopens_stdout) {
+    std::printf("kept ");
+    char path[] = "/tmp/qk-reopened-XXXXXX";
+    int fd = mkstemp(path);
+    QK_ASSERT(fd >= 0);
+    close(fd);
+    QK_ASSERT(std::freopen(path, "w", stdout) != nullptr);
+    std::printf("into the file\n");
+    QK_ASSERT(std::fclose(stdout) == 0);
+    FILE *back = std::fopen(path, "r");
+    char got[32] = "";
+    QK_ASSERT(back != nullptr && std::fgets(got, sizeof got, back) != nullptr);
+    std::fclose(back);
+    unlink(path);
+    QK_ASSERT_STR_EQ(got, "into the file\n");
+}
 QK_TEST(fails_silently) { test_fail(test); }
 QK_TEST(marks_itself_failed) { test->is_fail = 1; }
 QK_TEST(prints_and_fails) {
@@ -163,6 +212,8 @@ const Case kCases[] = {
      "exited with status 0 before the end of the test"},
     {"crashes_after_assertions", crashes_after_assertions, {}, 1, SIGSEGV, "*p == 0",
      "killed by SIGSEGV (after this point); last assertion: not failed yet"},
+    // A time limit is the test's whole limit, not a tenth of it.
+    {"sleeps_600_ms_under_1000", sleeps_600_ms, {1000, 0, 0}, 0, 0, nullptr, nullptr},
     {"fails_silently", fails_silently, {}, 1, 0, nullptr, nullptr},
     {"marks_itself_failed", marks_itself_failed, {}, 1, 0, nullptr, nullptr},
     {"prints_a_lot", prints_a_lot, {}, 0, 0, nullptr, nullptr},
@@ -222,6 +273,17 @@ TEST(Runner, ChildGetsDefaultSignalHandling) {
     EXPECT_EQ(alrm.t()->sig, SIGALRM);
 }
 
+TEST(Runner, AFailureThenASignalKeepsBoth) {
+    // The expectation's texts stand, and so does the signal that ended the
+    // test: it is reported as the crash it was, not as a plain failure.
+    Ran ran = run("fails then crashes", expectation_fails_then_segfaults);
+    EXPECT_EQ(ran.t()->is_fail, 1);
+    EXPECT_EQ(ran.t()->sig, SIGSEGV);
+    EXPECT_EQ(ran.type(), "SEGV");
+    EXPECT_EQ(ran.cond(), "len == 3");
+    EXPECT_NE(ran.msg().find("got 4"), std::string::npos) << ran.msg();
+}
+
 TEST(Runner, LongMessagesArriveCut) {
     Ran ran = run("long", long_message);
     EXPECT_EQ(ran.t()->is_fail, 1);
@@ -243,6 +305,36 @@ TEST(Runner, OutputBeyondTheKeptSizeIsCountedNotHeld) {
     std::string out(ran.t()->output, ran.t()->output_len);
     EXPECT_EQ(out.substr(0, 1024), std::string(1023, 'x') + "\n");
     EXPECT_NE(out.find("[2031616 more bytes not kept]"), std::string::npos) << out.substr(65530);
+}
+
+TEST(Runner, PrintedOutputReachesTheCaptureAtOnceAndInOrder) {
+    // printf and write(2) interleave as written, and nothing printed waits
+    // in a buffer that a crash or a timeout would lose.
+    Ran turns = run("turns", prints_and_writes_in_turn, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(turns.t()->is_fail, 0) << turns.msg();
+    EXPECT_EQ(turns.output(), "printed written put\n");
+    Ran aborted = run("aborts", prints_without_a_newline_then_aborts, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(aborted.t()->sig, SIGABRT);
+    EXPECT_EQ(aborted.output(), "no newline yet");
+    Ran reopened = run("reopens", reopens_stdout, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(reopened.t()->is_fail, 0) << reopened.msg();
+    EXPECT_EQ(reopened.output(), "kept ");
+    Ran hung = run("hangs", prints_then_hangs, {150, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(hung.t()->timed_out, 1);
+    EXPECT_EQ(hung.output(), "still running");
+}
+
+TEST(Runner, PastTheLimitPrintedOutputIsCountedAndARedirectGetsItAll) {
+    Ran ran = run("a lot", prints_a_lot, {0, QK_DEBUG_OUTPUT, 0});
+    EXPECT_EQ(ran.t()->output_dropped, 2048u * 1024 - (1u << 20));
+    Ran checked = run("checks", prints_past_the_limit_and_checks);
+    EXPECT_EQ(checked.t()->is_fail, 1);
+    EXPECT_NE(checked.msg().find("(the output past the first 1048576 bytes is not kept)"),
+              std::string::npos)
+        << checked.msg();
+    Ran own = run("own file", prints_2mib_into_its_own_file);
+    EXPECT_EQ(own.t()->is_fail, 0) << own.msg();
+    EXPECT_EQ(own.t()->output_dropped, 0u);
 }
 
 TEST(Runner, InProcessDebugRunsTheBodyHere) {

@@ -5,7 +5,8 @@
 // runner runs the test, copies the texts into the result channel, so that
 // the last prepared assertion is known even if the body then crashes.
 // qk_checkpoint_at notes the place of a check that passed (or a checkpoint) in the
-// channel the same way: a crash then names the last place the test reached.
+// channel the same way: a crash then names the last place the test reached
+// (in --debug's in-process run, so does an exit, through the run's context).
 // A failure's texts are copied into the channel when it happens; the first
 // failure of a test is final. A fatal failure ends the test's process with
 // _exit after the teardown: nothing unwinds through the body's frames, which
@@ -27,7 +28,12 @@ void test_assert_prep(t_test *test, const char *cond, const char *msg, int expec
 void qk_checkpoint_at(t_test *test, const char *file, int line) {
     if (test == nullptr) return;
     qk::RunContext *run = qk::context(test);
-    if (run != nullptr) qk::channel_reach(run->channel, file, line);
+    if (run == nullptr) return;
+    if (run->in_process && file != nullptr) { // no channel: the text outlives the run
+        run->reached_file = file;
+        run->reached_line = line > 0 ? line : 1;
+    }
+    qk::channel_reach(run->channel, file, line);
 }
 
 void test_fail(t_test *test) {

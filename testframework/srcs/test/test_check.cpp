@@ -576,7 +576,11 @@ void qk_check_output(t_test *test, const char *file, int line, int fatal, const 
     }
     // Past the limit the runner drops the output (holes read as zeros).
     size_t got_n = std::min(static_cast<size_t>(size), run->output_limit);
-    bool cut = got_n < static_cast<size_t>(size);
+    // The test's stdout stream counts what it printed past the limit
+    // without writing it (test_capture.cpp).
+    bool cut = got_n < static_cast<size_t>(size) ||
+               (run->channel != nullptr &&
+                __atomic_load_n(&run->channel->stdout_dropped, __ATOMIC_ACQUIRE) > 0);
     auto *got = static_cast<char *>(std::malloc(got_n + 1));
     if (got == nullptr) {
         text.add("no memory to read %zu bytes of output", got_n);

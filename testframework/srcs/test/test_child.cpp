@@ -3,7 +3,8 @@
 // Before the body: a process group of its own, death with the runner, a
 // subreaper (so what the body starts stays below it, even after setsid),
 // default signal dispositions and an empty mask (so the kernel reports the
-// real signal), no core files, standard input from /dev/null, standard
+// real signal; a sanitizer's crash handlers stay, so that its report is
+// printed, see test_crash_report.cpp), no core files, standard input from /dev/null, standard
 // output line-buffered into the capture (as on a terminal, so what was
 // printed before a crash is kept).
 //
@@ -43,7 +44,7 @@ constexpr int kSetupFailed = 126;
 // could not tell) go back to their default.
 void reset_signals(const qk::ChildSetup &setup) {
     for (int sig = 1; sig < NSIG && sig < qk::kSignalSlots; ++sig) {
-        if (!setup.reset[sig]) continue;
+        if (!setup.reset[sig] || setup.keep[sig]) continue;
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
@@ -92,11 +93,7 @@ __attribute__((noinline)) void kill_descendants() {
         size_t listed =
             static_cast<size_t>(n) < qk::kPidBatch ? static_cast<size_t>(n) : qk::kPidBatch;
         for (size_t i = 0; i < listed; ++i)
-            kill(pids[i], SIGKILL);
-        if (listed > 0) {
-            while (waitpid(-1, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
+            qk::kill_and_reap(pids[i], false);
         while (waitpid(-1, nullptr, WNOHANG) > 0) {
         }
     }
@@ -325,6 +322,7 @@ void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t par
     if (sys(SYS_getppid) != parent) _exit(kSetupFailed); // the runner is already gone
     sys(SYS_prctl, PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     reset_signals(setup);
+    qk::keep_crash_reports(channel, setup);
     uint64_t no_core[2] = {0, 0};
     sys(SYS_prlimit64, 0, RLIMIT_CORE, no_core, nullptr);
 #if defined(MADV_POPULATE_READ) && defined(MADV_POPULATE_WRITE)
@@ -343,6 +341,8 @@ void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t par
     if (!setup.stdout_line &&
         (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0))
         setvbuf(stdout, nullptr, _IONBF, 0);
+
+    if (setup.stdout_stream != nullptr) stdout = setup.stdout_stream; // see test_capture.cpp
 
     // The body works on a copy of its record in this frame: the assertions
     // write to the record, and the stack page is this process's own already,

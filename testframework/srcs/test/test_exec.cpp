@@ -27,33 +27,73 @@
 
 namespace {
 
-// What the channel says, checked: a body can scribble over its pages.
+// Texts of the run: a failure, a skip or the last prepared assertion.
+struct Told {
+    bool set = false;
+    const char *cond = nullptr;
+    const char *msg = nullptr;
+    const char *file = nullptr; // null: no place
+    int line = 0;
+};
+
+// What the run says: read from the result channel of an isolated test
+// (checked: a body can scribble over its pages), or gathered by the
+// in-process run. The verdict is decided from this alone.
 struct Said {
     bool valid = false;
-    bool done = false;
+    bool done = false; // the body came back (returned, failed or skipped)
     int failures = 0;
     int expected = 0;
     bool expects_exit = false;
     int exit_status = 0;
-    const qk::Texts *skip = nullptr; // the skip's reason and place, when the test skipped
-    const qk::Texts *fail = nullptr; // the first failure, when complete
-    const qk::Texts *prep = nullptr; // the last prepared assertion
-    int reached_line = 0;            // the last check passed, when there was one
+    int crash_signal = 0; // a crash signal the sanitizer's handler took, before its exit
+    Told skip; // the skip's reason and place, when the test skipped
+    Told fail; // the first failure, when complete
+    Told prep; // the last prepared assertion
+    const char *detail = nullptr; // the first failure's lines of detail (a diff), or null
+    int reached_line = 0;         // the last check passed, when there was one
     char reached_file[qk::kFileMax] = "";
+    const qk::Channel *channel = nullptr; // the failures after the first, when isolated
+    int err_fd = -1; // the capture of standard error for QK_EXPECT_STDERR, when isolated
 };
+
+Told told(const qk::Texts &texts, bool with_place) {
+    Told t;
+    t.set = true;
+    t.cond = texts.has_cond ? texts.cond : nullptr;
+    t.msg = texts.has_msg ? texts.msg : nullptr;
+    if (with_place && texts.file[0] != '\0') {
+        t.file = texts.file;
+        t.line = texts.line;
+    }
+    return t;
+}
+
+// The first failure's detail, when it has one and it ends inside its room.
+const char *detail_of(const qk::Channel *channel) {
+    if (__atomic_load_n(&channel->has_detail, __ATOMIC_ACQUIRE) == 0) return nullptr;
+    return strnlen(channel->detail, qk::kDetailMax) < qk::kDetailMax ? channel->detail : nullptr;
+}
 
 Said read_channel(const qk::Channel *channel) {
     Said said;
     if (channel == nullptr || channel->magic != qk::kMagic) return said;
     said.valid = true;
+    said.channel = channel;
     said.done = __atomic_load_n(&channel->done, __ATOMIC_ACQUIRE) != 0;
     said.failures = __atomic_load_n(&channel->failures, __ATOMIC_ACQUIRE);
     said.expected = channel->expected_signum;
     said.expects_exit = __atomic_load_n(&channel->expects_exit, __ATOMIC_ACQUIRE) != 0;
     said.exit_status = __atomic_load_n(&channel->exit_status, __ATOMIC_ACQUIRE);
-    if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2) said.skip = &channel->skip;
-    if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) said.fail = &channel->fail;
-    if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0) said.prep = &channel->prep;
+    said.crash_signal = __atomic_load_n(&channel->crash_signal, __ATOMIC_ACQUIRE);
+    if (__atomic_load_n(&channel->skipped, __ATOMIC_ACQUIRE) == 2)
+        said.skip = told(channel->skip, true);
+    if (__atomic_load_n(&channel->ready, __ATOMIC_ACQUIRE) != 0) {
+        said.fail = told(channel->fail, true);
+        said.detail = detail_of(channel);
+    }
+    if (__atomic_load_n(&channel->has_prep, __ATOMIC_ACQUIRE) != 0)
+        said.prep = told(channel->prep, false);
     int reached = __atomic_load_n(&channel->reached_line, __ATOMIC_ACQUIRE);
     if (reached > 0) {
         size_t n = strnlen(channel->reached_file, sizeof channel->reached_file - 1);
@@ -64,21 +104,14 @@ Said read_channel(const qk::Channel *channel) {
     return said;
 }
 
-const char *cond_of(const qk::Texts *texts) {
-    return texts != nullptr && texts->has_cond ? texts->cond : nullptr;
-}
-const char *msg_of(const qk::Texts *texts) {
-    return texts != nullptr && texts->has_msg ? texts->msg : nullptr;
-}
-
 // A runner-made reason, then "(after this point)" when the test had reached
 // a place (its last passed check or checkpoint), which becomes the failure's
 // place, and the last prepared assertion: a crash still points into the body,
 // "t.c:40: killed by SIGSEGV (after this point); last assertion: *p == 0".
 void fail_with(t_test *test, const Said &said, const char *reason) {
     char text[2 * qk::kTextMax + 160];
-    const char *cond = cond_of(said.prep);
-    const char *last = msg_of(said.prep) != nullptr ? msg_of(said.prep) : cond;
+    const char *cond = said.prep.cond;
+    const char *last = said.prep.msg != nullptr ? said.prep.msg : cond;
     const char *file = said.reached_line > 0 ? said.reached_file : nullptr;
     const char *after = file != nullptr ? " (after this point)" : "";
     if (last != nullptr)
@@ -121,14 +154,8 @@ char *more_text(const qk::Channel *channel) {
     return text;
 }
 
-// The first failure's detail, when it has one and it ends inside its room.
-const char *detail_of(const qk::Channel *channel) {
-    if (__atomic_load_n(&channel->has_detail, __ATOMIC_ACQUIRE) == 0) return nullptr;
-    return strnlen(channel->detail, qk::kDetailMax) < qk::kDetailMax ? channel->detail : nullptr;
-}
-
 void keep_prep(t_test *test, const Said &said) {
-    qk::store_texts(test, cond_of(said.prep), msg_of(said.prep), nullptr, 0);
+    qk::store_texts(test, said.prep.cond, said.prep.msg, nullptr, 0);
 }
 
 } // namespace
@@ -156,11 +183,15 @@ const char *signal_name(int sig, char (&spare)[24]) {
     return spare;
 }
 
-void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms) {
+namespace {
+
+// How the run ended and what it said, into the fields the report reads.
+void verdict(t_test *test, const Said &said, const Ending &ending, int timeout_ms) {
     char spare[24];
     char spare2[24];
     char reason[200];
-    Said said = read_channel(channel);
+    test->is_fail = 0;
+    test->skipped = 0;
     if (said.valid) {
         test->expected_signum = said.expected;
         test->expects_exit = said.expects_exit ? 1 : 0;
@@ -188,19 +219,21 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
         return fail_with(test, said, reason);
     }
     if (!said.valid) return fail_with(test, said, "the test garbled its report to the runner");
+    // The signal that ended the test: the kernel's word, or the crash a
+    // sanitizer reported before it exited with a status of its own.
+    int killed_by = WIFSIGNALED(ending.status) ? WTERMSIG(ending.status) : said.crash_signal;
     if (said.failures > 0) { // the first failure stands, however the test ended
         test->is_fail = 1;
-        if (WIFSIGNALED(ending.status)) test->sig = WTERMSIG(ending.status);
-        char *more = more_text(channel);
-        if (said.fail != nullptr)
-            store_texts(test, cond_of(said.fail), msg_of(said.fail),
-                        said.fail->file[0] != '\0' ? said.fail->file : nullptr, said.fail->line,
-                        more, detail_of(channel));
+        if (killed_by > 0) test->sig = killed_by;
+        char *more = said.channel != nullptr ? more_text(said.channel) : nullptr;
+        if (said.fail.set)
+            store_texts(test, said.fail.cond, said.fail.msg, said.fail.file, said.fail.line, more,
+                        said.detail);
         std::free(more);
         return;
     }
-    if (WIFSIGNALED(ending.status)) {
-        int sig = WTERMSIG(ending.status);
+    if (killed_by > 0) {
+        int sig = killed_by;
         test->sig = sig;
         if (expected != 0 && sig == expected) return keep_prep(test, said);
         if (expected != 0)
@@ -220,10 +253,9 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
                           status);
         return fail_with(test, said, reason);
     }
-    if (said.skip != nullptr) { // skipped, whatever it expected
+    if (said.skip.set) { // skipped, whatever it expected
         test->skipped = 1;
-        store_texts(test, nullptr, msg_of(said.skip),
-                    said.skip->file[0] != '\0' ? said.skip->file : nullptr, said.skip->line);
+        store_texts(test, nullptr, said.skip.msg, said.skip.file, said.skip.line);
         return;
     }
     if (test->expects_exit) {
@@ -238,13 +270,63 @@ void judge(t_test *test, const Channel *channel, const Ending &ending, int timeo
     keep_prep(test, said);
 }
 
-void run_in_process(t_test *test) {
+// The verdict: isolated and in-process runs alike come here. A test that
+// checks its standard error is judged on it after the rest (judge_stderr):
+// it fails there only when it passed otherwise.
+void decide(t_test *test, const Said &said, const Ending &ending, int timeout_ms) {
+    verdict(test, said, ending, timeout_ms);
+    if (said.channel != nullptr) judge_stderr(test, said.channel, said.err_fd);
+}
+
+} // namespace
+
+void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms,
+           int err_fd) {
+    Said said = read_channel(channel);
+    said.err_fd = err_fd;
+    decide(test, said, ending, timeout_ms);
+}
+
+void judge_in_process(t_test *test, const RunContext &run, const Ending &ending, bool returned) {
+    Said said;
+    said.valid = true;
+    said.done = returned;
+    said.expected = test->expected_signum;
+    said.expects_exit = test->expects_exit != 0;
+    said.exit_status = test->exit_status;
+    said.prep = {true, test->last_assert_cond, test->msg, nullptr, 0};
+    if (run.failed_once) {
+        said.failures = 1;
+        said.fail = {true, run.kept_cond, run.kept_msg, test->fail_file, test->fail_line};
+        said.detail = test->fail_detail;
+    } else if (run.skipped_once) {
+        said.skip = {true, nullptr, test->msg, test->fail_file, test->fail_line};
+    } else if (test->is_fail != 0) { // the body marked itself failed
+        said.failures = 1;
+        said.fail = said.prep;
+    }
+    if (run.reached_file != nullptr) {
+        size_t n = strnlen(run.reached_file, sizeof said.reached_file - 1);
+        std::memcpy(said.reached_file, run.reached_file, n);
+        said.reached_file[n] = '\0';
+        said.reached_line = n > 0 ? run.reached_line : 0;
+    }
+    decide(test, said, ending, 0);
+}
+
+// The body in this process: a failed assertion or a skip jumps back here
+// (its texts were stored when it happened); then the verdict of an isolated
+// test that came back through the runner, from what the run recorded. A
+// body that ends the process gets its verdict from `guard` (see
+// test_debug_exit.cpp).
+void run_in_process(t_test *test, DebugGuard *guard) {
     RunContext run{};
     run.in_process = 1;
     run.out_fd = -1;
     run.err_fd = -1;
     test->run = &run;
     std::fflush(nullptr);
+    debug_guard_arm(guard, test, &run);
     if (setjmp(run.jump) == 0) {
         if (test->setup != nullptr) test->setup(test);
         run.setup_done = 1;
@@ -255,33 +337,10 @@ void run_in_process(t_test *test) {
         test->teardown(test);
     }
     if (setjmp(run.jump) == 0) finish_mocks(test); // nothing of a script reaches the next test
+    debug_guard_arm(guard, nullptr, nullptr);
     std::fflush(nullptr);
     test->run = nullptr;
-    if (run.failed_once) { // its texts were copied when it happened
-        test->skipped = 0;
-        test->last_assert_cond = run.kept_cond;
-        test->msg = run.kept_msg;
-        return;
-    }
-    if (run.skipped_once) return; // so were the skip's
-    if (test->is_fail == 0 && test->expects_exit) {
-        char text[80];
-        std::snprintf(text, sizeof text, "expected exit status %d, but the test returned",
-                      test->exit_status);
-        test->is_fail = 1;
-        store_texts(test, test->last_assert_cond, text, nullptr, 0);
-        return;
-    }
-    if (test->is_fail == 0 && test->expected_signum != 0) {
-        char spare[24];
-        char text[160];
-        std::snprintf(text, sizeof text, "expected %s, but the test returned",
-                      signal_name(test->expected_signum, spare));
-        test->is_fail = 1;
-        store_texts(test, test->last_assert_cond, text, nullptr, 0);
-        return;
-    }
-    store_texts(test, test->last_assert_cond, test->msg, nullptr, 0);
+    judge_in_process(test, run, Ending{}, true);
 }
 
 } // namespace qk

@@ -17,11 +17,16 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -37,9 +42,6 @@ inline constexpr int kSignalSlots = 65;
 // it the output is counted and dropped (a test printing in a loop would
 // otherwise fill the machine's memory through the capture file).
 inline constexpr size_t kDefaultOutputLimit = size_t{1} << 20;
-// Tests (or workers) watched through their descriptors in one poll; the
-// others (a runner with more jobs) are looked at every few milliseconds.
-inline constexpr size_t kPollMax = 64;
 // Children listed from /proc at a time; more are handled over more rounds.
 inline constexpr size_t kPidBatch = 256;
 // Room for the failures after a test's first (what QK_EXPECT_* go on past):
@@ -78,6 +80,12 @@ struct Channel {
     // that a passing check costs a compare and a store.
     const char *reached_from; // the child's pointer to the text copied last
     char reached_file[kFileMax];
+    int32_t crash_signal; // a crash signal that reached the test's process under a sanitizer
+    uint64_t stdout_dropped;   // bytes printed through stdout past the output limit, not written
+    uint64_t stdout_written;   // bytes printed through stdout and written to descriptor 1
+    uint64_t stdout_unchecked; // bytes dropped since descriptor 1 was last looked at
+    int32_t stdout_through;    // descriptor 1 is no longer the capture: everything goes there
+    int32_t reserved3;
     Texts prep; // the last prepared assertion, for a crash's context
     Texts fail; // the first failure
     Texts skip;
@@ -98,6 +106,17 @@ struct Channel {
     char err_pattern[kTextMax + 1];
 };
 
+// What the test's stdout stream writes to (test_capture.cpp): the runner
+// makes the stream once and points this at each test's channel and capture
+// before it forks the test, which only reads it.
+struct Capture {
+    Channel *channel = nullptr; // the test's: its counts
+    size_t limit = 0;           // bytes written to the capture before the rest is counted only
+    int out_fd = -1;            // the capture file, to tell whether descriptor 1 still is
+};
+// The stream, or null where the C library cannot make one.
+std::FILE *new_capture_stream(Capture *capture);
+
 // The child's view of its run; lives on the child's stack.
 struct BodyStack;
 
@@ -117,6 +136,8 @@ struct RunContext {
     int skipped_once;      // in-process: the skip's texts are stored
     const char *kept_cond; // in-process: the first failure's texts, in test->report
     const char *kept_msg;
+    const char *reached_file; // in-process: the last place reached (the caller's text), or null
+    int reached_line;
     std::jmp_buf jump; // in-process only: where a failed assertion goes
 };
 
@@ -173,8 +194,19 @@ struct ChildSetup {
     bool stdout_line;        // stdout is line-buffered (or unbuffered): the child inherits it
     size_t page_size;
     size_t output_limit;               // Options::output_limit
+    std::FILE *stdout_stream;          // the test's stdout (new_capture_stream), or null
     unsigned char reset[kSignalSlots]; // 1: the signal's disposition is not the default
+    unsigned char keep[kSignalSlots];  // 1: a sanitizer's crash handler, kept (see below)
 };
+// The signals a sanitizer catches to print its report before the process
+// ends.
+inline constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// True when the program has a sanitizer's runtime.
+bool program_has_sanitizer();
+// In the test's process: the crash signals with a `keep` mark go to the
+// sanitizer's handler (its report), and are noted in the channel first so
+// that the verdict stays the signal. False when none is kept.
+bool keep_crash_reports(Channel *channel, const ChildSetup &setup);
 [[noreturn]] void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t parent,
                             const ChildSetup &setup);
 // After the verdict: a test that asked for QK_EXPECT_STDERR and passed
@@ -182,6 +214,58 @@ struct ChildSetup {
 // not match its pattern; a failed test's capture is copied to this
 // process's standard error, where it would have gone.
 void judge_stderr(t_test *test, const Channel *channel, int err_fd);
+
+// Ends a process of the run: SIGKILL to it, and with `group` to the process
+// group it leads (what a test forked dies with it), then reaps it. Returns
+// its wait status. The one way the runner, its workers and a test's own
+// process end what they started.
+inline int kill_and_reap(pid_t pid, bool group) {
+    if (group) killpg(pid, SIGKILL);
+    kill(pid, SIGKILL); // a zombie takes it harmlessly; a body that left its group does not escape
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// The descriptors one wait of the runner watches: the pidfds of its running
+// tests, or the pipes of its workers, and the stop signals' signalfd. Its
+// block grows with the run (any -j the command line takes is watched in one
+// poll) and lives in pages a fork does not copy, like the pool of jobs.
+class Watch {
+  public:
+    Watch() = default;
+    ~Watch();
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+
+    // Room for `count` descriptors besides the signalfd; false without memory.
+    bool reserve(size_t count);
+    void clear() { used_ = 0; }
+    // False when there is no room: the caller then looks at the owner itself.
+    bool add(int fd, size_t owner);
+    // One poll of what was added and of signal_fd (-1: none), for up to
+    // wait_ms (-1: until one is ready). Returns poll's result; afterwards
+    // stop_ready() says whether the signalfd should be read (it was readable,
+    // or poll failed and could not tell).
+    int wait(int signal_fd, int wait_ms);
+    size_t size() const { return used_; }
+    size_t owner(size_t i) const { return owners_[i]; }
+    bool ready(size_t i) const { return fds_[i].revents != 0; }
+    bool stop_ready() const { return stop_ready_; }
+
+  private:
+    pollfd *fds_ = nullptr; // cap_ + 1 entries: the last for the signalfd
+    size_t *owners_ = nullptr;
+    size_t used_ = 0;
+    size_t cap_ = 0;
+    size_t bytes_ = 0;
+    bool stop_ready_ = false;
+};
+
+// In-process runs (QK_DEBUG_INPROCESS) under a guard against a body that
+// ends the process: see test_debug_exit.cpp.
+struct DebugGuard;
 
 // Runner side.
 struct Options {
@@ -231,6 +315,8 @@ class Runner {
     static void delete_pool(Job *jobs, size_t slots);
     void line_buffer_stdout();
     void restore_stdout();
+    // One wait on `watch` (see Watch::wait); true when a stop signal arrived.
+    bool wait_or_stop(Watch &watch, int wait_ms, int *ready);
     bool start(Job *job, t_test *test, size_t slot);
     void finish(Job *job, bool ended);
     void stop_all(Job *jobs, size_t count);
@@ -252,15 +338,19 @@ class Runner {
     bool restore_sigchld_ = false;
     bool restore_subreaper_ = false;
     int restore_mode_ = -1; // stdout's buffering mode after the run, or -1: untouched
+    Capture capture_;       // where the tests' stdout stream writes, set at each start
     sigset_t saved_mask_{};
     struct sigaction saved_sigchld_ {};
     Job *active_ = nullptr; // the pool of the run in progress
     size_t active_count_ = 0;
+    DebugGuard *debug_guard_ = nullptr; // made with the first in-process test
     pid_t *known_children_ = nullptr; // children the runner had before it started
     size_t known_count_ = 0;
 };
 
-// The verdict from what the run left in the channel and how it ended.
+// The verdict from what the run left in the channel and how it ended, then
+// the judgement of its standard error (judge_stderr) from the capture in
+// `err_fd` (-1: none).
 struct Ending {
     int start_errno = 0;
     bool timed_out = false;
@@ -268,7 +358,8 @@ struct Ending {
     int status = 0;
     bool reaped = false;
 };
-void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms);
+void judge(t_test *test, const Channel *channel, const Ending &ending, int timeout_ms,
+           int err_fd);
 // A test's texts are kept in its `report` block, which starts with the
 // block's size (a size_t) and serves run after run. test_create makes a small
 // one beside the record: a passing test's texts then need no allocation while
@@ -287,7 +378,16 @@ inline char *new_report(size_t capacity) {
     if (block != nullptr) std::memcpy(block, &capacity, sizeof capacity);
     return block;
 }
-void run_in_process(t_test *test);
+// A guard for a runner's in-process tests, or null where the C library has
+// no exit hook with the status (or no memory): then a test that exits ends
+// the run without a verdict.
+DebugGuard *debug_guard_new();
+// The test now running in this process (null: none).
+void debug_guard_arm(DebugGuard *guard, t_test *test, RunContext *run);
+void run_in_process(t_test *test, DebugGuard *guard);
+// The verdict of an in-process run: it returned, or it ended the process
+// (`ending` holds the exit status then).
+void judge_in_process(t_test *test, const RunContext &run, const Ending &ending, bool returned);
 
 // Lists the calling process's children (all threads) into pids; returns how
 // many there are (possibly more than max), or -1 when /proc cannot tell.

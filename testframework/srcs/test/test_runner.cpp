@@ -27,7 +27,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <new>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
@@ -101,10 +100,12 @@ bool empty_file(int fd) {
     return end > 0 && ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
 }
 
-void keep_output(t_test *test, int fd, size_t limit) {
+// `uncopied`: bytes the test printed past the limit that never reached the
+// file.
+void keep_output(t_test *test, int fd, size_t limit, uint64_t uncopied) {
     off_t size = lseek(fd, 0, SEEK_END);
     if (size <= 0) return;
-    size_t total = static_cast<size_t>(size);
+    size_t total = static_cast<size_t>(size) + static_cast<size_t>(uncopied);
     size_t take = std::min({total, kOutputKept, limit});
     auto *data = static_cast<char *>(std::malloc(take + 64));
     if (data == nullptr) return;
@@ -219,12 +220,25 @@ Runner::Runner(const Options &options) : options_(options), self_(getpid()) {
     child_.page_size = page > 0 ? static_cast<size_t>(page) : 4096;
     if (options_.output_limit < 1) options_.output_limit = 1;
     child_.output_limit = options_.output_limit;
+    capture_.limit = options_.output_limit;
+    child_.stdout_stream = new_capture_stream(&capture_);
     // A signal the C library keeps for itself cannot be looked at (nor set):
     // nothing to reset there.
     for (int sig = 1; sig < NSIG && sig < kSignalSlots; ++sig) {
         struct sigaction now {};
         child_.reset[sig] = sigaction(sig, nullptr, &now) == 0 &&
                             ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL);
+    }
+    // In a program with a sanitizer the crash signals' handlers stay in the
+    // test: the sanitizer's report comes from them (test_crash_report.cpp).
+    if (program_has_sanitizer()) {
+        for (int sig : kCrashSignals) {
+            struct sigaction now {};
+            child_.keep[sig] = sigaction(sig, nullptr, &now) == 0 &&
+                               ((now.sa_flags & SA_SIGINFO) != 0 ? now.sa_sigaction != nullptr
+                                                                  : now.sa_handler != SIG_DFL &&
+                                                                        now.sa_handler != SIG_IGN);
+        }
     }
     // A stop signal the program was started with ignored (nohup, a
     // background job of a script) stays ignored: it neither stops the run
@@ -259,6 +273,7 @@ Runner::~Runner() {
     std::free(out_fds_);
     std::free(err_fds_);
     if (child_.null_fd >= 0) close(child_.null_fd);
+    if (child_.stdout_stream != nullptr) std::fclose(child_.stdout_stream);
     restore_stdout();
     if (signal_fd_ >= 0) close(signal_fd_);
     if (restore_mask_) sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
@@ -317,7 +332,8 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
         return false;
     }
     if (test->debug == QK_DEBUG_INPROCESS) {
-        run_in_process(test);
+        if (debug_guard_ == nullptr) debug_guard_ = debug_guard_new();
+        run_in_process(test, debug_guard_);
         test->ran = 1;
         test->duration_us = now_us() - job->started_us;
         return false;
@@ -362,6 +378,13 @@ bool Runner::start(Job *job, t_test *test, size_t slot) {
     channel->has_detail = 0;
     if (channel->err_wanted != 0 && job->err_fd >= 0) empty_file(job->err_fd); // the last test's
     channel->err_wanted = 0;
+    channel->crash_signal = 0;
+    channel->stdout_dropped = 0;
+    channel->stdout_written = 0;
+    channel->stdout_unchecked = 0;
+    channel->stdout_through = 0;
+    capture_.channel = channel;
+    capture_.out_fd = out_fd;
     pid_t parent = self_;
     pid_t pid = fork();
     if (pid < 0) {
@@ -404,23 +427,23 @@ void Runner::finish(Job *job, bool ended) {
             job->ending.stop_sig = stop_signal(job->pid);
         }
         // The test's own forks die with it; on a timeout so does the test.
-        killpg(job->pid, SIGKILL);
-        if (!ended) kill(job->pid, SIGKILL); // in case the body left its group
-        while (waitpid(job->pid, &job->ending.status, 0) < 0 && errno == EINTR) {
-        }
+        job->ending.status = kill_and_reap(job->pid, true);
         job->ending.reaped = true;
         if (job->pidfd >= 0) close(job->pidfd);
     }
     bool cleaned = job->channel != nullptr && job->channel->magic == kMagic &&
                    __atomic_load_n(&job->channel->done, __ATOMIC_ACQUIRE) != 0;
-    judge(test, job->channel, job->ending, job->timeout_ms);
-    if (job->channel != nullptr && job->channel->magic == kMagic)
-        judge_stderr(test, job->channel, job->err_fd);
+    judge(test, job->channel, job->ending, job->timeout_ms, job->err_fd);
     if (job->out_fd >= 0) {
+        uint64_t uncopied = job->channel != nullptr && job->channel->magic == kMagic
+                                ? __atomic_load_n(&job->channel->stdout_dropped, __ATOMIC_ACQUIRE)
+                                : 0;
         off_t size = lseek(job->out_fd, 0, SEEK_END);
         if (size > 0 && static_cast<unsigned long long>(size) > options_.output_limit)
             test->output_dropped = static_cast<unsigned long long>(size) - options_.output_limit;
-        if (test->debug == QK_DEBUG_OUTPUT) keep_output(test, job->out_fd, options_.output_limit);
+        test->output_dropped += uncopied;
+        if (test->debug == QK_DEBUG_OUTPUT)
+            keep_output(test, job->out_fd, options_.output_limit, uncopied);
     }
     test->ran = 1;
     test->duration_us = now_us() - job->started_us;
@@ -447,9 +470,7 @@ void Runner::sweep_orphans(const Job *jobs, size_t count) {
             for (size_t j = 0; j < count && !known; ++j)
                 known = jobs[j].pid == pid;
             if (known) continue;
-            kill(pid, SIGKILL);
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
+            kill_and_reap(pid, false);
             ++killed;
         }
         if (killed == 0) return;
@@ -464,15 +485,20 @@ void Runner::stop_all(Job *jobs, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         Job &job = jobs[i];
         if (job.pid <= 0) continue;
-        killpg(job.pid, SIGKILL);
-        kill(job.pid, SIGKILL);
-        while (waitpid(job.pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        kill_and_reap(job.pid, true);
         if (job.pidfd >= 0) close(job.pidfd);
         reset_result(job.test);
         job.pid = -1;
     }
     sweep_orphans(nullptr, 0);
+}
+
+bool Runner::wait_or_stop(Watch &watch, int wait_ms, int *ready) {
+    *ready = watch.wait(signal_fd_, wait_ms);
+    int poll_errno = errno; // for the caller, past the signalfd's read
+    bool stop = watch.stop_ready() && pending_stop() != 0;
+    errno = poll_errno;
+    return stop;
 }
 
 bool Runner::run(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx) {
@@ -542,6 +568,8 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
     }
     active_ = jobs;
     active_count_ = slots;
+    Watch watch;
+    bool watching = watch.reserve(slots); // else every job is looked at in turn
     size_t running = 0;
     bool stopped = false;
     while (!stopped && ((!exhausted && !halted_) || running > 0)) {
@@ -559,24 +587,13 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
         }
         if (running == 0) continue;
 
-        pollfd fds[kPollMax + 1]; // and the signalfd
-        size_t owner[kPollMax + 1];
-        nfds_t nfds = 0;
+        watch.clear();
         long long soonest = LLONG_MAX;
-        bool slicing = false;
+        bool slicing = !watching;
         for (size_t s = 0; s < slots; ++s) {
             if (jobs[s].pid <= 0) continue;
             soonest = std::min(soonest, jobs[s].deadline_us);
-            if (jobs[s].pidfd >= 0 && nfds < kPollMax) {
-                owner[nfds] = s;
-                fds[nfds++] = {jobs[s].pidfd, POLLIN, 0};
-            } else {
-                slicing = true;
-            }
-        }
-        if (signal_fd_ >= 0) {
-            owner[nfds] = slots;
-            fds[nfds++] = {signal_fd_, POLLIN, 0};
+            if (!watch.add(jobs[s].pidfd, s)) slicing = true;
         }
         long long wait_us = soonest - now_us();
         int wait_ms = wait_us <= 0
@@ -584,20 +601,17 @@ bool Runner::run_here(t_test **tests, size_t n, void (*done)(void *, size_t), vo
                           : static_cast<int>(std::min<long long>((wait_us + 999) / 1000, INT_MAX));
         if (slicing) wait_ms = std::min(wait_ms, kSliceMs);
         wait_ms = std::min(wait_ms, kOutputCheckMs);
-        int ready = poll(fds, nfds, wait_ms);
-        if (ready < 0 && errno != EINTR) slicing = true; // cannot watch: look at each job
-        // The signalfd is read only when poll saw it readable (or could not
-        // tell): a read per test that finds nothing costs a system call.
-        bool signalled = signal_fd_ >= 0 && (ready < 0 || fds[nfds - 1].revents != 0);
-        if (signalled && pending_stop() != 0) {
+        int ready = 0;
+        if (wait_or_stop(watch, wait_ms, &ready)) {
             stop_all(jobs, slots);
             stopped = true;
             break;
         }
         // A job whose pidfd poll watched and left quiet has not ended: only
-        // the others are asked, one system call each.
-        for (nfds_t i = 0; i < nfds; ++i)
-            if (owner[i] < slots) jobs[owner[i]].quiet = ready >= 0 && fds[i].revents == 0;
+        // the others are asked, one system call each (all of them when poll
+        // failed and could not tell).
+        for (size_t i = 0; i < watch.size(); ++i)
+            jobs[watch.owner(i)].quiet = ready >= 0 && !watch.ready(i);
         long long now = now_us();
         for (size_t s = 0; s < slots; ++s) {
             Job &job = jobs[s];

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/uio.h>
@@ -142,12 +141,10 @@ void consume(Inbox *box, size_t size) {
     box->len -= size;
 }
 
-void end_worker(Inbox *box, bool kill_it) {
-    if (box->pid > 0) {
-        if (kill_it) kill(box->pid, SIGKILL);
-        while (waitpid(box->pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+// A worker that sent its last result has ended or is about to: killing it
+// then changes nothing.
+void end_worker(Inbox *box) {
+    if (box->pid > 0) qk::kill_and_reap(box->pid, false);
     if (box->fd >= 0) close(box->fd);
     box->pid = -1;
     box->fd = -1;
@@ -160,7 +157,8 @@ namespace qk {
 bool Runner::run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_t), void *ctx,
                             bool *whole) {
     size_t count = std::min(static_cast<size_t>(options_.jobs), n);
-    if (count > kPollMax) count = kPollMax; // one poll watches them all
+    Watch watch;
+    if (!watch.reserve(count)) return false; // one poll watches them all
     void *page =
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return false;
@@ -205,36 +203,27 @@ bool Runner::run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_
     *whole = true;
     size_t open = started;
     char buf[65536];
-    pollfd fds[kPollMax + 1];
-    size_t owner[kPollMax + 1];
     while (open > 0) {
-        nfds_t nfds = 0;
-        for (size_t w = 0; w < started; ++w) {
-            if (boxes[w].fd < 0) continue;
-            owner[nfds] = w;
-            fds[nfds++] = {boxes[w].fd, POLLIN, 0};
-        }
-        if (signal_fd_ >= 0) {
-            owner[nfds] = started;
-            fds[nfds++] = {signal_fd_, POLLIN, 0};
-        }
-        int ready = poll(fds, nfds, -1);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        if (signal_fd_ >= 0 && fds[nfds - 1].revents != 0 && pending_stop() != 0) {
+        watch.clear();
+        for (size_t w = 0; w < started; ++w)
+            if (boxes[w].fd >= 0) watch.add(boxes[w].fd, w);
+        int ready = 0;
+        if (wait_or_stop(watch, -1, &ready)) {
             for (size_t w = 0; w < started; ++w)
-                end_worker(&boxes[w], true);
+                end_worker(&boxes[w]);
             sweep_orphans(nullptr, 0);
             *whole = false;
             break;
         }
-        for (nfds_t i = 0; i < nfds; ++i) {
-            if (owner[i] >= started || fds[i].revents == 0) continue;
-            Inbox *box = &boxes[owner[i]];
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        for (size_t i = 0; i < watch.size(); ++i) {
+            if (!watch.ready(i)) continue;
+            Inbox *box = &boxes[watch.owner(i)];
             ssize_t got = read(box->fd, buf, sizeof buf);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0 || !append(box, buf, static_cast<size_t>(got))) {
-                end_worker(box, got > 0); // ended (or no memory to read it: stopped)
+                end_worker(box); // ended (or no memory to read it: stopped)
                 --open;
                 continue;
             }
@@ -250,7 +239,7 @@ bool Runner::run_by_workers(t_test **tests, size_t n, void (*done)(void *, size_
         }
     }
     for (size_t w = 0; w < started; ++w) {
-        if (boxes[w].fd >= 0) end_worker(&boxes[w], true);
+        if (boxes[w].fd >= 0) end_worker(&boxes[w]);
         std::free(boxes[w].data);
     }
     std::free(boxes);
