@@ -97,6 +97,8 @@ TEST(Positional, RefusesFormatsThatBreakARule) {
         "%1$*1$s",          // an int star and a string value at one position
         "%1$f %1$Lf",       // double and long double
         "text first %1$d %2$hhd %2$d", // signed char and int
+        "%1$k %d",          // a position on a letter that takes nothing, and a plain one
+        "%1$*%%d",          // a position, a plain star, and a plain value
     };
     for (const char *f : kRefused) {
         char buf[64];

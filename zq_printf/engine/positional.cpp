@@ -28,10 +28,12 @@ static_assert(kMaxPosition == ZQ_NL_ARGMAX, "the header says how many positions 
 struct position_kinds {
     arg_kind kind[kMaxPosition + 1] = {};
     int32_t highest = 0;
-    bool plain = false;  // a directive took an argument without a position
+    bool plain = false;     // a directive took an argument without a position
+    bool positions = false; // a directive had a position, even one taking nothing
     bool refused = false;
 
     void use(int32_t pos, arg_kind k) {
+        positions = true;
         if (pos == kBadPosition || pos > kMaxPosition) {
             refused = true;
             return;
@@ -95,6 +97,7 @@ constexpr bool is_bare_position(const char *f, size_t end) {
         });
         if (end == SIZE_MAX || p[1 + end] == '\0') break; // printing stops there too
         arg_kind k = kind_of(settle(st));
+        if (st.positional) pk.positions = true;
         if (st.pos == kBadPosition || st.pos > kMaxPosition)
             pk.refused = true;
         else if (k != arg_kind::none && st.pos != 0)
@@ -103,7 +106,7 @@ constexpr bool is_bare_position(const char *f, size_t end) {
             pk.plain = true; // a directive that takes nothing needs no position
         p += 2 + end;
     }
-    if (pk.plain && pk.highest > 0) pk.refused = true;
+    if (pk.plain && pk.positions) pk.refused = true;
     for (int32_t k = 1; k <= pk.highest && !pk.refused; ++k)
         if (pk.kind[k] == arg_kind::none) pk.refused = true;
 }
