@@ -5,14 +5,16 @@
 // or in none. Every position from 1 up to the highest one used must be
 // used, each with one argument kind (args.hpp), and none may pass
 // kMaxPosition (ZQ_NL_ARGMAX). A format that breaks a rule is refused with
-// EINVAL before any of its directives is printed.
+// EINVAL before any of its directives is printed, and the text before its
+// first positional directive is taken back out of the buffer (unless a full
+// buffer of it was drained already).
 //
 // The road makes two passes and holds no argument: the first collects each
-// position's kind (one byte each, on this frame), the second prints,
-// fetching each argument from a copy of the va_list that is stepped forward
-// over the kinds before it (and restarted when a format goes back). So a
-// positional call needs no heap and about a hundred bytes more stack than a
-// plain one, and the plain road does not pay for this one.
+// position's kind (one byte each), the second prints, fetching each
+// argument from a copy of the va_list that is stepped forward over the
+// kinds before it (and restarted when a format goes back). So a positional
+// call needs no heap; its frame (about 270 bytes on x86-64) comes on top of
+// the plain road's stack, and the plain road does not pay for this one.
 #include "zq_printf.h"
 
 #include "engine/convert.hpp"
