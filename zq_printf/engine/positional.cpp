@@ -5,14 +5,16 @@
 // or in none. Every position from 1 up to the highest one used must be
 // used, each with one argument kind (args.hpp), and none may pass
 // kMaxPosition (ZQ_NL_ARGMAX). A format that breaks a rule is refused with
-// EINVAL before any of its directives is printed.
+// EINVAL before any of its directives is printed, and the text before its
+// first positional directive is taken back out of the buffer (unless a full
+// buffer of it was drained already).
 //
 // The road makes two passes and holds no argument: the first collects each
-// position's kind (one byte each, on this frame), the second prints,
-// fetching each argument from a copy of the va_list that is stepped forward
-// over the kinds before it (and restarted when a format goes back). So a
-// positional call needs no heap and about a hundred bytes more stack than a
-// plain one, and the plain road does not pay for this one.
+// position's kind (one byte each), the second prints, fetching each
+// argument from a copy of the va_list that is stepped forward over the
+// kinds before it (and restarted when a format goes back). So a positional
+// call needs no heap; its frame (about 270 bytes on x86-64) comes on top of
+// the plain road's stack, and the plain road does not pay for this one.
 #include "zq_printf.h"
 
 #include "engine/convert.hpp"
@@ -28,10 +30,12 @@ static_assert(kMaxPosition == ZQ_NL_ARGMAX, "the header says how many positions 
 struct position_kinds {
     arg_kind kind[kMaxPosition + 1] = {};
     int32_t highest = 0;
-    bool plain = false;  // a directive took an argument without a position
+    bool plain = false;     // a directive took an argument without a position
+    bool positions = false; // a directive had a position, even one taking nothing
     bool refused = false;
 
     void use(int32_t pos, arg_kind k) {
+        positions = true;
         if (pos == kBadPosition || pos > kMaxPosition) {
             refused = true;
             return;
@@ -95,6 +99,7 @@ constexpr bool is_bare_position(const char *f, size_t end) {
         });
         if (end == SIZE_MAX || p[1 + end] == '\0') break; // printing stops there too
         arg_kind k = kind_of(settle(st));
+        if (st.positional) pk.positions = true;
         if (st.pos == kBadPosition || st.pos > kMaxPosition)
             pk.refused = true;
         else if (k != arg_kind::none && st.pos != 0)
@@ -103,7 +108,7 @@ constexpr bool is_bare_position(const char *f, size_t end) {
             pk.plain = true; // a directive that takes nothing needs no position
         p += 2 + end;
     }
-    if (pk.plain && pk.highest > 0) pk.refused = true;
+    if (pk.plain && pk.positions) pk.refused = true;
     for (int32_t k = 1; k <= pk.highest && !pk.refused; ++k)
         if (pk.kind[k] == arg_kind::none) pk.refused = true;
 }
