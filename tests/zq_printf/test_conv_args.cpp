@@ -119,6 +119,16 @@ TEST(Positional, RefusesFormatsThatBreakARule) {
         EXPECT_EQ(read(fds[0], got, sizeof got), -1) << f << ": wrote something";
         close(fds[0]);
         close(fds[1]);
+
+        // and a stream is refused too, with nothing of it in the stream
+        char text[64] = "";
+        FILE *stream = fmemopen(text, sizeof text, "w");
+        ASSERT_NE(stream, nullptr);
+        errno = 0;
+        EXPECT_EQ(zq_fprintf(stream, f, 1, 2, 3), -1) << f;
+        EXPECT_EQ(errno, EINVAL) << f;
+        std::fclose(stream);
+        EXPECT_STREQ(text, "") << f;
     }
 }
 

@@ -63,6 +63,7 @@ int run_stream(FILE *f, const char *fmt, va_list *ap) {
     s.cap = sizeof buf;
     s.drain = drain_stream;
     s.ctx = f;
+    s.whole = fmt;
     ::flockfile(f);
     format(s, fmt, ap);
     if (s.used > 0) {
