@@ -44,8 +44,8 @@ inline char *put_utf8(char *p, uint32_t c) {
 
 // wchar_t may be signed: its value as a code point, a negative one out of range.
 inline uint32_t code_of(wchar_t w) {
-    if constexpr (static_cast<wchar_t>(-1) < 0)
-        if (w < 0) return UINT32_MAX;
+    // Widened first: where wchar_t is unsigned the test is simply false.
+    if (static_cast<long long>(w) < 0) return UINT32_MAX;
     return static_cast<uint32_t>(w);
 }
 
