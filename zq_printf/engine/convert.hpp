@@ -215,7 +215,8 @@ void put_character(sink &s, const directive &d, char c);         // c
 void put_string(sink &s, const directive &d, const char *str);   // s (null: "(null)")
 void put_percent(sink &s, const directive &d);                   // "%5%"
 
-// The f conversion: double unless the length is L. Defined in float_print.cpp.
+// The float conversions f, F, e, E, g, G: double unless the length is L.
+// Defined in float_print.cpp (f) and float_styles.cpp (e, g).
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
 void put_long_double(sink &s, const directive &d, long double value);

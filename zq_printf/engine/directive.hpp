@@ -82,11 +82,18 @@ constexpr bool is_bare_conversion(char c) {
     return l >= 'a' && l <= 'z' && l != 'l' && l != 'h' && l != 'z' && l != 'j' && l != 't';
 }
 
+// The letters that read a float (and a long double after L).
+constexpr bool is_float_conversion(char c) {
+    char l = static_cast<char>(c | 0x20);
+    return l == 'f' || l == 'e' || l == 'g' || l == 'a';
+}
+
 // The same in place, without copying the record: the scanner's road.
 inline const directive &settle(parse_state &st) {
     if (st.d.len == length::L && st.marks != 0)
         st.d.len = length::h;
-    else if (is_size_length(st.d.len) && st.marks == kMarkBigL && (st.d.conv | 0x20) == 'f')
+    else if (is_size_length(st.d.len) && st.marks == kMarkBigL &&
+             is_float_conversion(st.d.conv))
         st.d.len = length::L;
     return st.d;
 }

@@ -35,6 +35,10 @@ void convert(sink &s, const directive &d, va_list *ap) {
         break;
     case 'f':
     case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
         convert_float(s, d, ap);
         break;
     case '%':

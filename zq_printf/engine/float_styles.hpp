@@ -1,0 +1,26 @@
+// The exponent styles of the float conversions, on a value's exact
+// expansion: e and E print one digit, the point and the precision's digits
+// (default 6), then the exponent of ten in at least two digits ("e+05");
+// g and G print P significant digits (the precision, 6 if omitted, 1 if 0)
+// in style f when P > X >= -4, X the exponent style e gives after rounding
+// at P digits, else in style e, and drop trailing zeros and then a trailing
+// point unless "#" is given. Both round with the one rule
+// (rest_rounds_up) at the last digit the printed style keeps.
+#pragma once
+
+#include "engine/convert.hpp"
+#include "engine/float_decimal.hpp"
+
+namespace zq::engine {
+
+// Whether the directive prints in style f (f, F), not e or g.
+constexpr bool is_fixed_style(const directive &d) {
+    return (d.conv | 0x20) == 'f';
+}
+
+// Prints a finite value (or zero: no limbs) of an e, E, g or G directive.
+// x is the value's exact expansion (expand or expand_sum); it is rounded
+// here, in place.
+void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x);
+
+} // namespace zq::engine
