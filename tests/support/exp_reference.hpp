@@ -59,8 +59,8 @@ inline Rounded round_significant(const SignificantDigits &s, size_t n, bool keep
     char first = d[n];
     bool rest = d.find_first_not_of('0', n + 1) != std::string::npos;
     r.tie = first == '5' && !rest;
-    bool up = first > '5' || (first == '5' && (rest || keeps_after_point ||
-                                               (r.digits.back() - '0') % 2 == 1));
+    bool up = first > '5' ||
+              (first == '5' && (rest || keeps_after_point || (r.digits.back() - '0') % 2 == 1));
     if (!up) return r;
     size_t i = n;
     while (i > 0 && r.digits[i - 1] == '9')
@@ -94,7 +94,10 @@ inline bool has_flag(const std::string &flags, char c) {
 // The sign, the zero fill and the width around a body.
 inline std::string shape(bool negative, bool finite, const std::string &body,
                          const std::string &flags, int width) {
-    std::string sign = negative ? "-" : has_flag(flags, '+') ? "+" : has_flag(flags, ' ') ? " " : "";
+    std::string sign = negative               ? "-"
+                       : has_flag(flags, '+') ? "+"
+                       : has_flag(flags, ' ') ? " "
+                                              : "";
     size_t len = sign.size() + body.size();
     if (width <= 0 || static_cast<size_t>(width) <= len) return sign + body;
     std::string fill(static_cast<size_t>(width) - len, ' ');

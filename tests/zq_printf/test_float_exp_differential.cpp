@@ -66,8 +66,8 @@ void check(long double v, bool is_long, char conv, int precision, const std::str
     std::string format = "%" + flags + (width > 0 ? std::to_string(width) : "") +
                          (precision >= 0 ? "." + std::to_string(precision) : "") +
                          (is_long ? "L" : "") + conv;
-    zqtest::ExpResult want = zqtest::exp_reference(exact_of(v, is_long), conv, precision, flags,
-                                                   width);
+    zqtest::ExpResult want =
+        zqtest::exp_reference(exact_of(v, is_long), conv, precision, flags, width);
     std::vector<char> buf(want.text.size() + 64);
     int n = is_long ? zq_snprintf(buf.data(), buf.size(), format.c_str(), v)
                     : zq_snprintf(buf.data(), buf.size(), format.c_str(), static_cast<double>(v));
@@ -149,8 +149,7 @@ TEST(FloatExpDifferential, LongDoubles) {
         long double v = i < count * 9 / 10 ? gen.next_long(std::max(-1100, kLowest), 1100)
                                            : gen.next_long(kLowest, LDBL_MAX_EXP - 1);
         char conv = draw_conv(gen);
-        check(v, true, conv, draw_precision(gen, v, true, conv), gen.flags(), draw_width(gen),
-              out);
+        check(v, true, conv, draw_precision(gen, v, true, conv), gen.flags(), draw_width(gen), out);
     }
     EXPECT_EQ(out.failures, 0);
 }

@@ -92,8 +92,7 @@ constexpr bool is_float_conversion(char c) {
 inline const directive &settle(parse_state &st) {
     if (st.d.len == length::L && st.marks != 0)
         st.d.len = length::h;
-    else if (is_size_length(st.d.len) && st.marks == kMarkBigL &&
-             is_float_conversion(st.d.conv))
+    else if (is_size_length(st.d.len) && st.marks == kMarkBigL && is_float_conversion(st.d.conv))
         st.d.len = length::L;
     return st.d;
 }

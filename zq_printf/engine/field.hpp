@@ -4,10 +4,11 @@
 //
 // where the body is a text (integers, strings, a character) or the digits of
 // a float with its point and fraction, which are streamed from the float
-// engine's limbs, and the suffix a float's exponent ("e+05"). The fill runs are never held in memory, so a width or
-// precision of INT_MAX costs no memory. The whole field is counted before
-// any of it is written: a field that would take the count past INT_MAX
-// fails the call with EOVERFLOW and writes nothing.
+// engine's limbs, and the suffix a float's exponent ("e+05"). The fill runs
+// are never held in memory, so a width or precision of INT_MAX costs no
+// memory. The whole field is counted before any of it is written: a field
+// that would take the count past INT_MAX fails the call with EOVERFLOW and
+// writes nothing.
 #pragma once
 
 #include "engine/debug.hpp"

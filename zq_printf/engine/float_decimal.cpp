@@ -258,7 +258,8 @@ int64_t leading_exponent(const decimal &x) {
     if (x.in != 0) return static_cast<int64_t>(integer_digits(x)) - 1;
     for (size_t i = x.fk - x.fn; i < x.fk; ++i) {
         uint32_t v = x.frac_limb(i);
-        if (v != 0) return -static_cast<int64_t>(kLimbDigits * i + kLimbDigits - limb_digits(v) + 1);
+        if (v != 0)
+            return -static_cast<int64_t>(kLimbDigits * i + kLimbDigits - limb_digits(v) + 1);
     }
     return 0; // zero
 }
@@ -317,7 +318,7 @@ void stream_digits(sink &s, const decimal &x, int64_t top, uint64_t n) {
 
 void round_at_position(decimal &x, int64_t q, uint64_t after_point) {
     if (q >= 0 && static_cast<uint64_t>(q) >= x.digits) return; // every digit is kept
-    unsigned digit = digit_at(x, -(q + 1));                      // the first dropped one
+    unsigned digit = digit_at(x, -(q + 1));                     // the first dropped one
     // any nonzero digit behind it: the last fraction digit is never 0
     bool rest = q >= 0 ? static_cast<uint64_t>(q) + 1 < x.digits
                        : x.digits > 0 || integer_below_nonzero(x, static_cast<uint64_t>(-(q + 1)));

@@ -22,7 +22,8 @@ constexpr bool float_upper(const directive &d) {
 inline void put_special(sink &s, const directive &d, const fvalue &v) {
     char sign = v.negative && v.kind != fkind::nan ? '-' : sign_char(d, false);
     bool upper = float_upper(d);
-    std::string_view body = v.kind == fkind::nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    std::string_view body =
+        v.kind == fkind::nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
     put_to_width(s, d.width, pad_for(d.just, false), sign_text(sign), 0, body);
 }
 
