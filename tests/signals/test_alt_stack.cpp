@@ -9,10 +9,10 @@
 // function the library calls has been called, before: a call through a
 // lazily bound slot would run the dynamic linker's resolver on that stack.
 //
-// Targets of the optimised build: every conversion but f within 1 KiB
-// through zq_vsnprintf and within kBufferedTarget through the buffered
-// destinations (their 4 KiB buffer included); f and Lf, the widest
-// included, within 12 KiB. An unoptimised build has its own, larger figures.
+// Targets of the optimised build: every conversion but the floats within
+// 1 KiB through zq_vsnprintf and within kBufferedTarget through the buffered
+// destinations (their 4 KiB buffer included); f, e and g with and without
+// L, the widest long double included, within 12 KiB. An unoptimised build has its own, larger figures.
 #include "family_rows.hpp"
 #include "under_asan.hpp"
 
@@ -127,7 +127,7 @@ struct Worst {
 
 // Every row through every destination, each the first call of its process.
 void check_first_calls(const char *program) {
-    Worst worst[3]; // the string destination, the buffered ones, f and Lf
+    Worst worst[3]; // the string destination, the buffered ones, the floats
     for (size_t row = 0; row < zqtest::kFamilyRowCount; ++row) {
         const zqtest::FamilyRow &r = zqtest::kFamilyRows[row];
         for (int dest = 0; dest < kDestinations; ++dest) {
@@ -140,9 +140,9 @@ void check_first_calls(const char *program) {
             if (run.used > w.used) w = {run.used, r.format, dest};
         }
     }
-    const char *kinds[3] = {"every conversion but f through zq_vsnprintf",
-                            "every conversion but f through the buffered destinations",
-                            "f and Lf through any destination"};
+    const char *kinds[3] = {"every conversion but f, e and g through zq_vsnprintf",
+                            "every conversion but f, e and g through the buffered destinations",
+                            "f, e and g (and with L) through any destination"};
     const size_t targets[3] = {kStringTarget, kBufferedTarget, kFloatTarget};
     std::string summary;
     for (int k = 0; k < 3; ++k) {
