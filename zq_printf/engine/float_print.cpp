@@ -88,7 +88,8 @@ template <size_t Limbs>
 
 void put_double(sink &s, const directive &d, double value) {
     fvalue v = decode_double(value);
-    if (!is_fixed_style(d) || !put_fast(s, d, v)) print_float<kDoubleLimbs>(s, d, v);
+    if (!(is_fixed_style(d) ? put_fast(s, d, v) : put_exponent_fast(s, d, v)))
+        print_float<kDoubleLimbs>(s, d, v);
 }
 
 #if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
@@ -98,7 +99,8 @@ void put_long_double(sink &s, const directive &d, long double value) {
 #else
 void put_long_double(sink &s, const directive &d, long double value) {
     fvalue v = decode_long_double(value);
-    if (!is_fixed_style(d) || !put_fast(s, d, v)) print_float<kLongDoubleLimbs>(s, d, v);
+    if (!(is_fixed_style(d) ? put_fast(s, d, v) : put_exponent_fast(s, d, v)))
+        print_float<kLongDoubleLimbs>(s, d, v);
 }
 #endif
 

@@ -3,7 +3,11 @@
 // part), then the digits from the most significant one.
 #include "engine/float_styles.hpp"
 
+#include "engine/digits.hpp"
+#include "engine/float_fast.hpp"
 #include "engine/float_field.hpp"
+
+#include <bit>
 
 #include <string_view>
 
@@ -93,7 +97,116 @@ constexpr bool general_is_fixed(int64_t p, int64_t x) {
     return p > x && x >= -4;
 }
 
+// The significant digits a directive keeps: P + 1 for e, P for g.
+struct kept_digits {
+    bool e;     // style e asked for (e, E), else g
+    int64_t p;  // the precision as the conversion reads it
+    uint64_t n; // significant digits kept
+};
+
+constexpr kept_digits kept_of(const directive &d) {
+    if ((d.conv | 0x20) == 'e') {
+        int64_t p = d.has_precision ? d.precision : 6;
+        return {true, p, static_cast<uint64_t>(p) + 1};
+    }
+    int64_t p = !d.has_precision ? 6 : d.precision == 0 ? 1 : d.precision;
+    return {false, p, static_cast<uint64_t>(p)};
+}
+
+// The short road keeps at most this many significant digits.
+constexpr uint64_t kFastKept = 40;
+
 } // namespace
+
+bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite || v.hi != 0) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > kFastKept) return false;
+    // |v| lies in [2^top, 2^(top + 1)), so its leading digit's weight is at
+    // least floor(top * log10 2), which low never exceeds (1233 / 4096 is
+    // within 5e-6 of log10 2, and the 1 covers that error)
+    const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
+    const int64_t low = ((top * 1233) >> 12) - 1;
+    // fraction digits that reach at least the first dropped digit
+    const int64_t frac = static_cast<int64_t>(k.n) - low > 0 ? static_cast<int64_t>(k.n) - low : 0;
+    if (frac >= static_cast<int64_t>(kFixedFastFractionRoom)) return false;
+    char room[kFixedFastRoom];
+    fixed_digits fd;
+    bool rest = false;
+    if (!fixed_fast_cut(v.lo, v.exp2, static_cast<uint64_t>(frac), room, fd, rest)) return false;
+
+    // the significant digits, from the first, and the weight of the first
+    char dig[kFixedFastRoom + kFastKept + 2];
+    size_t count = 0;
+    int64_t lead;
+    const char *fraction = fd.integer + fd.int_len + 1;
+    if (fd.int_len > 1 || fd.integer[0] != '0') {
+        copy_bytes(dig, fd.integer, fd.int_len);
+        copy_bytes(dig + fd.int_len, fraction, fd.frac_len);
+        count = fd.int_len + fd.frac_len;
+        lead = static_cast<int64_t>(fd.int_len) - 1;
+    } else {
+        size_t z = 0;
+        while (z < fd.frac_len && fraction[z] == '0')
+            ++z;
+        if (z == fd.frac_len) return false; // never: frac reaches the first digit
+        copy_bytes(dig, fraction + z, fd.frac_len - z);
+        count = fd.frac_len - z;
+        lead = -static_cast<int64_t>(z) - 1;
+    }
+    while (count < k.n + 1)
+        dig[count++] = '0';
+    for (size_t i = k.n + 1; i < count && !rest; ++i)
+        rest = dig[i] != '0';
+
+    // the one rounding step, at the last kept digit (see put_exponent_style
+    // for why the exponent before rounding picks g's rule)
+    const bool fixed_before = !k.e && general_is_fixed(k.p, lead);
+    const int64_t after = k.e ? k.p : fixed_before ? k.p - 1 - lead : k.p - 1;
+    const size_t n = static_cast<size_t>(k.n);
+    if (rounds_up(static_cast<unsigned>(dig[n] - '0'), rest, ((dig[n - 1] - '0') & 1) != 0,
+                  static_cast<uint64_t>(after)) &&
+        add_one_char(dig, n)) {
+        dig[0] = '1'; // 9.99 -> 10.0: the rest are zeros already
+        ++lead;
+    }
+
+    const bool strip = !k.e && !d.hash;
+    char text[kFastKept + 8];
+    char *t = text;
+    if (!k.e && general_is_fixed(k.p, lead)) {
+        // style f with p - 1 - lead fraction digits: the kept digits placed
+        size_t whole = lead >= 0 ? static_cast<size_t>(lead) + 1 : 0;
+        size_t shown = n - whole; // fraction digits among the kept ones
+        while (strip && shown > 0 && dig[whole + shown - 1] == '0')
+            --shown;
+        if (whole > 0) {
+            copy_bytes(t, dig, whole);
+            t += whole;
+        } else {
+            *t++ = '0';
+        }
+        if (shown > 0 || d.hash) *t++ = '.';
+        if (whole == 0 && shown > 0) {
+            for (int64_t z = -1; z > lead; --z)
+                *t++ = '0';
+        }
+        copy_bytes(t, dig + whole, shown);
+        t += shown;
+        put_number(s, d, v.negative, text_body{{text, static_cast<size_t>(t - text)}}, 0);
+        return true;
+    }
+    size_t shown = n - 1;
+    while (strip && shown > 0 && dig[shown] == '0')
+        --shown;
+    *t++ = dig[0];
+    if (shown > 0 || d.hash) *t++ = '.';
+    copy_bytes(t, dig + 1, shown);
+    t += shown;
+    exponent_text e(lead, float_upper(d));
+    put_number(s, d, v.negative, text_body{{text, static_cast<size_t>(t - text)}}, 0, e.view());
+    return true;
+}
 
 void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x) {
     int64_t lead = leading_exponent(x);

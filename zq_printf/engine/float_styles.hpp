@@ -23,4 +23,11 @@ constexpr bool is_fixed_style(const directive &d) {
 // here, in place.
 void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x);
 
+// The short road of e and g for a value whose significand fits 64 bits and
+// that fixed_fast_cut reaches (about 2^-127 to 2^64), with at most 40
+// significant digits kept: the digits cut one place past the last kept one
+// and rounded there by the same rule, exactly. False, with nothing
+// written, for a value or directive out of its reach.
+bool put_exponent_fast(sink &s, const directive &d, const fvalue &v);
+
 } // namespace zq::engine
