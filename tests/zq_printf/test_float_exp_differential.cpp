@@ -11,6 +11,10 @@
 // "1.e+04", C says "1.000e+04"), and double-double long doubles, where the
 // model's digits are the exact sum of the two parts. Values come from every
 // binade of both types; ties are drawn on purpose. The seed is fixed.
+#include "engine/convert.hpp"
+#include "engine/float_value.hpp"
+#include "engine/sink.hpp"
+
 #include "decimal_sum.hpp"
 #include "exp_reference.hpp"
 #include "float_cases.hpp"
@@ -174,6 +178,72 @@ TEST(FloatExpDifferential, AroundPowersOfTen) {
                 for (const char *flags : {"", "#", "+0", "- "})
                     check(v, false, conv, prec, flags, 14, out);
     EXPECT_EQ(out.failures, 0);
+}
+
+int drain_into_string(zq::engine::sink &s) {
+    static_cast<std::string *>(s.ctx)->append(s.buf, s.used);
+    s.used = 0;
+    return 0;
+}
+
+template <class Print>
+std::string through_engine(char conv, int precision, bool hash, Print print) {
+    zq::engine::directive d;
+    d.conv = conv;
+    d.has_precision = true;
+    d.precision = precision;
+    d.hash = hash;
+    std::string out;
+    char buf[128];
+    zq::engine::sink s;
+    s.buf = buf;
+    s.cap = sizeof buf;
+    s.drain = drain_into_string;
+    s.ctx = &out;
+    print(s, d);
+    if (s.used > 0) drain_into_string(s);
+    return out;
+}
+
+// The short roads (64-bit integers up to 17 kept digits, f's digit maker
+// up to 40) against the full expansion, which put_value always takes: every
+// precision from 0 to 42 on values around each road's reach.
+TEST(FloatExpDifferential, ShortRoadsAgreeWithTheFullExpansion) {
+    zqtest::FloatGenerator gen(0x5eed0e03);
+    int failures = 0;
+    // exact ties (few significant bits) and one unit either side of them,
+    // whose digits run 5000...0 and then go on: the rest behind the cut
+    std::vector<double> values;
+    for (int j = -140; j <= 70; ++j)
+        for (double m : {1.0, 3.0, 5.0, 25.0, 125.0, 1.5, 9.765625})
+            for (double w : {std::ldexp(m, j), std::nextafter(std::ldexp(m, j), 0.0),
+                             std::nextafter(std::ldexp(m, j), HUGE_VAL)})
+                values.push_back(w);
+    for (int i = 0; i < scaled(3000); ++i) {
+        // binary exponents from 2^-140 to 2^70: both sides of every limit
+        double m = std::ldexp(static_cast<double>((gen.bits() >> 11) | (uint64_t{1} << 52)), -52);
+        if (gen.coin(20)) m = std::ldexp(std::floor(std::ldexp(m, gen.uniform(1, 20))), -20);
+        double v = std::ldexp(m, gen.uniform(-140, 70));
+        values.push_back(gen.coin(50) ? -v : v);
+    }
+    for (double v : values) {
+        if (failures >= 10) break;
+        zq::engine::fvalue decoded = zq::engine::decode_double(v);
+        for (char conv : {'e', 'g'})
+            for (int p = 0; p <= 42; ++p) {
+                bool hash = gen.coin(30);
+                std::string fast = through_engine(conv, p, hash, [&](auto &s, const auto &d) {
+                    zq::engine::put_double(s, d, v);
+                });
+                std::string full = through_engine(conv, p, hash, [&](auto &s, const auto &d) {
+                    zq::engine::put_value(s, d, decoded);
+                });
+                if (fast != full && ++failures <= 10)
+                    ADD_FAILURE() << std::hexfloat << v << " %" << (hash ? "#" : "") << "." << p
+                                  << conv << "\n  short road " << fast << "\n  expansion  " << full;
+            }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace

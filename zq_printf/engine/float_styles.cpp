@@ -118,15 +118,98 @@ constexpr uint64_t kFastKept = 40;
 
 } // namespace
 
-bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
-    if (v.kind != fkind::finite || v.hi != 0) return false;
-    const kept_digits k = kept_of(d);
-    if (k.n > kFastKept) return false;
-    // |v| lies in [2^top, 2^(top + 1)), so its leading digit's weight is at
-    // least floor(top * log10 2), which low never exceeds (1233 / 4096 is
-    // within 5e-6 of log10 2, and the 1 covers that error)
-    const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
-    const int64_t low = ((top * 1233) >> 12) - 1;
+namespace {
+
+// g's rule for the tie: the digits the style chosen before rounding keeps
+// after its point (see put_exponent_style for why that choice is the one).
+int64_t after_point(const kept_digits &k, int64_t lead) {
+    if (k.e) return k.p;
+    return general_is_fixed(k.p, lead) ? k.p - 1 - lead : k.p - 1;
+}
+
+// The short road in 64-bit integers, for at most 17 kept digits: N, the
+// value times 10^t cut to an integer of n + 1 or n + 2 digits, from one
+// 128-bit product (or one division for a value of more than n + 1 integer
+// digits), then rounded at n digits. Writes the n digits and the weight of
+// the first; false when the value is out of its reach.
+bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *dig,
+                      int64_t &lead) {
+    const unsigned n = static_cast<unsigned>(k.n);
+    const int64_t t = static_cast<int64_t>(n) - low; // v * 10^t has n + 1 or n + 2 digits
+    const uint64_t m = v.lo;
+    uint64_t big; // the digits, up to the first dropped one (and one more)
+    bool rest;
+    __extension__ typedef unsigned __int128 u128;
+    if (t > 19) {
+        // m * 10^19 * 10^(t - 19) in three words, cut at bit -exp2
+        if (t > 38 || v.exp2 >= 0) return false;
+        const u128 a = static_cast<u128>(m) * kPow10x64[19];
+        const uint64_t b = kPow10x64[static_cast<size_t>(t - 19)];
+        const u128 lo = static_cast<u128>(static_cast<uint64_t>(a)) * b;
+        const u128 hi = static_cast<u128>(static_cast<uint64_t>(a >> 64)) * b;
+        const u128 mid = (lo >> 64) + static_cast<uint64_t>(hi);
+        const uint64_t w[3] = {static_cast<uint64_t>(lo), static_cast<uint64_t>(mid),
+                               static_cast<uint64_t>(hi >> 64) + static_cast<uint64_t>(mid >> 64)};
+        const auto sh = static_cast<unsigned>(-v.exp2);
+        if (sh >= 128) return false;
+        // bits [sh, sh + 64) of the product are the digits, none may lie above
+        const unsigned q = sh / 64, r = sh % 64;
+        const uint64_t next = q + 1 < 3 ? w[q + 1] : 0;
+        if ((r == 0 ? next : next >> r) != 0 || (q == 0 && w[2] != 0)) return false;
+        big = r == 0 ? w[q] : (w[q] >> r) | (next << (64 - r));
+        rest = (w[q] & ((uint64_t{1} << r) - 1)) != 0 || (q == 1 && w[0] != 0);
+    } else if (t >= 0) {
+        u128 prod = static_cast<u128>(m) * kPow10x64[static_cast<size_t>(t)];
+        if (v.exp2 >= 0) {
+            if (v.exp2 >= 64 || (prod >> (128 - v.exp2)) != 0) return false;
+            prod <<= v.exp2;
+            rest = false;
+        } else {
+            unsigned sh = static_cast<unsigned>(-v.exp2);
+            if (sh >= 128) return false;
+            rest = (prod & ((u128{1} << sh) - 1)) != 0;
+            prod >>= sh;
+        }
+        if ((prod >> 64) != 0) return false;
+        big = static_cast<uint64_t>(prod);
+    } else {
+        if (-t > 19) return false;
+        uint64_t whole;
+        bool frac = false;
+        if (v.exp2 >= 0) {
+            if (v.exp2 >= 64 || (m >> (64 - v.exp2)) != 0) return false;
+            whole = m << v.exp2;
+        } else {
+            unsigned sh = static_cast<unsigned>(-v.exp2);
+            if (sh >= 64) return false;
+            whole = m >> sh;
+            frac = (m & ((uint64_t{1} << sh) - 1)) != 0;
+        }
+        uint64_t div = kPow10x64[static_cast<size_t>(-t)];
+        big = whole / div;
+        rest = frac || whole % div != 0;
+    }
+    lead = low;
+    if (big >= kPow10x64[n + 1]) { // n + 2 digits: the leading one's weight is low + 1
+        rest = rest || big % 10 != 0;
+        big /= 10;
+        ++lead;
+    }
+    uint64_t kept = big / 10;
+    auto dropped = static_cast<unsigned>(big % 10);
+    if (rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead))) &&
+        ++kept == kPow10x64[n]) { // 9.99 -> 10.0
+        kept = kPow10x64[n - 1];
+        ++lead;
+    }
+    to_fixed(kept, dig, n);
+    return true;
+}
+
+// The short road on f's digit maker: the digits cut one place past the
+// last kept one, then rounded at n digits. Writes the n digits and the
+// weight of the first; false when the value is out of its reach.
+bool kept_by_text(const fvalue &v, const kept_digits &k, int64_t low, char *dig, int64_t &lead) {
     // fraction digits that reach at least the first dropped digit
     const int64_t frac = static_cast<int64_t>(k.n) - low > 0 ? static_cast<int64_t>(k.n) - low : 0;
     if (frac >= static_cast<int64_t>(kFixedFastFractionRoom)) return false;
@@ -134,11 +217,8 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
     fixed_digits fd;
     bool rest = false;
     if (!fixed_fast_cut(v.lo, v.exp2, static_cast<uint64_t>(frac), room, fd, rest)) return false;
-
     // the significant digits, from the first, and the weight of the first
-    char dig[kFixedFastRoom + kFastKept + 2];
     size_t count = 0;
-    int64_t lead;
     const char *fraction = fd.integer + fd.int_len + 1;
     if (fd.int_len > 1 || fd.integer[0] != '0') {
         copy_bytes(dig, fd.integer, fd.int_len);
@@ -158,18 +238,37 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
         dig[count++] = '0';
     for (size_t i = k.n + 1; i < count && !rest; ++i)
         rest = dig[i] != '0';
-
-    // the one rounding step, at the last kept digit (see put_exponent_style
-    // for why the exponent before rounding picks g's rule)
-    const bool fixed_before = !k.e && general_is_fixed(k.p, lead);
-    const int64_t after = k.e ? k.p : fixed_before ? k.p - 1 - lead : k.p - 1;
     const size_t n = static_cast<size_t>(k.n);
     if (rounds_up(static_cast<unsigned>(dig[n] - '0'), rest, ((dig[n - 1] - '0') & 1) != 0,
-                  static_cast<uint64_t>(after)) &&
+                  static_cast<uint64_t>(after_point(k, lead))) &&
         add_one_char(dig, n)) {
         dig[0] = '1'; // 9.99 -> 10.0: the rest are zeros already
         ++lead;
     }
+    return true;
+}
+
+} // namespace
+
+bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite || v.hi != 0) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > kFastKept) return false;
+    // |v| lies in [2^top, 2^(top + 1)), so its leading digit's weight is at
+    // least low = floor(top * log10 2), exact in this form for |top| <= 2620
+    const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
+    if (top < -2620 || top > 2620) return false;
+    const int64_t low = (top * 315653) >> 20;
+    char dig[kFixedFastRoom + kFastKept + 2];
+    int64_t lead = 0;
+#if defined(__SIZEOF_INT128__)
+    const bool made =
+        (k.n <= 17 && kept_by_integers(v, k, low, dig, lead)) || kept_by_text(v, k, low, dig, lead);
+#else
+    const bool made = kept_by_text(v, k, low, dig, lead);
+#endif
+    if (!made) return false;
+    const size_t n = static_cast<size_t>(k.n);
 
     const bool strip = !k.e && !d.hash;
     char text[kFastKept + 8];
