@@ -317,11 +317,16 @@ void stream_digits(sink &s, const decimal &x, int64_t top, uint64_t n) {
 }
 
 void round_at_position(decimal &x, int64_t q, uint64_t after_point) {
-    if (q >= 0 && static_cast<uint64_t>(q) >= x.digits) return; // every digit is kept
-    unsigned digit = digit_at(x, -(q + 1));                     // the first dropped one
+    if (q >= 0 && static_cast<uint64_t>(q) >= x.digits) { // every digit made is kept
+        ZQ_DEBUG_ASSERT(!x.truncated);                    // a cut expansion reaches past q
+        return;
+    }
+    unsigned digit = digit_at(x, -(q + 1)); // the first dropped one
     // any nonzero digit behind it: the last fraction digit is never 0
-    bool rest = q >= 0 ? static_cast<uint64_t>(q) + 1 < x.digits
-                       : x.digits > 0 || integer_below_nonzero(x, static_cast<uint64_t>(-(q + 1)));
+    bool rest =
+        x.truncated ||
+        (q >= 0 ? static_cast<uint64_t>(q) + 1 < x.digits
+                : x.digits > 0 || integer_below_nonzero(x, static_cast<uint64_t>(-(q + 1))));
     bool odd = (digit_at(x, -q) & 1) != 0;
     if (!rounds_up(digit, rest, odd, after_point)) return;
     if (q >= 0)
@@ -450,7 +455,8 @@ uint64_t leading_zero_digits(uint64_t k, unsigned fbits) {
     return floor_log10_pow2(k - fbits);
 }
 
-template <class Word>
+// Rounds at p, or with kCut makes the digits up to p and marks a rest.
+template <class Word, bool kCut = false>
 bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out) {
     odd_form f = normalise(v);
     if (f.e2 >= 0) return expand(v, storage, cap, out); // an integer: nothing to cut
@@ -463,7 +469,7 @@ bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, 
     // couple of them are needed.
     if (k + kLimbDigits - 1 <= kPow5TableReach && kept > z + 2 * binary_road<Word>::kDigitStep) {
         if (!expand(v, storage, cap, out)) return false;
-        round_at(out, p);
+        if (!kCut) round_at(out, p);
         return true;
     }
     uint64_t s = z - z % kLimbDigits; // zero digits skipped, whole limbs
@@ -485,7 +491,7 @@ bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, 
     out.cap = limbs + 1;
     // kept < z: every kept digit is 0 and the rest is below a tenth of the
     // last place kept, so nothing rounds
-    if (kept < z) return true;
+    if (kept < z) return !kCut;
 
     uint64_t b = k - s;
     build<Word>(frac, s, b, storage);
@@ -507,6 +513,10 @@ bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, 
     }
     out.fn = limbs;
     if (kept == k) return true; // every digit: exact
+    if (kCut) {                 // the rest is odd, so never zero
+        out.truncated = true;
+        return true;
+    }
     bool odd = out.in != 0 && (out.small[0] & 1) != 0;
     if (rest_rounds_up(versus_half<Word>(storage, b), odd, p)) add_unit(out, p);
     return true;
@@ -519,6 +529,14 @@ bool expand_at(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decim
     return expand_at_with<uint64_t>(v, p, storage, cap, out);
 #else
     return expand_at_with<uint32_t>(v, p, storage, cap, out);
+#endif
+}
+
+bool expand_cut(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out) {
+#if defined(__SIZEOF_INT128__)
+    return expand_at_with<uint64_t, true>(v, p, storage, cap, out);
+#else
+    return expand_at_with<uint32_t, true>(v, p, storage, cap, out);
 #endif
 }
 

@@ -31,6 +31,7 @@ struct decimal {
     size_t fk = 0;          // fraction limbs from the point (K)
     size_t digits = 0;      // fraction digits known (k, or p once cut); 0 for an integer
     size_t cap = 0;         // room at fp (or at ip for an integer)
+    bool truncated = false; // digits past `digits` not made, and not all 0 (expand_cut)
     uint32_t small[8];      // the integer part when the value has a fraction
 
     uint32_t frac_limb(size_t i) const {
@@ -121,6 +122,13 @@ bool expand_at(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decim
 // The same on 32-bit binary words, as targets without a 128-bit integer
 // type run it; built everywhere, so that it is tested everywhere.
 bool expand_at_narrow(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
+
+// The same digits up to precision p cut, not rounded: x.truncated says
+// whether a nonzero rest lies behind them, so that round_at_position can
+// round at any position before p. The cost follows the digits made, as
+// expand_at's. False, with nothing expanded, when cap is too small or when
+// no digit up to p is nonzero (the caller then expands the whole value).
+bool expand_cut(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
 
 // Integer digits (1 for an integer part of 0).
 uint64_t integer_digits(const decimal &x);

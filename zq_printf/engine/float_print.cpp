@@ -54,7 +54,8 @@ template <size_t Limbs>
     bool fixed = is_fixed_style(d);
     if (v.kind == fkind::zero) {
         x.ip = storage;
-    } else if (fixed ? !expand_at(v, p, storage, Limbs, x) : !expand(v, storage, Limbs, x)) {
+    } else if (fixed ? !expand_at(v, p, storage, Limbs, x)
+                     : !expand_for_exponent_style(d, v, storage, Limbs, x)) {
         ZQ_DEBUG_ASSERT(false); // the bound covers every value of the format
         fail(s, EOVERFLOW);
         return;

@@ -307,6 +307,20 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
     return true;
 }
 
+bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *storage, size_t cap,
+                               decimal &x) {
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    const int64_t top = int64_t{v.exp2} + bits - 1; // |v| in [2^top, 2^(top + 1))
+    if (top < 0) {
+        // The leading digit's weight is at least -(floor_log10_pow2(-top) + 2)
+        // (which is floor(-top * log10 2) or one less), so these fraction
+        // digits reach one past the last kept one.
+        uint64_t p = kept_of(d).n + floor_log10_pow2(static_cast<uint64_t>(-top)) + 2;
+        if (expand_cut(v, p, storage, cap, x)) return true;
+    }
+    return expand(v, storage, cap, x);
+}
+
 void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x) {
     int64_t lead = leading_exponent(x);
     if ((d.conv | 0x20) == 'e') {

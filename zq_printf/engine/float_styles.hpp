@@ -23,6 +23,14 @@ constexpr bool is_fixed_style(const directive &d) {
 // here, in place.
 void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x);
 
+// Expands a finite nonzero value for an e, E, g or G directive into storage
+// of `cap` limbs (storage_for(v) is enough): a value below 1 only up to the
+// digit after the last kept one, with its rest marked (expand_cut), so
+// that the cost follows the digits printed; any other value whole. False
+// when cap is too small.
+bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *storage, size_t cap,
+                               decimal &x);
+
 // The short road of e and g for a value whose significand fits 64 bits and
 // that fixed_fast_cut reaches (about 2^-127 to 2^64), with at most 40
 // significant digits kept: the digits cut one place past the last kept one
