@@ -67,9 +67,9 @@ extern "C" {
  * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
  * slots bound when the program starts, never through a lazily bound PLT
  * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
- * for every conversion but f through zq_vsnprintf, 4.5 KiB through the
- * descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f and Lf
- * at their widest; the variadic forms add about 240 bytes. An alternate
+ * for every conversion but the floats through zq_vsnprintf, 4.5 KiB through
+ * the descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f, e
+ * and g (with L too) at their widest; the variadic forms add about 240 bytes. An alternate
  * signal stack also holds the kernel's signal frame
  * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
  * handler's own frame. They are async-signal-safe and thread-safe.
@@ -77,8 +77,7 @@ extern "C" {
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
- * do: the e, E, g, G, a, A and n conversions (they print nothing and take no
- * argument), positional arguments ("%1$d"), wide characters and strings (the
+ * do: the a, A and n conversions (they print nothing and take no argument), positional arguments ("%1$d"), wide characters and strings (the
  * l modifier on c and s is ignored: %lc takes an int's low byte, %ls a char
  * string), the q and L modifiers on integers (L acts as h). The attribute
  * warns about, and the library accepts: flags and a width on "%%" ("%5%"
@@ -87,8 +86,23 @@ extern "C" {
  * on d, i, u, c, s and p (no effect).
  *
  * Length modifiers of d, i (signed) and o, u, x, X (unsigned): hh, h, l, ll,
- * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f selects long
- * double.
+ * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f, e, E, g and
+ * G selects long double.
+ *
+ * Floats: f (and its alias F) prints fixed notation; e and E one digit, the
+ * point and the precision's digits (6 by default), then the exponent of ten
+ * in at least two digits ("1.500000e+00"); g and G, with P the precision (6
+ * if omitted, 1 if 0) and X the exponent e would print after rounding to P
+ * significant digits, print style f with P - 1 - X fraction digits when
+ * P > X >= -4, else style e with P - 1, and drop trailing zeros and then a
+ * trailing point unless "#" is given. E and G print E, INF and NAN in upper
+ * case. Every digit is the exact value's, at any precision, for double and
+ * for long double in every format. One rounding rule serves every float
+ * conversion, at the last digit the printed style keeps: an exact tie rounds
+ * half up when the style keeps a digit after the point ("%.1e" of 0.125 is
+ * 1.3e-01, "%.2g" of 0.125 is 0.13) and to an even last digit when it keeps
+ * none ("%.0e" of 25 is 2e+01, "%.0f" of 2.5 is 2). A NaN prints without a
+ * sign.
  */
 
 /* To descriptor 1. */
