@@ -11,6 +11,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cwchar>
+#include <type_traits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,60 +31,55 @@ int g_sink = -1; // the memfd behind descriptor 1, set once at start-up
 // The arguments of one piece, drawn once and passed to every printer.
 struct Drawn {
     int stars[4];
-    int i = 0;
-    long long ll = 0;
-    size_t z = 0;
-    intmax_t j = 0;
-    ptrdiff_t t = 0;
+    long long i = 0; // every integer kind, cut to its type when passed
     double d = 0;
     long double ld = 0;
     const char *s = nullptr;
+    const wchar_t *ws = nullptr;
     void *p = nullptr;
-    std::string text; // the storage behind s
+    long long count = 0;       // where %n stores (any length fits)
+    std::string text;          // the storage behind s
+    std::wstring wide;         // the storage behind ws
+    bool wide_kind = false;    // an lc or ls: ws is passed
 };
 
-Drawn draw(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp) {
+Drawn draw(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp, bool wide_string) {
     Drawn a;
     for (int &s : a.stars)
         s = fdp.ConsumeIntegralInRange<int>(-300, 300);
     switch (piece.value) {
     case Arg::none:
         break;
-    case Arg::int_:
-        a.i = fdp.ConsumeIntegral<int>();
-        break;
-    case Arg::llong:
-        a.ll = fdp.ConsumeIntegral<long long>();
-        break;
-    case Arg::size:
-        a.z = fdp.ConsumeIntegral<size_t>();
-        break;
-    case Arg::intmax:
-        a.j = fdp.ConsumeIntegral<intmax_t>();
-        break;
-    case Arg::ptrdiff:
-        a.t = fdp.ConsumeIntegral<ptrdiff_t>();
-        break;
-    case Arg::double_: {
+    case Arg::dbl: {
         uint64_t bits = fdp.ConsumeIntegral<uint64_t>();
         std::memcpy(&a.d, &bits, sizeof a.d);
         break;
     }
-    case Arg::ldouble: {
+    case Arg::ldbl: {
         unsigned char bytes[sizeof(long double)] = {};
         for (size_t k = 0; k < 10 && k < sizeof bytes; ++k)
             bytes[k] = fdp.ConsumeIntegral<unsigned char>();
         std::memcpy(&a.ld, bytes, sizeof a.ld);
         break;
     }
-    case Arg::string:
-        if (!fdp.ConsumeBool()) {
+    case Arg::pointer:
+        if (wide_string) {
+            if (!fdp.ConsumeBool()) {
+                for (int n = fdp.ConsumeIntegralInRange<int>(0, 16); n > 0; --n)
+                    a.wide.push_back(static_cast<wchar_t>(fdp.ConsumeIntegralInRange<uint32_t>(1, 0x10FFFF)));
+                a.ws = a.wide.c_str();
+            }
+        } else if (!fdp.ConsumeBool()) {
             a.text = fdp.ConsumeRandomLengthString(64);
             a.s = a.text.c_str();
         }
-        break;
-    case Arg::pointer:
         a.p = reinterpret_cast<void *>(fdp.ConsumeIntegral<uintptr_t>());
+        break;
+    case Arg::wint:
+        a.i = fdp.ConsumeIntegralInRange<uint32_t>(0, 0x10FFFF);
+        break;
+    default:
+        a.i = fdp.ConsumeIntegral<long long>();
         break;
     }
     return a;
@@ -104,29 +102,63 @@ int with_stars(Print &print, const zqfuzz::Piece &piece, const int *s, V v) {
     }
 }
 
-// Calls print(format, arguments...) with the piece's arguments in their types.
-template <class Print> int invoke(Print &print, const zqfuzz::Piece &piece, const Drawn &a) {
+// The closing letter of a piece's directive.
+char letter_of(const zqfuzz::Piece &piece) {
+    return piece.text.empty() ? '\0' : piece.text.back();
+}
+
+// Calls print(format, arguments...) with the piece's arguments in their
+// types: the C type of each kind of the library's table.
+template <class Print> int invoke(Print &print, const zqfuzz::Piece &piece, Drawn &a) {
+    using ssize_type = std::make_signed_t<size_t>;
+    const int *st = a.stars;
     switch (piece.value) {
     case Arg::none:
-        return with_stars(print, piece, a.stars, 0);
+        return with_stars(print, piece, st, 0);
     case Arg::int_:
-        return with_stars(print, piece, a.stars, a.i);
+    case Arg::schar:
+    case Arg::uchar:
+    case Arg::short_:
+    case Arg::ushort:
+        return with_stars(print, piece, st, static_cast<int>(a.i));
+    case Arg::uint_:
+        return with_stars(print, piece, st, static_cast<unsigned>(a.i));
+    case Arg::long_:
+        return with_stars(print, piece, st, static_cast<long>(a.i));
+    case Arg::ulong:
+        return with_stars(print, piece, st, static_cast<unsigned long>(a.i));
     case Arg::llong:
-        return with_stars(print, piece, a.stars, a.ll);
+        return with_stars(print, piece, st, a.i);
+    case Arg::ullong:
+        return with_stars(print, piece, st, static_cast<unsigned long long>(a.i));
+    case Arg::ssize:
+        return with_stars(print, piece, st, static_cast<ssize_type>(a.i));
     case Arg::size:
-        return with_stars(print, piece, a.stars, a.z);
+        return with_stars(print, piece, st, static_cast<size_t>(a.i));
     case Arg::intmax:
-        return with_stars(print, piece, a.stars, a.j);
+        return with_stars(print, piece, st, static_cast<intmax_t>(a.i));
+    case Arg::uintmax:
+        return with_stars(print, piece, st, static_cast<uintmax_t>(a.i));
     case Arg::ptrdiff:
-        return with_stars(print, piece, a.stars, a.t);
-    case Arg::double_:
-        return with_stars(print, piece, a.stars, a.d);
-    case Arg::ldouble:
-        return with_stars(print, piece, a.stars, a.ld);
-    case Arg::string:
-        return with_stars(print, piece, a.stars, a.s);
+    case Arg::uptrdiff:
+        return with_stars(print, piece, st, static_cast<ptrdiff_t>(a.i));
+    case Arg::wint:
+        return with_stars(print, piece, st, static_cast<wint_t>(a.i));
+    case Arg::dbl:
+        return with_stars(print, piece, st, a.d);
+    case Arg::ldbl:
+        return with_stars(print, piece, st, a.ld);
     case Arg::pointer:
-        return with_stars(print, piece, a.stars, a.p);
+        switch (letter_of(piece)) {
+        case 'n':
+            return with_stars(print, piece, st, static_cast<void *>(&a.count));
+        case 's':
+        case 'S':
+            if (a.wide_kind) return with_stars(print, piece, st, a.ws);
+            return with_stars(print, piece, st, a.s);
+        default:
+            return with_stars(print, piece, st, a.p);
+        }
     }
     return 0;
 }
@@ -136,12 +168,16 @@ constexpr size_t kFront = 16, kBack = 64;
 
 // One piece through the three destinations; traps on any disagreement.
 void check_piece(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp) {
-    Drawn a = draw(piece, fdp);
+    Drawn a = draw(piece, fdp, piece.wide);
+    a.wide_kind = piece.wide;
 
     off_t before = lseek(g_sink, 0, SEEK_END);
     auto to_stdout = [](const char *f, auto... v) { return zq_printf(f, v...); };
     int n = invoke(to_stdout, piece, a);
-    if (n < 0) __builtin_trap(); // nothing here can overflow or fail to write
+    if (n < 0) { // only a wide value that is no scalar value fails
+        if (errno != EILSEQ) __builtin_trap();
+        return;
+    }
     off_t after = lseek(g_sink, 0, SEEK_END);
     if (after - before != n) __builtin_trap();
     std::string printed(static_cast<size_t>(n), '\0');
@@ -187,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     auto pieces = zqfuzz::plan(format);
     for (const auto &p : pieces)
-        if (p.stars > 4 || p.longest_digits > 4) return -1; // keep output small
+        if (p.stars > 4 || p.longest_digits > 4 || p.positional) return -1; // keep output small
 
     if (ftruncate(g_sink, 0) != 0 || lseek(g_sink, 0, SEEK_SET) != 0) std::abort();
     for (const auto &p : pieces)

@@ -24,6 +24,10 @@ extern "C" {
  * a descriptor in one write; longer output streams through it. */
 #define ZQ_BUF_SIZE 4096
 
+/* The highest argument position a format may use ("%64$d"): positional
+ * formats may use positions 1 to ZQ_NL_ARGMAX. */
+#define ZQ_NL_ARGMAX 64
+
 #if defined(__GNUC__)
 #define ZQ_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
@@ -77,17 +81,24 @@ extern "C" {
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
- * do: the a, A and n conversions (they print nothing and take no argument), positional arguments ("%1$d"), wide characters and strings (the
- * l modifier on c and s is ignored: %lc takes an int's low byte, %ls a char
- * string), the q and L modifiers on integers (L acts as h). The attribute
+ * do: the a and A conversions (they take their argument and print
+ * nothing), the q and L modifiers on integers (L acts as h), a locale's
+ * wide-character conversion (%lc and %ls are always UTF-8). The attribute
+ * also accepts positional formats that the library refuses (EINVAL, nothing
+ * written): one position read with two types ("%1$d %1$u"), a position past
+ * ZQ_NL_ARGMAX. The attribute
  * warns about, and the library accepts: flags and a width on "%%" ("%5%"
  * prints a padded percent sign), the upper-case aliases D, I, O, U, C, S and
  * P of d, i, o, u, c, s and p, the "0" flag on s, c and p, and the "#" flag
  * on d, i, u, c, s and p (no effect).
  *
- * Length modifiers of d, i (signed) and o, u, x, X (unsigned): hh, h, l, ll,
- * z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99; L on f, e, E, g and
- * G selects long double.
+ * Length modifiers of d, i (signed), o, u, x, X, b, B (unsigned) and n: hh,
+ * h, l, ll, z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99, and C23's
+ * wN and wfN (intN_t, int_fastN_t; N = 8, 16, 32, 64); L on f, e, E, g and G
+ * selects long double; l on c and s reads a wint_t and a wchar_t string,
+ * written as UTF-8 (a value that is no Unicode scalar value fails with
+ * EILSEQ, none of its field written). Other lengths on c, s and p are
+ * ignored.
  *
  * Floats: f (and its alias F) prints fixed notation; e and E one digit, the
  * point and the precision's digits (6 by default), then the exponent of ten
@@ -103,6 +114,17 @@ extern "C" {
  * 1.3e-01, "%.2g" of 0.125 is 0.13) and to an even last digit when it keeps
  * none ("%.0e" of 25 is 2e+01, "%.0f" of 2.5 is 2). A NaN prints without a
  * sign.
+ *
+ * Positional arguments (POSIX "%2$s", "*1$"): all of a format's directives
+ * that take an argument have a position, or none does; every position from 1
+ * to the highest used (at most ZQ_NL_ARGMAX) is used, each with one type.
+ * Other formats are refused: -1 with EINVAL, and nothing of the output is
+ * written (unless more than ZQ_BUF_SIZE bytes come before the first
+ * positional directive). Positional calls allocate nothing either; through
+ * the descriptor and callback forms their stack is about 300 bytes more.
+ *
+ * %n stores the count of characters so far (a string destination's cut
+ * part included) through its pointer, of the type its length names.
  */
 
 /* To descriptor 1. */
@@ -206,7 +228,15 @@ enum {
     ZQ_LENGTH_HH = 5, /* hh */
     ZQ_LENGTH_Z = 6,  /* z */
     ZQ_LENGTH_J = 7,  /* j */
-    ZQ_LENGTH_T = 8   /* t */
+    ZQ_LENGTH_T = 8,  /* t */
+    ZQ_LENGTH_W8 = 9, /* w8, w16, w32, w64, then wf8, wf16, wf32, wf64 (C23) */
+    ZQ_LENGTH_W16 = 10,
+    ZQ_LENGTH_W32 = 11,
+    ZQ_LENGTH_W64 = 12,
+    ZQ_LENGTH_WF8 = 13,
+    ZQ_LENGTH_WF16 = 14,
+    ZQ_LENGTH_WF32 = 15,
+    ZQ_LENGTH_WF64 = 16
 };
 
 /* The float engine's record of one value (the steps of zq_float.h).

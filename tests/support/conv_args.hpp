@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <cwchar>
 
 namespace zqtest {
 
 struct Arg {
-    enum Kind : unsigned char { Int, UInt, Long, ULong, LLong, ULLong, Ptr, Str };
+    enum Kind : unsigned char { Int, UInt, Long, ULong, LLong, ULLong, Ptr, Str, WStr, WInt };
     Kind kind = Int;
     long long i = 0;
     unsigned long long u = 0;
     const void *p = nullptr;
     const char *s = nullptr;
+    const wchar_t *ws = nullptr;
 };
 
 inline Arg I(int v) {
@@ -47,6 +49,18 @@ inline Arg S(const char *v) {
     return {Arg::Str, 0, 0, nullptr, v};
 }
 
+inline Arg WS(const wchar_t *v) {
+    Arg a;
+    a.kind = Arg::WStr;
+    a.ws = v;
+    return a;
+}
+inline Arg WI(wint_t v) {
+    Arg a;
+    a.kind = Arg::WInt;
+    a.u = v;
+    return a;
+}
 inline constexpr size_t kMaxArgs = 3;
 
 // Calls fn(fmt, a[0], ..., a[n-1]) with each argument in its own type.
@@ -74,6 +88,10 @@ int apply_args(Fn &fn, const char *fmt, const Arg *a, size_t n, T... done) {
             return apply_args(fn, fmt, a + 1, n - 1, done..., a->p);
         case Arg::Str:
             return apply_args(fn, fmt, a + 1, n - 1, done..., a->s);
+        case Arg::WStr:
+            return apply_args(fn, fmt, a + 1, n - 1, done..., a->ws);
+        case Arg::WInt:
+            return apply_args(fn, fmt, a + 1, n - 1, done..., static_cast<wint_t>(a->u));
         }
         throw std::invalid_argument("unknown argument kind");
     }

@@ -84,8 +84,11 @@ inline const char *documented_difference(const Directive &d) {
         return "0 flag with c and s: pads with zeros; the C library pads with spaces";
     if (c == 'p' && d.flags.find_first_of("+ ") != std::string::npos)
         return "+ and space flags with p: no sign; the C library prints one";
-    if (std::strchr("cspCSP", d.letter) != nullptr && !d.length.empty())
-        return "length modifier with c, s or p: ignored (no wide characters)";
+    if (std::strchr("cspCSP", d.letter) != nullptr && !d.length.empty() &&
+        !(d.length == "l" && (c == 'c' || c == 's')))
+        return "length modifier other than l with c and s, any with p: ignored";
+    if ((c == 'c' || c == 's') && d.length == "l" && std::strchr("CS", d.letter) != nullptr)
+        return "lC and lS: zq_printf reads them as lc and ls; the C library has no lC, lS";
     if (!d.length.empty() && d.length != "h" && d.length != "hh" && d.length != "l" &&
         d.length != "ll")
         return "L and mixed length modifiers with integers: L narrows like h, lh reads as hh";
@@ -246,10 +249,20 @@ class Generator {
     Arg value(Directive &d, char c) {
         switch (c) {
         case 'c': {
+            if (d.length == "l") return WI(static_cast<wint_t>(range(1, 127)));
             static constexpr int kChars[] = {0, 'A', '+', '-', ' ', '0', 'x', 255, 321, -1, 256};
             return I(chance(40) ? kChars[range(0, std::size(kChars) - 1)] : range(-300, 300));
         }
         case 's':
+            if (d.length == "l") { // ASCII, which every locale's conversion keeps
+                static const wchar_t *const kWide[] = {L"", L"a", L"abc", L"hello, world",
+                                                      L"-12", L"+x", L" lead"};
+                if (chance(10)) {
+                    d.null_argument = true;
+                    return WS(nullptr);
+                }
+                return WS(kWide[range(0, std::size(kWide) - 1)]);
+            }
             if (chance(10)) {
                 d.null_argument = true;
                 return S(nullptr);
@@ -303,6 +316,7 @@ inline std::string describe(const Directive &d) {
         case Arg::UInt:
         case Arg::ULong:
         case Arg::ULLong:
+        case Arg::WInt:
             s += ' ';
             s += std::to_string(a.u);
             break;

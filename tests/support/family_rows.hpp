@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -223,6 +224,18 @@ inline constexpr FamilyRow kFamilyRows[] = {
     // exact ties: half up when a digit after the point is kept (glibc: to even)
     ZQ_OWN("%.0e %.1e %.2g %.1g", "2e+01 1.3e-01 0.13 0.3"sv, 25.0, 0.125, 0.125, 0.25),
     ZQ_OWN("%e %G", "nan NAN"sv, -NAN, -NAN),
+    // positional arguments, stars from positions
+    ZQ_LIBC("%2$s|%1$d|%3$*4$.*5$d|%2$s", 42, "pos", 7, 6, 3),
+    ZQ_LIBC("%3$s %2$lld %1$hhx %4$p", 0x1ff, -5LL, "p", reinterpret_cast<void *>(0xbeef)),
+    ZQ_LIBC("[%2$-*1$.2f] [%3$Lf]", 12, 3.14159, 0.5L),
+    ZQ_LIBC("%1$4500d|%1$d", 9),
+    // wide characters and strings (ASCII: the C library's C locale converts it too)
+    ZQ_LIBC("%ls|%lc|%.2ls|[%6ls]", L"wide", static_cast<wint_t>('x'), L"abc", L"ab"),
+    // binary and the exact-width lengths
+    ZQ_OWN("%b %#B %.4b %#b", "101 0B11 0001 0"sv, 5u, 3u, 1u, 0u),
+    ZQ_OWN("[%#-12hhb] %llb", "[0b11111111  ] 10000000000"sv, 0x1ff, 1024ULL),
+    ZQ_OWN("%w64d %wf16u %w8x %w32d", "-1099511627776 65535 ff -7"sv, INT64_C(-1) << 40,
+           static_cast<uint_fast16_t>(65535), static_cast<uint8_t>(0xff), -7),
 };
 
 #undef ZQ_LIBC
@@ -237,7 +250,7 @@ inline bool uses_float(const FamilyRow &row) {
     for (const char *p = row.format; *p != '\0'; ++p) {
         if (*p != '%') continue;
         ++p;
-        while (*p != '\0' && std::strchr("-+ #0123456789.*hlLzjt", *p) != nullptr)
+        while (*p != '\0' && std::strchr("-+ #0123456789.*$hlLzjtw", *p) != nullptr)
             ++p;
         if (std::strchr("fFeEgG", *p) != nullptr) return true;
         if (*p == '\0') break;

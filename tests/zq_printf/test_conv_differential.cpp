@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,10 @@ template <> const void *as<const void *>(const Arg &a) {
 template <> const char *as<const char *>(const Arg &a) {
     return a.s;
 }
+template <> const wchar_t *as<const wchar_t *>(const Arg &a) {
+    return a.ws;
+}
+static_assert(std::is_same_v<wint_t, unsigned>, "a wide character is read as an unsigned");
 
 // The arguments of one directive as a tuple of the types Ts.
 template <class... Ts, size_t... K>
@@ -109,6 +114,10 @@ int print_group_with_value(const char *fmt, const Directive *const *ds, bool has
         return run.template operator()<Stars..., const void *>();
     case Arg::Str:
         return run.template operator()<Stars..., const char *>();
+    case Arg::WStr:
+        return run.template operator()<Stars..., const wchar_t *>();
+    case Arg::WInt:
+        return run.template operator()<Stars..., wint_t>();
     }
     return -1;
 }

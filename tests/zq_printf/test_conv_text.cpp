@@ -39,7 +39,7 @@ TEST(String, Table) {
         {"%.*s", {I(-1), S(abc)}, "abc"},
         {"%.*s", {I(1), S(abc)}, "a"},
         {"%*s", {I(-5), S("ab")}, "ab   "},
-        {"%ls", {S(abc)}, "abc"},
+        {"%ls", {WS(L"abc")}, "abc"},
         {"%+ #s", {S(abc)}, "abc"},
         {"%S", {S(abc)}, "abc"},
         {"[%5s]", {S(abc)}, "[  abc]"},

@@ -3,6 +3,7 @@
 // the field writer; nothing is allocated.
 #pragma once
 
+#include "engine/args.hpp"
 #include "engine/directive.hpp"
 #include "engine/field.hpp"
 #include "engine/float_value.hpp"
@@ -72,10 +73,20 @@ constexpr bool octal_needs_zero(const directive &d, std::string_view digits, int
     return d.hash && zeros == 0 && (digits.empty() || digits[0] != '0');
 }
 
-// The "#" rule of x and X: "0x"/"0X" in front of a value that is not zero.
+// The "#" rule of x, X, b and B: "0x", "0X", "0b" or "0B" in front of a
+// value that is not zero.
 constexpr std::string_view hex_prefix(const directive &d, bool value_is_zero) {
     if (!d.hash || value_is_zero) return {};
-    return d.conv == 'X' ? std::string_view("0X") : std::string_view("0x");
+    switch (d.conv) {
+    case 'X':
+        return "0X";
+    case 'b':
+        return "0b";
+    case 'B':
+        return "0B";
+    default:
+        return "0x";
+    }
 }
 
 // Length of the part of a finished text that stays in front of zero fill: a
@@ -196,11 +207,15 @@ template <bool kStream>
 
 // ---- Arguments ----
 
-// The next signed argument as the length says: l, ll, z, j, t their types;
-// h (and L) keep the low 16 bits of an int, hh the low 8.
-long long fetch_signed(const directive &d, va_list *ap);
-// The next unsigned argument likewise.
-uint64_t fetch_unsigned(const directive &d, va_list *ap);
+// The next argument of a signed (d) or unsigned (u) integer conversion as
+// d's length says (args.hpp): l, ll, z, j, t, wN, wfN their types; h (and
+// L) keep the low 16 bits of an int, hh the low 8.
+[[gnu::always_inline]] inline long long fetch_signed(const directive &d, va_list *ap) {
+    return fetch(kind_of(d.len, 'd'), ap).i;
+}
+[[gnu::always_inline]] inline uint64_t fetch_unsigned(const directive &d, va_list *ap) {
+    return fetch(kind_of(d.len, 'u'), ap).u;
+}
 
 // ---- Conversions ----
 
@@ -209,14 +224,25 @@ void put_signed(sink &s, const directive &d, long long value); // d, i
 // to lay out; the digits go straight into the buffer when they fit.
 void put_plain_int(sink &s, int value);
 void put_plain_unsigned(sink &s, unsigned value);
-void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X by d.conv
+void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X, b, B by d.conv
 void put_pointer(sink &s, const directive &d, uint64_t address); // p
 void put_character(sink &s, const directive &d, char c);         // c
 void put_string(sink &s, const directive &d, const char *str);   // s (null: "(null)")
 void put_percent(sink &s, const directive &d);                   // "%5%"
+// lc and ls: the wide character or string as UTF-8 (wide.cpp); a value that
+// is no Unicode scalar value fails the call with EILSEQ, nothing of the
+// field written.
+void put_wide_character(sink &s, const directive &d, uint32_t wc);
+void put_wide_string(sink &s, const directive &d, const wchar_t *ws);
+// n: the count so far, stored through `to` as the length says (count.cpp).
+void store_count(const sink &s, const directive &d, void *to);
 
-// The float conversions f, F, e, E, g, G: double unless the length is L.
-// Defined in float_print.cpp (f) and float_styles.cpp (e, g).
+// The float conversions (f F e E g G a A) of a fetched argument: a.ld for
+// the kind ldbl, else a.f. Defined in float_print.cpp (e and g lay out in
+// float_styles.cpp).
+void put_float(sink &s, const directive &d, const arg_value &a);
+// The f conversion with its argument taken from *ap: double unless the
+// length is L.
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
 void put_long_double(sink &s, const directive &d, long double value);
@@ -228,9 +254,17 @@ void put_value(sink &s, const directive &d, const fvalue &v);
 void put_double_double(sink &s, const directive &d, double hi, double lo);
 
 // Runs the conversion of d.conv (upper case selects the same conversion as
-// lower case; X keeps its upper-case digits). Unknown letters print nothing
-// and take nothing.
+// lower case; X keeps its upper-case digits) on its argument, taken from
+// *ap. Unknown letters print nothing and take nothing.
 void convert(sink &s, const directive &d, va_list *ap);
+// The same on an argument already fetched (the positional road).
+void convert_value(sink &s, const directive &d, const arg_value &a);
+
+// The positional road (positional.cpp), out of line: format() hands over
+// at the first directive that has a position, `at` its "%" (no argument
+// taken yet when the format is sound). Every entry's sink starts empty, so
+// all of s's output is this format's.
+void format_positional(sink &s, const char *format, const char *at, va_list *ap);
 
 // format(), which formats the whole format string into s, is in
 // format.hpp.

@@ -8,7 +8,7 @@ namespace zq::engine {
 namespace {
 
 // What a character does inside a directive.
-enum class role : unsigned char { skip, flag, dot, star, digits, length, letter, end };
+enum class role : unsigned char { skip, flag, dot, star, digits, length, wide, letter, end };
 
 constexpr std::array<role, 256> make_roles() {
     std::array<role, 256> r{};
@@ -24,6 +24,7 @@ constexpr std::array<role, 256> make_roles() {
         r[c] = role::letter;
     for (unsigned char c : {'l', 'h', 'L', 'z', 'j', 't'})
         r[c] = role::length;
+    r['w'] = role::wide;
     r['\0'] = role::end;
     r['%'] = role::end;
     return r;
@@ -150,8 +151,65 @@ directive finish(const parse_state &st) {
     return settle(copy);
 }
 
-size_t parse_directive(parse_state &st, const char *format, size_t i, va_list *ap) {
-    const size_t start = i;
+namespace {
+
+// The position that digits followed by "$" give, clamped to one past the
+// last a format may use; kBadPosition for 0.
+int32_t position_of(int64_t value) {
+    if (value == 0) return kBadPosition;
+    return value > kMaxPosition ? kMaxPosition + 1 : static_cast<int32_t>(value);
+}
+
+// The digits at format[i] and their value.
+struct digit_run {
+    int64_t value; // clamped to INT_MAX
+    size_t end;    // index past the last digit
+};
+digit_run read_digits(const char *format, size_t i) {
+    int64_t value = 0;
+    while (format[i] >= '0' && format[i] <= '9') {
+        value = value * 10 + (format[i] - '0');
+        if (value > INT_MAX) value = INT_MAX;
+        ++i;
+    }
+    return {value, i};
+}
+
+// "w" followed by 8, 16, 32 or 64, or by "f" and one of them, and then by
+// no further digit: the length it names, or none when "w" is a letter.
+length wide_length(const char *format, size_t i, size_t &last) {
+    size_t at = i + 1;
+    bool fast = format[at] == 'f';
+    if (fast) ++at;
+    if (format[at] < '0' || format[at] > '9') return length::none;
+    digit_run run = read_digits(format, at);
+    if (run.end - at > 2) return length::none;
+    last = run.end - 1;
+    switch (run.value) {
+    case 8:
+        return fast ? length::wf8 : length::w8;
+    case 16:
+        return fast ? length::wf16 : length::w16;
+    case 32:
+        return fast ? length::wf32 : length::w32;
+    case 64:
+        return fast ? length::wf64 : length::w64;
+    default:
+        return length::none;
+    }
+}
+
+} // namespace
+
+void parse_wide_length(parse_state &st, length len) {
+    if (st.d.len == length::none) {
+        st.d.len = len;
+    } else if (!is_size_length(st.d.len)) {
+        st.marks |= kMarkSmallL; // after another modifier: f stays a double
+    }
+}
+
+size_t parse_directive(parse_state &st, const char *format, size_t i) {
     for (;; ++i) {
         char c = format[i];
         switch (kRoles[static_cast<unsigned char>(c)]) {
@@ -160,24 +218,60 @@ size_t parse_directive(parse_state &st, const char *format, size_t i, va_list *a
             st.d.conv = c;
             return i;
         case role::flag:
+            if (c == '0' && format[i + 1] == '$') { // position 0
+                st.positional = true;
+                st.pos = kBadPosition;
+                ++i;
+                break;
+            }
             parse_flag(st, c);
             break;
         case role::dot:
             parse_dot(st);
             break;
-        case role::star:
-            parse_star(st, va_arg(*ap, int));
+        case role::star: {
+            st.d.conv = '*';
+            st.star_pos = 0;
+            if (format[i + 1] >= '0' && format[i + 1] <= '9') {
+                digit_run run = read_digits(format, i + 1);
+                if (format[run.end] == '$') {
+                    st.positional = true;
+                    st.star_pos = position_of(run.value);
+                    return run.end;
+                }
+            }
+            return i;
+        }
+        case role::digits: {
+            digit_run run = read_digits(format, i);
+            if (format[run.end] == '$') {
+                st.positional = true;
+                st.pos = position_of(run.value);
+                i = run.end;
+            } else { // a width or a precision, as parse_digits takes it
+                (st.d.has_precision ? st.d.precision : st.d.width) = run.value;
+                i = run.end - 1;
+            }
             break;
-        case role::digits:
-            i = parse_digits(st, format, i);
-            break;
+        }
         case role::length:
             if (parse_length(st, c, format[i + 1])) ++i;
             break;
+        case role::wide: {
+            size_t last = i;
+            length len = wide_length(format, i, last);
+            if (len == length::none) { // a "w" of its own is a letter
+                st.d.conv = c;
+                return i;
+            }
+            parse_wide_length(st, len);
+            i = last;
+            break;
+        }
         case role::skip:
             break; // anything else inside a directive is skipped
         }
-        if (i - start >= static_cast<size_t>(kLastIndex)) return SIZE_MAX;
+        if (i >= static_cast<size_t>(kLastIndex)) return SIZE_MAX;
     }
 }
 

@@ -26,13 +26,14 @@ int result_of(const sink &s) {
     return static_cast<int>(s.count);
 }
 
-// Runs the format into a string destination's sink.
-int run_from(sink &s, const char *fmt, va_list *ap) {
+// Runs the format into a string destination's sink; `whole` is the start
+// of the caller's format (fmt is where the short road stopped).
+int run_from(sink &s, const char *fmt, va_list *ap, const char *whole) {
     if (fmt == nullptr) {
         errno = EINVAL;
         return -1;
     }
-    format(s, fmt, ap);
+    format(s, fmt, ap, whole);
     return result_of(s);
 }
 
@@ -98,7 +99,7 @@ int drain_string(sink &s) {
 // the first `used` characters of the output already in buf (the short
 // road's): the engine with a sink on the caller's buffer.
 [[gnu::noinline]] int snprintf_general(char *buf, size_t size, const char *fmt, size_t used,
-                                       va_list *ap) {
+                                       va_list *ap, const char *whole) {
     string_dest dest;
     dest.user = size > 1 ? buf : nullptr;
     dest.stored = 0;
@@ -109,7 +110,7 @@ int drain_string(sink &s) {
     s.count = static_cast<int64_t>(used);
     s.drain = drain_string;
     s.ctx = &dest;
-    int result = run_from(s, fmt, ap);
+    int result = run_from(s, fmt, ap, whole);
     if (s.buf == buf && buf != nullptr) dest.stored = s.used;
     if (size != 0) buf[dest.stored] = '\0';
     return result;
@@ -146,11 +147,11 @@ inline bool short_road(char *buf, size_t cap, const char *&fmt, size_t &used, va
         unsigned mag;
         bool negative = false;
         if (is_signed) {
-            int v = va_arg(*ap, int);
+            auto v = static_cast<int>(fetch(arg_kind::int_, ap).i);
             negative = v < 0;
             mag = negative ? 0 - static_cast<unsigned>(v) : static_cast<unsigned>(v);
         } else {
-            mag = va_arg(*ap, unsigned);
+            mag = static_cast<unsigned>(fetch(arg_kind::uint_, ap).u);
         }
         char *out = buf + used;
         *out = '-';
@@ -169,6 +170,7 @@ inline int snprintf_road(char *buf, size_t size, const char *fmt, va_list *ap) {
         return -1;
     }
     size_t used = 0;
+    const char *whole = fmt;
     if (fmt != nullptr && size > 1) {
         // The count must stay within an int: the general road checks it.
         size_t cap = size - 1 < size_t{INT_MAX} ? size - 1 : size_t{INT_MAX};
@@ -177,7 +179,7 @@ inline int snprintf_road(char *buf, size_t size, const char *fmt, va_list *ap) {
             return static_cast<int>(used);
         }
     }
-    return snprintf_general(buf, size, fmt, used, ap);
+    return snprintf_general(buf, size, fmt, used, ap, whole);
 }
 
 // ---- A new heap text: the call buffer drains into a block that grows.

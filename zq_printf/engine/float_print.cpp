@@ -117,11 +117,30 @@ void put_double_double(sink &s, const directive &d, double hi, double lo) {
     print_pair(s, d, decode_double_double(hi, lo));
 }
 
+void put_float(sink &s, const directive &d, const arg_value &a) {
+    bool is_long = kind_of(d) == arg_kind::ldbl;
+    switch (d.conv) {
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G': // the style follows d.conv
+        if (is_long)
+            put_long_double(s, d, a.ld);
+        else
+            put_double(s, d, a.f);
+        break;
+    default: // a A: their argument is taken; no writer yet
+        break;
+    }
+}
+
 void convert_float(sink &s, const directive &d, va_list *ap) {
-    if (d.len == length::L)
-        put_long_double(s, d, va_arg(*ap, long double));
+    if (kind_of(d) == arg_kind::ldbl)
+        put_long_double(s, d, fetch_kind<arg_kind::ldbl>(ap).ld);
     else
-        put_double(s, d, va_arg(*ap, double));
+        put_double(s, d, fetch_kind<arg_kind::dbl>(ap).f);
 }
 
 } // namespace zq::engine

@@ -15,8 +15,12 @@
 
 namespace zq::engine {
 
-// Formats the whole format string into s; stops at the first failure.
-[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
+// Formats the format string into s; stops at the first failure. `whole` is
+// the start of the caller's format when format is a later part of it (the
+// string destination's short road took the part before), and s then holds
+// that part's output: the positional road checks the whole format.
+[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap,
+                                          const char *whole = nullptr) {
     const char *p = format;
     while (!failed(s)) {
         const char *stop = p;
@@ -30,12 +34,12 @@ namespace zq::engine {
             continue;
         }
         if (stop[1] == 'd' || stop[1] == 'i') { // the most common directives of all
-            put_plain_int(s, va_arg(*ap, int));
+            put_plain_int(s, static_cast<int>(fetch(arg_kind::int_, ap).i));
             p = stop + 2;
             continue;
         }
         if (stop[1] == 'u') {
-            put_plain_unsigned(s, va_arg(*ap, unsigned));
+            put_plain_unsigned(s, static_cast<unsigned>(fetch(arg_kind::uint_, ap).u));
             p = stop + 2;
             continue;
         }
@@ -47,11 +51,16 @@ namespace zq::engine {
             continue;
         }
         parse_state st;
-        size_t end = parse_directive(st, stop + 1, 0, ap);
+        size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
+            if (star.positional) return false;
+            parse_star(star, static_cast<int>(fetch(arg_kind::int_, ap).i));
+            return true;
+        });
         if (end == SIZE_MAX) {
             fail(s, EOVERFLOW);
             return;
         }
+        if (st.positional) return format_positional(s, whole != nullptr ? whole : format, stop, ap);
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return; // cut off by the end of the string: prints nothing
         convert(s, settle(st), ap);

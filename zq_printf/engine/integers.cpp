@@ -1,4 +1,4 @@
-// The integer conversions: d and i (signed decimal), u, o, x, X and p.
+// The integer conversions: d and i (signed decimal), u, o, x, X, b, B and p.
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"
 
@@ -12,52 +12,6 @@ static_assert(sizeof(intmax_t) <= sizeof(long long) && sizeof(ptrdiff_t) <= size
               "every length's value fits the 64-bit road");
 
 } // namespace
-
-long long fetch_signed(const directive &d, va_list *ap) {
-    switch (d.len) {
-    case length::l:
-        return va_arg(*ap, long);
-    case length::ll:
-        return va_arg(*ap, long long);
-    case length::z:
-        return va_arg(*ap, std::make_signed_t<size_t>);
-    case length::j:
-        return va_arg(*ap, intmax_t);
-    case length::t:
-        return va_arg(*ap, ptrdiff_t);
-    case length::h:
-    case length::L:
-        return static_cast<int16_t>(va_arg(*ap, int));
-    case length::hh:
-        return static_cast<int8_t>(va_arg(*ap, int));
-    case length::none:
-        break;
-    }
-    return va_arg(*ap, int);
-}
-
-uint64_t fetch_unsigned(const directive &d, va_list *ap) {
-    switch (d.len) {
-    case length::l:
-        return va_arg(*ap, unsigned long);
-    case length::ll:
-        return va_arg(*ap, unsigned long long);
-    case length::z:
-        return va_arg(*ap, size_t);
-    case length::j:
-        return va_arg(*ap, uintmax_t);
-    case length::t:
-        return static_cast<std::make_unsigned_t<ptrdiff_t>>(va_arg(*ap, ptrdiff_t));
-    case length::h:
-    case length::L:
-        return static_cast<uint16_t>(va_arg(*ap, int));
-    case length::hh:
-        return static_cast<uint8_t>(va_arg(*ap, int));
-    case length::none:
-        break;
-    }
-    return va_arg(*ap, unsigned int);
-}
 
 // Each conversion is written once, as a template over its two roads: the
 // usual one (put_...), which writes the field in place, and the streaming
@@ -127,8 +81,8 @@ namespace {
 
 template <bool kStream>
 [[gnu::always_inline]] inline bool unsigned_field(sink &s, const directive &d, uint64_t value) {
-    char digits[kIntDigits];
-    char *end = digits + kIntDigits;
+    char digits[kMaxDigits]; // b needs 64
+    char *end = digits + kMaxDigits;
     size_t n;
     std::string_view prefix;
     switch (d.conv) {
@@ -142,6 +96,11 @@ template <bool kStream>
         break;
     case 'X':
         n = to_pow2_digits(value, 4, kUpperDigits, end);
+        prefix = hex_prefix(d, value == 0);
+        break;
+    case 'b':
+    case 'B':
+        n = to_pow2_digits(value, 1, kLowerDigits, end);
         prefix = hex_prefix(d, value == 0);
         break;
     default:

@@ -7,7 +7,7 @@
 
 extern "C" void zq_c(t_data *list, va_list *arg) {
     zq_clean_counts(list);
-    auto c = static_cast<char>(static_cast<unsigned char>(va_arg(*arg, int)));
+    auto c = static_cast<char>(static_cast<unsigned char>(zq::engine::fetch(zq::engine::arg_kind::int_, arg).i));
     zq::record_sink out(list);
     zq::engine::put_character(out, zq::directive_of(list), c);
 }

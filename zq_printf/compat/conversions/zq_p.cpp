@@ -22,7 +22,8 @@ extern "C" {
 
 void zq_p(t_data *list, va_list *arg) {
     zq_clean_counts(list);
-    auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(va_arg(*arg, void *)));
+    auto value = static_cast<uint64_t>(
+        reinterpret_cast<uintptr_t>(zq::engine::fetch(zq::engine::arg_kind::pointer, arg).p));
     zq::record_sink out(list);
     zq::engine::put_pointer(out, zq::directive_of(list), value);
 }

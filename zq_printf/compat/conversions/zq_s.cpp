@@ -18,7 +18,7 @@ using namespace zq::conv;
 extern "C" {
 
 void zq_s(t_data *list, va_list *arg) {
-    const char *str = va_arg(*arg, const char *);
+    const char *str = static_cast<const char *>(zq::engine::fetch(zq::engine::arg_kind::pointer, arg).p);
     zq::record_sink out(list);
     zq::engine::put_string(out, zq::directive_of(list), str);
 }

@@ -39,7 +39,10 @@ engine::parse_state state_of(const t_data *list) {
         d.len = length::t;
         break;
     default:
-        d.len = length::none;
+        d.len = list->length >= ZQ_LENGTH_W8 && list->length <= ZQ_LENGTH_WF64
+                    ? static_cast<length>(static_cast<int>(length::w8) + list->length -
+                                          ZQ_LENGTH_W8)
+                    : length::none;
         break;
     }
     st.marks = static_cast<uint8_t>((list->h_mark != 0 ? engine::kMarkH : 0) |
@@ -86,6 +89,9 @@ void store_state(const engine::parse_state &st, t_data *list) {
         break;
     case length::t:
         list->length = ZQ_LENGTH_T;
+        break;
+    default: // wN and wfN, in their order
+        list->length = ZQ_LENGTH_W8 + (static_cast<int>(d.len) - static_cast<int>(length::w8));
         break;
     }
     list->h_mark = (st.marks & engine::kMarkH) != 0;

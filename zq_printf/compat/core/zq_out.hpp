@@ -78,6 +78,11 @@ inline engine::directive directive_of(const t_data *list) {
     return engine::finish(state_of(list));
 }
 
+// A star's int, through the engine's argument layer.
+inline int star_arg(va_list *arg) {
+    return static_cast<int>(engine::fetch(engine::arg_kind::int_, arg).i);
+}
+
 // Records the first failure of the call; later ones do not replace it.
 inline void fail(t_data *list, int err) {
     if (list->error == 0) list->error = err;

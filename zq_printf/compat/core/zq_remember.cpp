@@ -10,7 +10,11 @@ extern "C" {
 
 int32_t zq_parcing(const char *format, va_list *arg, int32_t i, t_data *list) {
     size_t end = parse_step(list, [&](zq::engine::parse_state &st) {
-        return zq::engine::parse_directive(st, format, static_cast<size_t>(i), arg);
+        return zq::engine::parse_whole(st, format, static_cast<size_t>(i),
+                                       [&](zq::engine::parse_state &star) {
+                                           zq::engine::parse_star(star, zq::star_arg(arg));
+                                           return true;
+                                       });
     });
     if (end == SIZE_MAX || end >= zq::engine::kLastIndex) { // as long as the index range
         zq::fail(list, EOVERFLOW);
@@ -41,7 +45,7 @@ void rem_null(const char *, int32_t, t_data *list) {
 int32_t rem_width_accuracy(const char *format, va_list *arg, int32_t i, t_data *list) {
     char c = format[i];
     if (c == '.' || c == '*') {
-        int star = c == '*' ? va_arg(*arg, int) : 0;
+        int star = c == '*' ? zq::star_arg(arg) : 0;
         parse_step(list, [&](zq::engine::parse_state &st) {
             if (c == '.')
                 zq::engine::parse_dot(st);

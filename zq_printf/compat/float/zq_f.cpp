@@ -12,7 +12,7 @@ void zq_f(t_data *list, va_list *arg) {
 }
 
 void zq_f_help(va_list *arg, t_data *list) {
-    double value = va_arg(*arg, double);
+    double value = zq::engine::fetch(zq::engine::arg_kind::dbl, arg).f;
     zq::record_sink out(list);
     zq::engine::put_double(out, zq::directive_of(list), value);
 }

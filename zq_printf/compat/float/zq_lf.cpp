@@ -6,6 +6,8 @@
 // frees; null when memory runs out.
 #include "float/zq_fp.hpp"
 
+#include "engine/args.hpp"
+
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,7 @@
 extern "C" {
 
 char *zq_lf(t_data *list, va_list *arg) {
-    long double value = va_arg(*arg, long double);
+    long double value = zq::engine::fetch(zq::engine::arg_kind::ldbl, arg).ld;
     return zq_lf_floats(list->accuracy, value);
 }
 

@@ -1,0 +1,161 @@
+// The positional road: formats whose directives take their arguments by
+// position ("%2$s", "*1$"), as POSIX has it for translated formats.
+//
+// A format uses positions in all of its directives that take an argument,
+// or in none. Every position from 1 up to the highest one used must be
+// used, each with one argument kind (args.hpp), and none may pass
+// kMaxPosition (ZQ_NL_ARGMAX). A format that breaks a rule is refused with
+// EINVAL before any of its directives is printed.
+//
+// The road makes two passes and holds no argument: the first collects each
+// position's kind (one byte each, on this frame), the second prints,
+// fetching each argument from a copy of the va_list that is stepped forward
+// over the kinds before it (and restarted when a format goes back). So a
+// positional call needs no heap and about a hundred bytes more stack than a
+// plain one, and the plain road does not pay for this one.
+#include "zq_printf.h"
+
+#include "engine/convert.hpp"
+
+#include <cerrno>
+
+namespace zq::engine {
+namespace {
+
+static_assert(kMaxPosition == ZQ_NL_ARGMAX, "the header says how many positions there are");
+
+// The kind of each position 1..kMaxPosition; none for an unused one.
+struct position_kinds {
+    arg_kind kind[kMaxPosition + 1] = {};
+    int32_t highest = 0;
+    bool plain = false;  // a directive took an argument without a position
+    bool refused = false;
+
+    void use(int32_t pos, arg_kind k) {
+        if (pos == kBadPosition || pos > kMaxPosition) {
+            refused = true;
+            return;
+        }
+        arg_kind &slot = kind[pos];
+        if (slot != arg_kind::none && slot != k) refused = true;
+        slot = k;
+        if (pos > highest) highest = pos;
+    }
+};
+
+// The first pass: the kinds of every position of the format, or refused.
+// Out of line, so that its frame is gone while the format prints.
+[[gnu::noinline]] void collect(const char *format, position_kinds &pk) {
+    for (const char *p = format; *p != '\0' && !pk.refused;) {
+        if (*p != '%') {
+            ++p;
+            continue;
+        }
+        if (p[1] == '%') {
+            p += 2;
+            continue;
+        }
+        parse_state st;
+        size_t end = parse_whole(st, p + 1, 0, [&](parse_state &star) {
+            if (star.star_pos == 0)
+                pk.plain = true;
+            else
+                pk.use(star.star_pos, arg_kind::int_);
+            parse_star(star, 0);
+            return true;
+        });
+        if (end == SIZE_MAX || p[1 + end] == '\0') break; // printing stops there too
+        arg_kind k = kind_of(settle(st));
+        if (st.pos == kBadPosition || st.pos > kMaxPosition)
+            pk.refused = true;
+        else if (k != arg_kind::none && st.pos != 0)
+            pk.use(st.pos, k);
+        else if (k != arg_kind::none)
+            pk.plain = true; // a directive that takes nothing needs no position
+        p += 2 + end;
+    }
+    if (pk.plain && pk.highest > 0) pk.refused = true;
+    for (int32_t k = 1; k <= pk.highest && !pk.refused; ++k)
+        if (pk.kind[k] == arg_kind::none) pk.refused = true;
+}
+
+// The arguments by position: a copy of the va_list at position `next`.
+class arg_cursor {
+  public:
+    arg_cursor(va_list *origin, const arg_kind *kinds) : origin_(origin), kinds_(kinds) {
+        va_copy(cur_, *origin);
+    }
+    arg_cursor(const arg_cursor &) = delete;
+    arg_cursor &operator=(const arg_cursor &) = delete;
+    ~arg_cursor() { va_end(cur_); }
+
+    arg_value at(int32_t pos) {
+        if (pos < next_) {
+            va_end(cur_);
+            va_copy(cur_, *origin_);
+            next_ = 1;
+        }
+        for (; next_ < pos; ++next_)
+            (void)fetch(kinds_[next_], &cur_);
+        ++next_;
+        return fetch(kinds_[pos], &cur_);
+    }
+
+  private:
+    va_list *origin_;
+    const arg_kind *kinds_;
+    va_list cur_;
+    int32_t next_ = 1;
+};
+
+} // namespace
+
+[[gnu::noinline]] void format_positional(sink &s, const char *format, const char *at,
+                                         va_list *ap) {
+    position_kinds pk;
+    collect(format, pk);
+    if (pk.refused) {
+        // Nothing of the format is kept: what it put in the buffer is taken
+        // back (all of it, unless a full buffer was drained before).
+        if (s.count == static_cast<int64_t>(s.used)) {
+            s.used = 0;
+            s.count = 0;
+        }
+        fail(s, EINVAL);
+        return;
+    }
+    arg_cursor args(ap, pk.kind);
+    const char *p = at;
+    while (!failed(s)) {
+        const char *stop = p;
+        while (*stop != '\0' && *stop != '%')
+            ++stop;
+        if (stop != p) put_bytes(s, p, static_cast<size_t>(stop - p));
+        if (*stop == '\0') return;
+        if (stop[1] == '%') {
+            put_char(s, '%');
+            p = stop + 2;
+            continue;
+        }
+        parse_state st;
+        size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
+            parse_star(star, static_cast<int>(args.at(star.star_pos).i));
+            return true;
+        });
+        if (end == SIZE_MAX) {
+            fail(s, EOVERFLOW);
+            return;
+        }
+        const char *closer = stop + 1 + end;
+        if (*closer == '\0') return;
+        const directive &d = settle(st);
+        arg_kind k = kind_of(d);
+        arg_value v;
+        v.u = 0;
+        if (k != arg_kind::none && st.pos != 0) v = args.at(st.pos);
+        convert_value(s, d, v);
+        p = closer + 1;
+    }
+}
+
+} // namespace zq::engine
