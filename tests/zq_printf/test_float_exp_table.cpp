@@ -145,6 +145,15 @@ TEST(FloatExpTable, TiesInEveryStyle) {
         {"%.5g", 0.0000152587890625, "1.5259e-05"},
         {"%.1g", 0.0000152587890625, "2e-05"},
         {"%.1g", 0.00000762939453125, "8e-06"}, // 2^-17: 7.6..., not a tie
+        // integers above 2^64, exact ties among their digits
+        {"%.0e", 1.5e21, "2e+21"},
+        {"%.0e", 2.5e21, "2e+21"},
+        {"%.0e", 3.5e21, "4e+21"},
+        {"%.1e", 1.25e21, "1.3e+21"},
+        {"%.2g", 1.25e21, "1.3e+21"},
+        {"%.1g", 2.5e21, "2e+21"},
+        {"%.0e", 2.5e21 * (1 + 0x1p-52), "3e+21"},    // just above the tie
+        {"%.1e", 1.25e21 * (1 - 0x1p-53), "1.2e+21"}, // just below it
     });
 }
 
@@ -183,6 +192,17 @@ TEST(FloatExpTable, LongFieldsThroughASmallBuffer) {
     EXPECT_EQ(s.substr(2002, 4), "e-01");
     EXPECT_EQ(s.size(), 3001u);
 }
+
+// Large integers whose digits end in an exact tie, in long double (x87 and
+// binary128 hold them exactly; so do double-doubles).
+#if LDBL_MANT_DIG >= 64
+TEST(FloatExpTable, TiesOfLargeLongDoubles) {
+    char buf[64];
+    long double tie = 25e21L; // 5^23 * 2^21
+    zq_snprintf(buf, sizeof buf, "%.0Le|%.1Le|%.1Lg|%.0Le", tie, 1.25e22L, tie, 35e21L);
+    EXPECT_STREQ(buf, "2e+22|1.3e+22|2e+22|4e+22");
+}
+#endif
 
 #if LDBL_MANT_DIG == 64
 TEST(FloatExpTable, X87Extremes) {

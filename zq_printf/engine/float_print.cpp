@@ -52,6 +52,7 @@ template <size_t Limbs>
     uint32_t storage[Limbs];
     decimal x;
     bool fixed = is_fixed_style(d);
+    if (!fixed && put_exponent_large(s, d, v, storage, Limbs)) return;
     if (v.kind == fkind::zero) {
         x.ip = storage;
     } else if (fixed ? !expand_at(v, p, storage, Limbs, x)

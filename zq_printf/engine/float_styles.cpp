@@ -8,6 +8,7 @@
 #include "engine/float_field.hpp"
 
 #include <bit>
+#include <cstring>
 
 #include <string_view>
 
@@ -127,6 +128,29 @@ int64_t after_point(const kept_digits &k, int64_t lead) {
     return general_is_fixed(k.p, lead) ? k.p - 1 - lead : k.p - 1;
 }
 
+// big holds the value's digits from its first (of weight 10^low or
+// 10^(low + 1)) to one or two past the n kept ones, `rest` whether a nonzero
+// rest lies behind them: rounds at n digits and writes them and the weight
+// of the first.
+void round_integer_digits(uint64_t big, bool rest, const kept_digits &k, int64_t low, char *dig,
+                          int64_t &lead) {
+    const unsigned n = static_cast<unsigned>(k.n);
+    lead = low;
+    if (big >= kPow10x64[n + 1]) { // n + 2 digits: the leading one's weight is low + 1
+        rest = rest || big % 10 != 0;
+        big /= 10;
+        ++lead;
+    }
+    uint64_t kept = big / 10;
+    auto dropped = static_cast<unsigned>(big % 10);
+    if (rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead))) &&
+        ++kept == kPow10x64[n]) { // 9.99 -> 10.0
+        kept = kPow10x64[n - 1];
+        ++lead;
+    }
+    to_fixed(kept, dig, n);
+}
+
 // The short road in 64-bit integers, for at most 17 kept digits: N, the
 // value times 10^t cut to an integer of n + 1 or n + 2 digits, from one
 // 128-bit product (or one division for a value of more than n + 1 integer
@@ -189,20 +213,7 @@ bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *
         big = whole / div;
         rest = frac || whole % div != 0;
     }
-    lead = low;
-    if (big >= kPow10x64[n + 1]) { // n + 2 digits: the leading one's weight is low + 1
-        rest = rest || big % 10 != 0;
-        big /= 10;
-        ++lead;
-    }
-    uint64_t kept = big / 10;
-    auto dropped = static_cast<unsigned>(big % 10);
-    if (rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead))) &&
-        ++kept == kPow10x64[n]) { // 9.99 -> 10.0
-        kept = kPow10x64[n - 1];
-        ++lead;
-    }
-    to_fixed(kept, dig, n);
+    round_integer_digits(big, rest, k, low, dig, lead);
     return true;
 }
 
@@ -248,28 +259,128 @@ bool kept_by_text(const fvalue &v, const kept_digits &k, int64_t low, char *dig,
     return true;
 }
 
-} // namespace
-
-bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
-    if (v.kind != fkind::finite || v.hi != 0) return false;
-    const kept_digits k = kept_of(d);
-    if (k.n > kFastKept) return false;
-    // |v| lies in [2^top, 2^(top + 1)), so its leading digit's weight is at
-    // least low = floor(top * log10 2), exact in this form for |top| <= 2620
-    const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
-    if (top < -2620 || top > 2620) return false;
-    const int64_t low = (top * 315653) >> 20;
-    char dig[kFixedFastRoom + kFastKept + 2];
-    int64_t lead = 0;
 #if defined(__SIZEOF_INT128__)
-    const bool made =
-        (k.n <= 17 && kept_by_integers(v, k, low, dig, lead)) || kept_by_text(v, k, low, dig, lead);
-#else
-    const bool made = kept_by_text(v, k, low, dig, lead);
-#endif
-    if (!made) return false;
-    const size_t n = static_cast<size_t>(k.n);
+// Binary numbers in 64-bit words, little-endian, kept in the caller's
+// 32-bit limb storage (two limbs a word, read and written through memcpy).
+uint64_t word_at(const uint32_t *w, size_t i) {
+    uint64_t v;
+    std::memcpy(&v, w + 2 * i, sizeof v);
+    return v;
+}
+void set_word(uint32_t *w, size_t i, uint64_t v) {
+    std::memcpy(w + 2 * i, &v, sizeof v);
+}
+// Words without the leading zero ones.
+size_t significant_words(const uint32_t *w, size_t n) {
+    while (n > 0 && word_at(w, n - 1) == 0)
+        --n;
+    return n;
+}
+// -1, 0 or 1 as x < y, x == y, x > y (both without leading zero words).
+int compare_words(const uint32_t *x, size_t xn, const uint32_t *y, size_t yn) {
+    if (xn != yn) return xn < yn ? -1 : 1;
+    for (size_t i = xn; i-- > 0;) {
+        uint64_t a = word_at(x, i), b = word_at(y, i);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return 0;
+}
+// x -= y, x >= y; returns x's significant words.
+size_t subtract_words(uint32_t *x, size_t xn, const uint32_t *y, size_t yn) {
+    uint64_t borrow = 0;
+    for (size_t i = 0; i < xn; ++i) {
+        uint64_t a = word_at(x, i), b = i < yn ? word_at(y, i) : 0;
+        uint64_t d = a - b - borrow;
+        borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
+        set_word(x, i, d);
+    }
+    return significant_words(x, xn);
+}
+// out = x * m (out has room for xn + 1 words); returns out's significant words.
+size_t multiply_words(const uint32_t *x, size_t xn, uint64_t m, uint32_t *out) {
+    __extension__ typedef unsigned __int128 u128;
+    uint64_t carry = 0;
+    for (size_t i = 0; i < xn; ++i) {
+        u128 t = static_cast<u128>(word_at(x, i)) * m + carry;
+        set_word(out, i, static_cast<uint64_t>(t));
+        carry = static_cast<uint64_t>(t >> 64);
+    }
+    set_word(out, xn, carry);
+    return significant_words(out, xn + 1);
+}
+// The 64 bits of x from bit `at` up.
+uint64_t bits_at(const uint32_t *x, size_t xn, uint64_t at) {
+    size_t q = static_cast<size_t>(at / 64);
+    unsigned r = static_cast<unsigned>(at % 64);
+    uint64_t lo = q < xn ? word_at(x, q) : 0, hi = q + 1 < xn ? word_at(x, q + 1) : 0;
+    return r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+}
 
+// The road of a large integer value v = m * 2^e2 (e2 > 0), for at most 17
+// kept digits: big = v / 10^c = A / B with A = m * 2^(e2 - c) and B = 5^c,
+// c chosen so that big has n + 1 or n + 2 digits, in binary words; the
+// quotient is estimated from the top bits and corrected until A - big * B
+// lies in [0, B), which also says whether a rest is left. The cost is that
+// of building 5^c, not of the value's thousands of decimal digits.
+bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32_t *storage,
+                      size_t cap, char *dig, int64_t &lead) {
+    __extension__ typedef unsigned __int128 u128;
+    const int64_t c = low - static_cast<int64_t>(k.n);
+    if (c <= 0 || v.exp2 < c) return false;
+    // words: B = 5^c has fewer than 2.33 c bits; A at most the value's bits
+    const size_t bmax = static_cast<size_t>(c * 233 / 100 / 64) + 2;
+    const size_t amax = static_cast<size_t>((int64_t{v.exp2} - c + 128) / 64) + 2;
+    if (2 * (2 * bmax + 1 + amax) > cap) return false;
+    uint32_t *b = storage, *t = storage + 2 * bmax, *a = t + 2 * (bmax + 1);
+    size_t bn = 1;
+    set_word(b, 0, 1);
+    for (int64_t left = c; left > 0;) {
+        unsigned j = left < 27 ? static_cast<unsigned>(left) : 27;
+        bn = multiply_words(b, bn, kPow5[j], b); // in place: word i is read before written
+        left -= j;
+    }
+    const uint64_t shift = static_cast<uint64_t>(int64_t{v.exp2} - c);
+    const size_t q = static_cast<size_t>(shift / 64);
+    const unsigned r = static_cast<unsigned>(shift % 64);
+    for (size_t i = 0; i < q; ++i)
+        set_word(a, i, 0);
+    set_word(a, q, v.lo << r);
+    set_word(a, q + 1, r == 0 ? v.hi : (v.hi << r) | (v.lo >> (64 - r)));
+    set_word(a, q + 2, r == 0 ? 0 : v.hi >> (64 - r));
+    size_t an = significant_words(a, q + 3);
+    // estimate from the top 64 bits of B and the bits of A above the same place
+    const uint64_t bbits = 64 * bn - static_cast<uint64_t>(std::countl_zero(word_at(b, bn - 1)));
+    const uint64_t at = bbits > 64 ? bbits - 64 : 0; // a B of one word: the exact quotient
+    const uint64_t abits = 64 * an - static_cast<uint64_t>(std::countl_zero(word_at(a, an - 1)));
+    if (abits > at + 128) return false;
+    const u128 atop = (static_cast<u128>(bits_at(a, an, at + 64)) << 64) | bits_at(a, an, at);
+    const u128 guess = atop / bits_at(b, bn, at);
+    if ((guess >> 64) != 0) return false;
+    auto big = static_cast<uint64_t>(guess);
+    size_t tn = multiply_words(b, bn, big, t);
+    // the estimate is at most two above the quotient and one below it
+    for (int i = 0; compare_words(t, tn, a, an) > 0; ++i) {
+        if (i == 3) return false; // never
+        --big;
+        tn = subtract_words(t, tn, b, bn);
+    }
+    an = subtract_words(a, an, t, tn);
+    for (int i = 0; compare_words(a, an, b, bn) >= 0; ++i) {
+        if (i == 2) return false; // never
+        ++big;
+        an = subtract_words(a, an, b, bn);
+    }
+    if (big >= kPow10x64[k.n + 2 > 19 ? 19 : k.n + 2]) return false;
+    round_integer_digits(big, an != 0, k, low, dig, lead);
+    return true;
+}
+#endif
+
+// Prints n kept digits (rounded already) whose first has weight 10^lead,
+// in the style the directive asks for.
+void put_kept(sink &s, const directive &d, bool negative, const kept_digits &k, const char *dig,
+              int64_t lead) {
+    const size_t n = static_cast<size_t>(k.n);
     const bool strip = !k.e && !d.hash;
     char text[kFastKept + 8];
     char *t = text;
@@ -292,8 +403,8 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
         }
         copy_bytes(t, dig + whole, shown);
         t += shown;
-        put_number(s, d, v.negative, text_body{{text, static_cast<size_t>(t - text)}}, 0);
-        return true;
+        put_number(s, d, negative, text_body{{text, static_cast<size_t>(t - text)}}, 0);
+        return;
     }
     size_t shown = n - 1;
     while (strip && shown > 0 && dig[shown] == '0')
@@ -303,8 +414,65 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
     copy_bytes(t, dig + 1, shown);
     t += shown;
     exponent_text e(lead, float_upper(d));
-    put_number(s, d, v.negative, text_body{{text, static_cast<size_t>(t - text)}}, 0, e.view());
+    put_number(s, d, negative, text_body{{text, static_cast<size_t>(t - text)}}, 0, e.view());
+}
+
+} // namespace
+
+bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite || v.hi != 0) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > kFastKept) return false;
+    // |v| lies in [2^top, 2^(top + 1)), so its leading digit's weight is at
+    // least low = floor(top * log10 2), exact in this form for |top| <= 2620
+    const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
+    if (top < -2620 || top > 2620) return false;
+    const int64_t low = (top * 315653) >> 20;
+    char dig[kFixedFastRoom + kFastKept + 2];
+    int64_t lead = 0;
+#if defined(__SIZEOF_INT128__)
+    const bool made =
+        (k.n <= 17 && kept_by_integers(v, k, low, dig, lead)) || kept_by_text(v, k, low, dig, lead);
+#else
+    const bool made = kept_by_text(v, k, low, dig, lead);
+#endif
+    if (!made) return false;
+    put_kept(s, d, v.negative, k, dig, lead);
     return true;
+}
+
+bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *storage,
+                        size_t cap) {
+#if defined(__SIZEOF_INT128__)
+    if (v.kind != fkind::finite || v.exp2 <= 0) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > 17) return false;
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    const int64_t top = int64_t{v.exp2} + bits - 1;
+    if (top > 17000) return false;
+    const int64_t low = (top * 646456993) >> 31; // floor(top * log10 2) for |top| <= 17000
+    // the trailing zero bits moved into the exponent: 2^(e2 - c) then holds
+    // every factor of two that 10^c needs
+    fvalue odd = v;
+    const unsigned tz = v.lo != 0 ? static_cast<unsigned>(std::countr_zero(v.lo))
+                                  : 64 + static_cast<unsigned>(std::countr_zero(v.hi));
+    if (tz >= 64) {
+        odd.lo = v.hi >> (tz - 64);
+        odd.hi = 0;
+    } else if (tz > 0) {
+        odd.lo = (v.lo >> tz) | (v.hi << (64 - tz));
+        odd.hi = v.hi >> tz;
+    }
+    odd.exp2 = static_cast<int32_t>(v.exp2 + static_cast<int32_t>(tz));
+    char dig[kFastKept + 2];
+    int64_t lead = 0;
+    if (!kept_by_division(odd, k, low, storage, cap, dig, lead)) return false;
+    put_kept(s, d, v.negative, k, dig, lead);
+    return true;
+#else
+    (void)s, (void)d, (void)v, (void)storage, (void)cap;
+    return false;
+#endif
 }
 
 bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *storage, size_t cap,

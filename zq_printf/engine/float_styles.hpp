@@ -31,6 +31,14 @@ void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x);
 bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *storage, size_t cap,
                                decimal &x);
 
+// The road of e and g for a large integer value (an exponent of two above
+// 0) with at most 17 significant digits kept: the kept digits by one
+// division by 5^c in binary, in the caller's storage of `cap` limbs. False,
+// with nothing written, for a value or directive out of its reach or too
+// little storage.
+bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *storage,
+                        size_t cap);
+
 // The short road of e and g for a value whose significand fits 64 bits and
 // that fixed_fast_cut reaches (about 2^-127 to 2^64), with at most 40
 // significant digits kept: the digits cut one place past the last kept one
