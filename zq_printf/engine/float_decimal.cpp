@@ -240,7 +240,9 @@ void add_integer_power(decimal &x, uint64_t e) {
         x.ip[l] -= kBase;
         add = 1;
     }
-    ZQ_DEBUG_ASSERT(x.in < (x.ip == x.small ? sizeof x.small / sizeof x.small[0] : x.cap));
+    // a new leading limb: the integer storage has room for one (x.cap counts
+    // the fraction's room when there is a fraction)
+    ZQ_DEBUG_ASSERT(x.in < sizeof x.small / sizeof x.small[0] || x.ip != x.small);
     x.ip[x.in++] = 1;
 }
 

@@ -185,7 +185,7 @@ bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *
     } else if (t >= 0) {
         u128 prod = static_cast<u128>(m) * kPow10x64[static_cast<size_t>(t)];
         if (v.exp2 >= 0) {
-            if (v.exp2 >= 64 || (prod >> (128 - v.exp2)) != 0) return false;
+            if (v.exp2 >= 64 || (v.exp2 > 0 && (prod >> (128 - v.exp2)) != 0)) return false;
             prod <<= v.exp2;
             rest = false;
         } else {
@@ -201,7 +201,7 @@ bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *
         uint64_t whole;
         bool frac = false;
         if (v.exp2 >= 0) {
-            if (v.exp2 >= 64 || (m >> (64 - v.exp2)) != 0) return false;
+            if (v.exp2 >= 64 || (v.exp2 > 0 && (m >> (64 - v.exp2)) != 0)) return false;
             whole = m << v.exp2;
         } else {
             unsigned sh = static_cast<unsigned>(-v.exp2);
