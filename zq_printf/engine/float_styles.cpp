@@ -128,6 +128,7 @@ int64_t after_point(const kept_digits &k, int64_t lead) {
     return general_is_fixed(k.p, lead) ? k.p - 1 - lead : k.p - 1;
 }
 
+#if defined(__SIZEOF_INT128__)
 // big holds the value's digits from its first (of weight 10^low or
 // 10^(low + 1)) to one or two past the n kept ones, `rest` whether a nonzero
 // rest lies behind them: rounds at n digits and writes them and the weight
@@ -216,6 +217,8 @@ bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *
     round_integer_digits(big, rest, k, low, dig, lead);
     return true;
 }
+
+#endif
 
 // The short road on f's digit maker: the digits cut one place past the
 // last kept one, then rounded at n digits. Writes the n digits and the
