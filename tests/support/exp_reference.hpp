@@ -32,8 +32,8 @@ inline SignificantDigits significant_digits(const std::string &exact) {
     std::string frac = dot == std::string::npos ? "" : t.substr(dot + 1);
     std::string all = whole + frac;
     size_t first = all.find_first_not_of('0');
-    if (first == std::string::npos) {
-        s.digits = "0";
+    if (first == std::string::npos) { // (assign: GCC 12 warns wrongly about = "0")
+        s.digits.assign(1, '0');
         return s;
     }
     s.digits = all.substr(first);
@@ -66,7 +66,8 @@ inline Rounded round_significant(const SignificantDigits &s, size_t n, bool keep
     while (i > 0 && r.digits[i - 1] == '9')
         r.digits[--i] = '0';
     if (i == 0) {
-        r.digits = "1" + std::string(n - 1, '0');
+        r.digits.assign(n, '0');
+        r.digits[0] = '1';
         ++r.exp;
         r.carried = true;
     } else {
@@ -76,9 +77,12 @@ inline Rounded round_significant(const SignificantDigits &s, size_t n, bool keep
 }
 
 inline std::string exponent_suffix(int64_t x, bool upper) {
-    std::string e = std::to_string(x < 0 ? -x : x);
-    if (e.size() < 2) e = "0" + e;
-    return std::string(upper ? "E" : "e") + (x < 0 ? "-" : "+") + e;
+    std::string digits = std::to_string(x < 0 ? -x : x);
+    std::string e(1, upper ? 'E' : 'e');
+    e.push_back(x < 0 ? '-' : '+');
+    if (digits.size() < 2) e.push_back('0');
+    e.append(digits);
+    return e;
 }
 
 struct ExpResult {

@@ -67,9 +67,14 @@ struct Outcome {
 // with the model as the header says.
 void check(long double v, bool is_long, char conv, int precision, const std::string &flags,
            int width, Outcome &out) {
-    std::string format = "%" + flags + (width > 0 ? std::to_string(width) : "") +
-                         (precision >= 0 ? "." + std::to_string(precision) : "") +
-                         (is_long ? "L" : "") + conv;
+    // built with snprintf: GCC 12 warns wrongly (-Wrestrict) about the same
+    // text joined with operator+ on 32-bit targets
+    char spec[64];
+    char precision_text[16] = "";
+    if (precision >= 0) std::snprintf(precision_text, sizeof precision_text, ".%d", precision);
+    std::snprintf(spec, sizeof spec, "%%%s%.0d%s%s%c", flags.c_str(), width, precision_text,
+                  is_long ? "L" : "", conv);
+    std::string format = spec;
     zqtest::ExpResult want =
         zqtest::exp_reference(exact_of(v, is_long), conv, precision, flags, width);
     std::vector<char> buf(want.text.size() + 64);
