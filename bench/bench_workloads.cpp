@@ -62,6 +62,9 @@ void register_workloads() {
         return in;
     }();
     workload("mixed line", "%d %x %o %u %c %p %s\n", &mixed, {"{} {:x} {:o} {} {:c} {} {}\n"});
+    // The same line with positions, as a translated format has them.
+    workload("mixed line positional", "%1$d %2$x %3$o %4$u %5$c %6$p %7$s\n", &mixed,
+             {"{0} {1:x} {2:o} {3} {4:c} {5} {6}\n"});
 
     static const auto doubles =
         make<double>(4, [](auto &r) { return log_uniform(r, 1e-10, 1e10); });

@@ -28,6 +28,10 @@ struct Piece {
     int longest_digits = 0;  // longest digit run (to keep output bounded)
     bool positional = false; // a "%n$" or "*m$": printed by whole formats only
     bool wide = false;       // lc or ls: a wide character or string
+    int pos = 0;             // the value's "n$" (0: none; -1: "0$"; clamped at 65)
+    std::vector<int> star_pos; // each star's "m$", as pos
+    bool closed = false;     // by a letter or "%" (one cut off by the end prints nothing)
+    size_t directive_at = 0; // where the directive starts in text
 };
 
 inline std::vector<Piece> plan(std::string_view f) {
@@ -48,6 +52,7 @@ inline std::vector<Piece> plan(std::string_view f) {
         size_t end = zq::engine::parse_whole(st, text.c_str() + i + 1, 0,
                                              [&](zq::engine::parse_state &star) {
                                                  ++p.stars;
+                                                 p.star_pos.push_back(star.star_pos);
                                                  zq::engine::parse_star(star, 0);
                                                  return true;
                                              });
@@ -60,7 +65,10 @@ inline std::vector<Piece> plan(std::string_view f) {
             k += run + 1;
         }
         p.positional = st.positional;
+        p.pos = st.pos;
+        p.directive_at = i - start;
         if (j < text.size()) {
+            p.closed = true;
             const zq::engine::directive &d = zq::engine::settle(st);
             p.value = zq::engine::kind_of(d);
             p.wide = d.len == zq::engine::length::l && std::string_view("cCsS").find(d.conv) !=
@@ -71,8 +79,49 @@ inline std::vector<Piece> plan(std::string_view f) {
         pieces.push_back(std::move(p));
         start = i = j;
     }
-    if (start < text.size()) pieces.push_back(Piece{text.substr(start), 0, Arg::none, 0, false, false});
+    if (start < text.size()) pieces.push_back(Piece{text.substr(start), 0, Arg::none, 0, false, false, 0, {}, false, 0});
     return pieces;
+}
+
+// The whole format's arguments by position, as POSIX rules them: all the
+// directives that take an argument have positions or none has; positions
+// 1..kMaxPosition, each used, each with one kind. `valid` is false for a
+// format the library must refuse.
+struct Positions {
+    bool valid = true;
+    std::vector<Arg> kinds; // kinds[k - 1] for position k
+};
+
+inline Positions positions_of(const std::vector<Piece> &pieces) {
+    Positions r;
+    bool plain = false, positional = false;
+    auto use = [&](int pos, Arg k) {
+        if (pos == 0) {
+            plain = true;
+            return;
+        }
+        positional = true;
+        if (pos < 0 || pos > zq::engine::kMaxPosition) {
+            r.valid = false;
+            return;
+        }
+        if (r.kinds.size() < static_cast<size_t>(pos)) r.kinds.resize(pos, Arg::none);
+        Arg &slot = r.kinds[pos - 1];
+        if (slot != Arg::none && slot != k) r.valid = false;
+        slot = k;
+    };
+    for (const Piece &p : pieces) {
+        for (int sp : p.star_pos) // a directive cut off by the end still takes its stars
+            use(sp, Arg::int_);
+        if (!p.closed) continue;
+        if (p.pos != 0) positional = true; // even on a directive that takes nothing
+        if (p.pos < 0 || p.pos > zq::engine::kMaxPosition) r.valid = false;
+        if (p.value != Arg::none) use(p.pos, p.value);
+    }
+    if (plain && positional) r.valid = false;
+    for (Arg k : r.kinds)
+        if (k == Arg::none) r.valid = false;
+    return r;
 }
 
 } // namespace zqfuzz

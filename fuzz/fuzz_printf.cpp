@@ -207,6 +207,121 @@ void check_piece(const zqfuzz::Piece &piece, FuzzedDataProvider &fdp) {
     if (invoke(measure, piece, a) != n) __builtin_trap();
 }
 
+// ---- Positional formats: printed whole, with the arguments in position
+// order. Every pointer is the same zeroed block: an empty string, an empty
+// wide string and room for any %n.
+
+// How an argument travels: the C type it is passed as.
+enum class Pass { i32, i64, f64, fld, ptr };
+
+Pass pass_of(Arg k) {
+    switch (k) {
+    case Arg::long_:
+    case Arg::ulong:
+    case Arg::llong:
+    case Arg::ullong:
+    case Arg::ssize:
+    case Arg::size:
+    case Arg::intmax:
+    case Arg::uintmax:
+    case Arg::ptrdiff:
+    case Arg::uptrdiff:
+        return Pass::i64;
+    case Arg::dbl:
+        return Pass::f64;
+    case Arg::ldbl:
+        return Pass::fld;
+    case Arg::pointer:
+        return Pass::ptr;
+    default:
+        return Pass::i32;
+    }
+}
+
+struct PositionalArgs {
+    std::vector<Pass> pass;
+    int i32[4];
+    long long i64[4];
+    double f64[4];
+    long double fld[4];
+    long long block[4] = {};
+};
+
+template <class Print, class... V>
+int call_positional(Print &print, const char *f, const PositionalArgs &a, size_t k, V... v) {
+    // a trailing 0 that no directive reads: never a call without arguments
+    if constexpr (sizeof...(V) >= 4) {
+        return print(f, v..., 0);
+    } else {
+        if (k == a.pass.size()) return print(f, v..., 0);
+        switch (a.pass[k]) {
+        case Pass::i32:
+            return call_positional(print, f, a, k + 1, v..., a.i32[k]);
+        case Pass::i64:
+            return call_positional(print, f, a, k + 1, v..., a.i64[k]);
+        case Pass::f64:
+            return call_positional(print, f, a, k + 1, v..., a.f64[k]);
+        case Pass::fld:
+            return call_positional(print, f, a, k + 1, v..., a.fld[k]);
+        case Pass::ptr:
+            return call_positional(print, f, a, k + 1, v...,
+                                   static_cast<const void *>(a.block));
+        }
+        return -1;
+    }
+}
+
+// A positional format through the descriptor, the heap and a string: the
+// three agree; a format the rules refuse is -1 with EINVAL everywhere and
+// reaches the descriptor not at all.
+void check_positional(const std::string &format, const zqfuzz::Positions &pos,
+                      size_t before_output, FuzzedDataProvider &fdp) {
+    PositionalArgs a;
+    for (size_t k = 0; k < pos.kinds.size() && k < 4; ++k) {
+        a.pass.push_back(pass_of(pos.kinds[k]));
+        a.i32[k] = fdp.ConsumeIntegralInRange<int>(-300, 300);
+        a.i64[k] = fdp.ConsumeIntegral<long long>();
+        uint64_t bits = fdp.ConsumeIntegral<uint64_t>();
+        std::memcpy(&a.f64[k], &bits, sizeof(double));
+        a.fld[k] = static_cast<long double>(fdp.ConsumeFloatingPoint<double>());
+    }
+    const char *f = format.c_str();
+    off_t before = lseek(g_sink, 0, SEEK_END);
+    auto to_stdout = [](const char *ff, auto... v) { return zq_printf(ff, v...); };
+    errno = 0;
+    int n = call_positional(to_stdout, f, a, 0);
+    int err = errno;
+    off_t after = lseek(g_sink, 0, SEEK_END);
+    if (!pos.valid) {
+        // nothing reaches the descriptor, unless a full buffer of output
+        // came before the first positional directive
+        if (n != -1 || err != EINVAL) __builtin_trap();
+        if (after != before && (before_output < ZQ_BUF_SIZE ||
+                                static_cast<size_t>(after - before) > before_output))
+            __builtin_trap();
+        char small[8];
+        auto to_buffer = [&small](const char *ff, auto... v) {
+            return zq_snprintf(small, sizeof small, ff, v...);
+        };
+        errno = 0;
+        if (call_positional(to_buffer, f, a, 0) != -1 || errno != EINVAL) __builtin_trap();
+        return;
+    }
+    if (n < 0) {
+        if (err != EILSEQ) __builtin_trap();
+        return;
+    }
+    if (after - before != n) __builtin_trap();
+    std::string printed(static_cast<size_t>(n), '\0');
+    if (n > 0 && pread(g_sink, printed.data(), printed.size(), before) != n) std::abort();
+    std::memset(a.block, 0, sizeof a.block);
+    char *text = nullptr;
+    auto to_heap = [&text](const char *ff, auto... v) { return zq_asprintf(&text, ff, v...); };
+    if (call_positional(to_heap, f, a, 0) != n || text == nullptr) __builtin_trap();
+    if (std::memcmp(text, printed.data(), printed.size()) != 0) __builtin_trap();
+    std::free(text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -222,10 +337,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider fdp(nul ? nul + 1 : data + size, nul ? size - flen - 1 : 0);
 
     auto pieces = zqfuzz::plan(format);
-    for (const auto &p : pieces)
-        if (p.stars > 4 || p.longest_digits > 4 || p.positional) return -1; // keep output small
+    bool positional = false;
+    for (const auto &p : pieces) {
+        if (p.stars > 4 || p.longest_digits > 4) return -1; // keep output small
+        positional = positional || p.positional;
+    }
 
     if (ftruncate(g_sink, 0) != 0 || lseek(g_sink, 0, SEEK_SET) != 0) std::abort();
+    if (positional) {
+        // A plain directive before the first positional one takes its
+        // argument before the library can know the format is mixed: such
+        // a call has no arguments this harness could pass.
+        for (const auto &p : pieces) {
+            if (p.positional) { // and so are its plain stars before its "$"
+                for (int sp : p.star_pos)
+                    if (sp == 0) return -1;
+                break;
+            }
+            if (p.value != Arg::none || p.stars != 0) return -1;
+        }
+        zqfuzz::Positions pos = zqfuzz::positions_of(pieces);
+        if (pos.valid && pos.kinds.size() > 4) return -1; // the harness passes four at most
+        std::string head; // the output before the first positional directive takes nothing
+        for (const auto &p : pieces) {
+            if (p.positional) {
+                head += p.text.substr(0, p.directive_at);
+                break;
+            }
+            head += p.text;
+        }
+        char *measured = nullptr; // its directives ("%%", "%5%") take nothing
+        int head_size = head.find('%') == std::string::npos
+                            ? static_cast<int>(head.size())
+                            : zq_asprintf(&measured, head.c_str(), 0);
+        std::free(measured);
+        check_positional(std::string(format), pos, head_size < 0 ? 0 : head_size, fdp);
+        return 0;
+    }
     for (const auto &p : pieces)
         check_piece(p, fdp);
     return 0;

@@ -121,7 +121,7 @@ extern "C" {
  * Other formats are refused: -1 with EINVAL, and nothing of the output is
  * written (unless more than ZQ_BUF_SIZE bytes come before the first
  * positional directive). Positional calls allocate nothing either; through
- * the descriptor and callback forms their stack is about 300 bytes more.
+ * the descriptor and callback forms they take up to 4.7 KiB of stack.
  *
  * %n stores the count of characters so far (a string destination's cut
  * part included) through its pointer, of the type its length names.

@@ -1,6 +1,8 @@
-// Random printf directives for the c, s, p, d, i, u, o, x and X conversions
-// (flags in random order and repetition, widths and precisions written out
-// or taken with "*", negative "*" included, length modifiers) with random
+// Random printf directives for the c, s, p, d, i, u, o, x, X, b and B
+// conversions (flags in random order and repetition, widths and precisions
+// written out or taken with "*", negative "*" included, length modifiers,
+// C23's wN and wfN, lc and ls; in positional mode every argument by
+// position, "%3$*1$.*2$d", in a random order) with random
 // values, and the ONE list of the directives where zq_printf differs from
 // the C library on purpose (documented_difference). Shared by the
 // differential tests of every destination.
@@ -8,6 +10,7 @@
 
 #include "conv_args.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +71,25 @@ inline char oracle_letter(char letter) {
 }
 
 inline bool is_known_letter(char c) {
-    return std::strchr("cspdiouxXDIOUPCS", c) != nullptr;
+    return std::strchr("cspdiouxXbBDIOUPCS", c) != nullptr;
+}
+
+// The C library's spelling of C23's wN and wfN on this platform (the length
+// of the type of that width), which glibc 2.36 does not read itself; other
+// lengths as they are.
+inline std::string oracle_length(const std::string &l) {
+    auto of_size = [](size_t bytes) -> std::string {
+        return bytes == 1 ? "hh" : bytes == 2 ? "h" : bytes == 4 ? "" : "ll";
+    };
+    if (l == "w8") return "hh";
+    if (l == "w16") return "h";
+    if (l == "w32") return "";
+    if (l == "w64") return "ll";
+    if (l == "wf8") return of_size(sizeof(int_fast8_t));
+    if (l == "wf16") return of_size(sizeof(int_fast16_t));
+    if (l == "wf32") return of_size(sizeof(int_fast32_t));
+    if (l == "wf64") return of_size(sizeof(int_fast64_t));
+    return l;
 }
 
 inline const char *documented_difference(const Directive &d) {
@@ -90,7 +111,7 @@ inline const char *documented_difference(const Directive &d) {
     if ((c == 'c' || c == 's') && d.length == "l" && std::strchr("CS", d.letter) != nullptr)
         return "lC and lS: zq_printf reads them as lc and ls; the C library has no lC, lS";
     if (!d.length.empty() && d.length != "h" && d.length != "hh" && d.length != "l" &&
-        d.length != "ll")
+        d.length != "ll" && d.length[0] != 'w')
         return "L and mixed length modifiers with integers: L narrows like h, lh reads as hh";
     return nullptr;
 }
@@ -115,8 +136,10 @@ inline const char *const kStrings[] = {
 
 class Generator {
   public:
-    explicit Generator(uint64_t seed) : rng_(seed) {}
-
+    // positional: every directive takes its stars and its value by position
+    // ("%3$*1$.*2$d"), in a random order of the arguments.
+    explicit Generator(uint64_t seed, bool positional = false)
+        : rng_(seed), positional_(positional) {}
     Directive next() {
         Directive d;
         d.letter = pick_letter();
@@ -144,7 +167,7 @@ class Generator {
             break;
         default: {
             int w = range(-30, 30);
-            spec += '*';
+            spec += positional_ ? "*\x01" : "*";
             add(d, I(w));
             if (w < 0) d.left = true;
         }
@@ -170,7 +193,7 @@ class Generator {
         }
         default: {
             int p = range(-10, 30);
-            spec += ".*";
+            spec += positional_ ? ".*\x01" : ".*";
             add(d, I(p));
             d.precision = p >= 0;
             d.precision_value = p < 0 ? 0 : p;
@@ -178,10 +201,38 @@ class Generator {
         }
 
         d.length = pick_length(c);
+        std::string oracle_spec = spec + oracle_length(d.length);
         spec += d.length;
-        d.format = "[%" + spec + d.letter + "]";
-        d.oracle_format = "[%" + spec + c + "]";
+        std::string head = "[%";
         if (is_known_letter(d.letter)) add(d, value(d, c));
+        if (positional_ && is_known_letter(d.letter)) {
+            // argument k (the stars, then the value) goes to position order[k] + 1
+            size_t order[kMaxArgs] = {0, 1, 2};
+            std::shuffle(order, order + d.nargs, rng_);
+            std::array<Arg, kMaxArgs> moved{};
+            for (size_t k = 0; k < d.nargs; ++k)
+                moved[order[k]] = d.args[k];
+            auto place = [&order](const std::string &text) {
+                std::string out;
+                size_t n = 0;
+                for (char ch : text) {
+                    if (ch == '\x01')
+                        out += std::to_string(order[n++] + 1) + "$";
+                    else
+                        out += ch;
+                }
+                return out;
+            };
+            spec = place(spec);
+            oracle_spec = place(oracle_spec);
+            head = "[%" + std::to_string(order[d.nargs - 1] + 1) + "$";
+            d.args = moved;
+        } else if (positional_) { // a letter that takes nothing: no position
+            std::erase(spec, '\x01');
+            std::erase(oracle_spec, '\x01');
+        }
+        d.format = head + spec + d.letter + "]";
+        d.oracle_format = head + oracle_spec + c + "]";
         return d;
     }
 
@@ -192,7 +243,7 @@ class Generator {
     static void add(Directive &d, Arg a) { d.args[d.nargs++] = a; }
 
     char pick_letter() {
-        static constexpr std::string_view kCommon = "cspdiouxXdiuxdxs";
+        static constexpr std::string_view kCommon = "cspdiouxXdiuxdxsbB";
         static constexpr std::string_view kAliases = "DIOUPCS";
         static constexpr std::string_view kUnknown = "kqrwyvmK";
         int r = range(0, 99);
@@ -204,9 +255,12 @@ class Generator {
     std::string pick_length(char c) {
         static const char *const kStandard[] = {"", "", "h", "hh", "l", "ll"};
         static const char *const kOther[] = {"L", "lh", "hl", "LL", "lL", "hL", "Ll", "lll", "hhh"};
-        bool integer = std::strchr("diouxX", c) != nullptr;
+        static const char *const kWidths[] = {"w8", "w16", "w32", "w64",
+                                              "wf8", "wf16", "wf32", "wf64"};
+        bool integer = std::strchr("diouxXbB", c) != nullptr;
         if (!integer) return chance(3) ? kStandard[range(2, 5)] : "";
         if (chance(5)) return kOther[range(0, 8)];
+        if (chance(5)) return kWidths[range(0, 7)];
         return kStandard[range(0, 5)];
     }
 
@@ -278,7 +332,7 @@ class Generator {
             break;
         }
         const bool is_signed = c == 'd' || c == 'i';
-        const std::string &l = d.length;
+        const std::string l = oracle_length(d.length); // wN reads the type of its width
         if (l == "l" || l == "lL")
             return is_signed ? L(static_cast<long>(signed_bits()))
                              : UL(static_cast<unsigned long>(bits()));
@@ -288,6 +342,7 @@ class Generator {
     }
 
     std::mt19937_64 rng_;
+    bool positional_ = false;
 };
 
 inline uint64_t seed_from_environment() {

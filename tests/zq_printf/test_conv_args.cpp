@@ -2,6 +2,7 @@
 // every length, %lc and %ls as UTF-8, C23's %b, %B, wN and wfN, and the
 // argument order of the float letters. Where the C library agrees, its
 // snprintf is the oracle: each row is one call made through both.
+#include "conv_random.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ TEST(Positional, RefusesFormatsThatBreakARule) {
         "%1$*1$s",          // an int star and a string value at one position
         "%1$f %1$Lf",       // double and long double
         "text first %1$d %2$hhd %2$d", // signed char and int
+        "%1$k %d",          // a position on a letter that takes nothing, and a plain one
+        "%1$*%%d",          // a position, a plain star, and a plain value
     };
     for (const char *f : kRefused) {
         char buf[64];
@@ -117,6 +120,47 @@ TEST(Positional, RefusesFormatsThatBreakARule) {
         close(fds[0]);
         close(fds[1]);
     }
+}
+
+// Random directives of the differential tests, each written with positions
+// in a random order of its arguments, against the C library.
+TEST(Positional, RandomDirectivesMatchTheCLibrary) {
+    const uint64_t seed = zqtest::seed_from_environment();
+    zqtest::Generator gen(seed, true);
+    auto zq_print = [](const char *f, auto... v) {
+        char buf[4096];
+        int r = zq_snprintf(buf, sizeof buf, f, v...);
+        return std::pair<std::string, int>(r >= 0 ? std::string(buf, std::min<size_t>(r, 4095)) : "", r);
+    };
+    auto libc_print = [](const char *f, auto... v) {
+        char buf[4096];
+        int r = std::snprintf(buf, sizeof buf, f, v...);
+        return std::pair<std::string, int>(r >= 0 ? std::string(buf, std::min<size_t>(r, 4095)) : "", r);
+    };
+    int compared = 0, failures = 0;
+    for (int k = 0; k < 20000 && failures < 10; ++k) {
+        zqtest::Directive d = gen.next();
+        if (zqtest::documented_difference(d) != nullptr) continue;
+        std::pair<std::string, int> got, want;
+        auto zq_call = [&](const char *f, auto... v) {
+            got = zq_print(f, v...);
+            return 0;
+        };
+        auto libc_call = [&](const char *f, auto... v) {
+            want = libc_print(f, v...);
+            return 0;
+        };
+        zqtest::apply_args(zq_call, d.format.c_str(), d.args.data(), d.nargs);
+        zqtest::apply_args(libc_call, d.oracle_format.c_str(), d.args.data(), d.nargs);
+        ++compared;
+        if (got != want) {
+            ++failures;
+            ADD_FAILURE() << zqtest::describe(d) << " seed " << seed << ": \"" << got.first
+                          << "\" (" << got.second << ") against \"" << want.first << "\" ("
+                          << want.second << ")";
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 TEST(Positional, TakesNoArgumentForDirectivesWithoutOne) {
@@ -307,6 +351,11 @@ TEST(FloatLetters, TakeTheirArguments) {
     EXPECT_NE(p.text.find("[9]"), std::string::npos) << p.text;
     p = zq("[%G] [%A] [%d]", 1.0, 2.0, 5);
     EXPECT_NE(p.text.find("[5]"), std::string::npos) << p.text;
+    // on x86-64 too: each float letter takes its double or long double
+    p = zq("mean=%e total=%f [%Lg] [%Lf] [%a] [%f]", 1e-5, 2.0, 1.0L, 3.5L, 0.5, 4.25);
+    EXPECT_NE(p.text.find("total=2.000000 "), std::string::npos) << p.text;
+    EXPECT_NE(p.text.find("[3.500000]"), std::string::npos) << p.text;
+    EXPECT_NE(p.text.find("[4.250000]"), std::string::npos) << p.text;
 }
 
 } // namespace

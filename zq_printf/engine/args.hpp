@@ -190,14 +190,19 @@ constexpr auto make_kind_table() {
     return t;
 }
 
-inline constexpr auto kKindTable = make_kind_table();
+// One copy per unit (internal linkage): read without a load through the GOT.
+static constexpr auto kKindTable = make_kind_table();
 
 } // namespace detail
 
 // The argument a settled directive (settle(), finish()) takes: its
 // conversion letter and length modifier, looked up in the one table.
+constexpr arg_kind kind_of(conv_class c, length len) {
+    return detail::kKindTable[static_cast<size_t>(c)][static_cast<size_t>(len)];
+}
+
 constexpr arg_kind kind_of(length len, char conv) {
-    return detail::kKindTable[static_cast<size_t>(class_of(conv))][static_cast<size_t>(len)];
+    return kind_of(class_of(conv), len);
 }
 
 constexpr arg_kind kind_of(const directive &d) {

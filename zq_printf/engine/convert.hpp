@@ -224,7 +224,8 @@ void put_signed(sink &s, const directive &d, long long value); // d, i
 // to lay out; the digits go straight into the buffer when they fit.
 void put_plain_int(sink &s, int value);
 void put_plain_unsigned(sink &s, unsigned value);
-void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X, b, B by d.conv
+void put_unsigned(sink &s, const directive &d, uint64_t value);  // u, o, x, X by d.conv
+void put_binary(sink &s, const directive &d, uint64_t value);    // b, B
 void put_pointer(sink &s, const directive &d, uint64_t address); // p
 void put_character(sink &s, const directive &d, char c);         // c
 void put_string(sink &s, const directive &d, const char *str);   // s (null: "(null)")
@@ -262,9 +263,9 @@ void convert_value(sink &s, const directive &d, const arg_value &a);
 
 // The positional road (positional.cpp), out of line: format() hands over
 // at the first directive that has a position, `at` its "%" (no argument
-// taken yet when the format is sound). Every entry's sink starts empty, so
-// all of s's output is this format's.
-void format_positional(sink &s, const char *format, const char *at, va_list *ap);
+// taken yet when the format is sound); s.whole is the whole format. Every
+// entry's sink starts empty, so all of s's output is this format's.
+void format_positional(sink &s, const char *at, va_list *ap);
 
 // format(), which formats the whole format string into s, is in
 // format.hpp.

@@ -33,7 +33,8 @@ int run_from(sink &s, const char *fmt, va_list *ap, const char *whole) {
         errno = EINVAL;
         return -1;
     }
-    format(s, fmt, ap, whole);
+    s.whole = whole;
+    format(s, fmt, ap);
     return result_of(s);
 }
 
@@ -72,6 +73,7 @@ inline int end_buffered(sink &s, int saved_errno) {
     s.cap = sizeof buf;
     s.drain = drain;
     s.ctx = ctx;
+    s.whole = fmt;
     format(s, fmt, ap);
     return end_buffered(s, saved_errno);
 }

@@ -119,7 +119,7 @@ void put_double_double(sink &s, const directive &d, double hi, double lo) {
 }
 
 void put_float(sink &s, const directive &d, const arg_value &a) {
-    bool is_long = kind_of(d) == arg_kind::ldbl;
+    bool is_long = kind_of(conv_class::floating, d.len) == arg_kind::ldbl;
     switch (d.conv) {
     case 'f':
     case 'F':
@@ -138,7 +138,7 @@ void put_float(sink &s, const directive &d, const arg_value &a) {
 }
 
 void convert_float(sink &s, const directive &d, va_list *ap) {
-    if (kind_of(d) == arg_kind::ldbl)
+    if (kind_of(conv_class::floating, d.len) == arg_kind::ldbl)
         put_long_double(s, d, fetch_kind<arg_kind::ldbl>(ap).ld);
     else
         put_double(s, d, fetch_kind<arg_kind::dbl>(ap).f);

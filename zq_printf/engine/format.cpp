@@ -38,9 +38,11 @@ namespace {
     case 'U':
     case 'x':
     case 'X':
+        put_unsigned(s, d, a.u);
+        break;
     case 'b':
     case 'B':
-        put_unsigned(s, d, a.u);
+        put_binary(s, d, a.u);
         break;
     case 'n':
         store_count(s, d, const_cast<void *>(a.p));

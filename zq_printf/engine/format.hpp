@@ -15,12 +15,11 @@
 
 namespace zq::engine {
 
-// Formats the format string into s; stops at the first failure. `whole` is
-// the start of the caller's format when format is a later part of it (the
-// string destination's short road took the part before), and s then holds
-// that part's output: the positional road checks the whole format.
-[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap,
-                                          const char *whole = nullptr) {
+// Formats the format string into s; stops at the first failure. s.whole is
+// the start of the caller's format, which format is, or a later part of it
+// (the string destination's short road took the part before, and s then
+// holds that part's output): the positional road checks the whole format.
+[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
     const char *p = format;
     while (!failed(s)) {
         const char *stop = p;
@@ -60,12 +59,16 @@ namespace zq::engine {
             fail(s, EOVERFLOW);
             return;
         }
-        if (st.positional) return format_positional(s, whole != nullptr ? whole : format, stop, ap);
+        if (st.positional) [[unlikely]] { // the rest takes the positional road
+            p = stop;
+            break;
+        }
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return; // cut off by the end of the string: prints nothing
         convert(s, settle(st), ap);
         p = closer + 1;
     }
+    if (!failed(s)) format_positional(s, p, ap);
 }
 
 } // namespace zq::engine

@@ -81,8 +81,8 @@ namespace {
 
 template <bool kStream>
 [[gnu::always_inline]] inline bool unsigned_field(sink &s, const directive &d, uint64_t value) {
-    char digits[kMaxDigits]; // b needs 64
-    char *end = digits + kMaxDigits;
+    char digits[kIntDigits];
+    char *end = digits + kIntDigits;
     size_t n;
     std::string_view prefix;
     switch (d.conv) {
@@ -98,11 +98,6 @@ template <bool kStream>
         n = to_pow2_digits(value, 4, kUpperDigits, end);
         prefix = hex_prefix(d, value == 0);
         break;
-    case 'b':
-    case 'B':
-        n = to_pow2_digits(value, 1, kLowerDigits, end);
-        prefix = hex_prefix(d, value == 0);
-        break;
     default:
         n = to_decimal(value, end);
         break;
@@ -112,6 +107,22 @@ template <bool kStream>
     int64_t zeros = r.zeros;
     if ((d.conv == 'o' || d.conv == 'O') && octal_needs_zero(d, body, zeros)) ++zeros;
     return finish_field<kStream>(s, d.width, number_pad(d), prefix, zeros, body);
+}
+
+// b and B (C23): the 64 binary digits a value may have get a frame of their
+// own, so that the other conversions keep their small one.
+template <bool kStream>
+[[gnu::always_inline]] inline bool binary_field(sink &s, const directive &d, uint64_t value) {
+    char digits[kMaxDigits];
+    char *end = digits + kMaxDigits;
+    size_t n = to_pow2_digits(value, 1, kLowerDigits, end);
+    precision_result r = integer_precision(d, n, value == 0);
+    return finish_field<kStream>(s, d.width, number_pad(d), hex_prefix(d, value == 0), r.zeros,
+                                 std::string_view(end - n, r.ndigits));
+}
+
+[[gnu::noinline]] void stream_binary(sink &s, const directive &d, uint64_t value) {
+    (void)binary_field<true>(s, d, value);
 }
 
 template <bool kStream>
@@ -137,6 +148,11 @@ template <bool kStream>
 void put_unsigned(sink &s, const directive &d, uint64_t value) {
     if (unsigned_field<false>(s, d, value)) return;
     ZQ_TAIL_CALL return stream_unsigned(s, d, value);
+}
+
+void put_binary(sink &s, const directive &d, uint64_t value) {
+    if (binary_field<false>(s, d, value)) return;
+    ZQ_TAIL_CALL return stream_binary(s, d, value);
 }
 
 void put_pointer(sink &s, const directive &d, uint64_t address) {

@@ -5,14 +5,16 @@
 // or in none. Every position from 1 up to the highest one used must be
 // used, each with one argument kind (args.hpp), and none may pass
 // kMaxPosition (ZQ_NL_ARGMAX). A format that breaks a rule is refused with
-// EINVAL before any of its directives is printed.
+// EINVAL before any of its directives is printed, and the text before its
+// first positional directive is taken back out of the buffer (unless a full
+// buffer of it was drained already).
 //
 // The road makes two passes and holds no argument: the first collects each
-// position's kind (one byte each, on this frame), the second prints,
-// fetching each argument from a copy of the va_list that is stepped forward
-// over the kinds before it (and restarted when a format goes back). So a
-// positional call needs no heap and about a hundred bytes more stack than a
-// plain one, and the plain road does not pay for this one.
+// position's kind (one byte each), the second prints, fetching each
+// argument from a copy of the va_list that is stepped forward over the
+// kinds before it (and restarted when a format goes back). So a positional
+// call needs no heap; its frame (about 270 bytes on x86-64) comes on top of
+// the plain road's stack, and the plain road does not pay for this one.
 #include "zq_printf.h"
 
 #include "engine/convert.hpp"
@@ -28,10 +30,12 @@ static_assert(kMaxPosition == ZQ_NL_ARGMAX, "the header says how many positions 
 struct position_kinds {
     arg_kind kind[kMaxPosition + 1] = {};
     int32_t highest = 0;
-    bool plain = false;  // a directive took an argument without a position
+    bool plain = false;     // a directive took an argument without a position
+    bool positions = false; // a directive had a position, even one taking nothing
     bool refused = false;
 
     void use(int32_t pos, arg_kind k) {
+        positions = true;
         if (pos == kBadPosition || pos > kMaxPosition) {
             refused = true;
             return;
@@ -42,6 +46,35 @@ struct position_kinds {
         if (pos > highest) highest = pos;
     }
 };
+
+// The directive after a "%" at f, parsed into st as parse_whole does, with
+// a short road for the usual "%n$x" (one or two digits, a bare letter).
+template <class StarFn>
+[[gnu::always_inline]] inline size_t parse_at(parse_state &st, const char *f, StarFn star) {
+    if (f[0] >= '1' && f[0] <= '9') {
+        int32_t pos = f[0] - '0';
+        size_t k = 1;
+        if (f[1] >= '0' && f[1] <= '9') {
+            pos = pos * 10 + (f[1] - '0');
+            k = 2;
+        }
+        if (f[k] == '$' && is_bare_conversion(f[k + 1])) {
+            st.positional = true;
+            st.pos = pos > kMaxPosition ? kMaxPosition + 1 : pos;
+            st.d.conv = f[k + 1];
+            return k + 1;
+        }
+    }
+    return parse_whole(st, f, 0, star);
+}
+
+// Whether the directive f[0, end) before its letter is only a position of
+// one or two digits ("%7$d").
+constexpr bool is_bare_position(const char *f, size_t end) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (end == 2) return digit(f[0]) && f[1] == '$';
+    return end == 3 && digit(f[0]) && digit(f[1]) && f[2] == '$';
+}
 
 // The first pass: the kinds of every position of the format, or refused.
 // Out of line, so that its frame is gone while the format prints.
@@ -56,7 +89,7 @@ struct position_kinds {
             continue;
         }
         parse_state st;
-        size_t end = parse_whole(st, p + 1, 0, [&](parse_state &star) {
+        size_t end = parse_at(st, p + 1, [&](parse_state &star) {
             if (star.star_pos == 0)
                 pk.plain = true;
             else
@@ -66,6 +99,7 @@ struct position_kinds {
         });
         if (end == SIZE_MAX || p[1 + end] == '\0') break; // printing stops there too
         arg_kind k = kind_of(settle(st));
+        if (st.positional) pk.positions = true;
         if (st.pos == kBadPosition || st.pos > kMaxPosition)
             pk.refused = true;
         else if (k != arg_kind::none && st.pos != 0)
@@ -74,7 +108,7 @@ struct position_kinds {
             pk.plain = true; // a directive that takes nothing needs no position
         p += 2 + end;
     }
-    if (pk.plain && pk.highest > 0) pk.refused = true;
+    if (pk.plain && pk.positions) pk.refused = true;
     for (int32_t k = 1; k <= pk.highest && !pk.refused; ++k)
         if (pk.kind[k] == arg_kind::none) pk.refused = true;
 }
@@ -89,7 +123,9 @@ class arg_cursor {
     arg_cursor &operator=(const arg_cursor &) = delete;
     ~arg_cursor() { va_end(cur_); }
 
-    arg_value at(int32_t pos) {
+    // The argument at pos, stored into out (a store of its own width: a
+    // copy of the whole union would wait on it).
+    void at(int32_t pos, arg_value &out) {
         if (pos < next_) {
             va_end(cur_);
             va_copy(cur_, *origin_);
@@ -98,7 +134,20 @@ class arg_cursor {
         for (; next_ < pos; ++next_)
             (void)fetch(kinds_[next_], &cur_);
         ++next_;
-        return fetch(kinds_[pos], &cur_);
+        switch (kinds_[pos]) {
+        case arg_kind::dbl:
+            out.f = fetch_kind<arg_kind::dbl>(&cur_).f;
+            break;
+        case arg_kind::ldbl:
+            out.ld = fetch_kind<arg_kind::ldbl>(&cur_).ld;
+            break;
+        case arg_kind::pointer:
+            out.p = fetch_kind<arg_kind::pointer>(&cur_).p;
+            break;
+        default:
+            out.u = fetch(kinds_[pos], &cur_).u;
+            break;
+        }
     }
 
   private:
@@ -110,10 +159,9 @@ class arg_cursor {
 
 } // namespace
 
-[[gnu::noinline]] void format_positional(sink &s, const char *format, const char *at,
-                                         va_list *ap) {
+[[gnu::noinline]] void format_positional(sink &s, const char *at, va_list *ap) {
     position_kinds pk;
-    collect(format, pk);
+    collect(s.whole != nullptr ? s.whole : at, pk);
     if (pk.refused) {
         // Nothing of the format is kept: what it put in the buffer is taken
         // back (all of it, unless a full buffer was drained before).
@@ -138,8 +186,10 @@ class arg_cursor {
             continue;
         }
         parse_state st;
-        size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
-            parse_star(star, static_cast<int>(args.at(star.star_pos).i));
+        arg_value v;
+        size_t end = parse_at(st, stop + 1, [&](parse_state &star) {
+            args.at(star.star_pos, v);
+            parse_star(star, static_cast<int>(v.i));
             return true;
         });
         if (end == SIZE_MAX) {
@@ -149,12 +199,20 @@ class arg_cursor {
         const char *closer = stop + 1 + end;
         if (*closer == '\0') return;
         const directive &d = settle(st);
-        arg_kind k = kind_of(d);
-        arg_value v;
         v.u = 0;
-        if (k != arg_kind::none && st.pos != 0) v = args.at(st.pos);
-        convert_value(s, d, v);
+        if (kind_of(d) != arg_kind::none && st.pos != 0) args.at(st.pos, v);
         p = closer + 1;
+        if (is_bare_position(stop + 1, end)) { // "%n$d": nothing but the letter
+            if (d.conv == 'd' || d.conv == 'i') {
+                put_plain_int(s, static_cast<int>(v.i));
+                continue;
+            }
+            if (d.conv == 'u') {
+                put_plain_unsigned(s, static_cast<unsigned>(v.u));
+                continue;
+            }
+        }
+        convert_value(s, d, v);
     }
 }
 

@@ -33,6 +33,7 @@ struct sink {
     int error = 0;     // errno of the first failure; 0 while sound
     drain_fn drain = nullptr;
     void *ctx = nullptr;
+    const char *whole = nullptr; // the call's format, from its start
 };
 
 inline void fail(sink &s, int err) {
