@@ -32,6 +32,7 @@ namespace zqbench {
 struct Alone {
     const char *fmt_format = nullptr;
     int precision = -1;
+    std::chars_format style = std::chars_format::fixed; // to_chars's style
 };
 
 inline constexpr size_t kAloneBuf = 1 << 16; // the longest workload output fits
@@ -66,9 +67,10 @@ struct FmtInto {
 
 struct ToCharsInto {
     int precision;
+    std::chars_format style;
     template <class T> int operator()(const T &v) const {
         static char buf[kAloneBuf];
-        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+        auto r = std::to_chars(buf, buf + sizeof buf, v, style, precision);
         return static_cast<int>(r.ptr - buf);
     }
 };
@@ -143,7 +145,7 @@ void add_alone(const std::string &base, const char *fmt, const Inputs<A...> *in,
         using T = std::tuple_element_t<0, std::tuple<A...>>;
         if constexpr (std::is_floating_point_v<T>) {
             if (alt.precision >= 0)
-                add_printer(base, "to_chars", ToCharsInto{alt.precision}, zq, in);
+                add_printer(base, "to_chars", ToCharsInto{alt.precision, alt.style}, zq, in);
         }
     }
 }

@@ -16,7 +16,10 @@
 // Writes JSON on standard output; scripts/bench_report.py turns it into the
 // grid's table and the curve's SVG.
 //
-//   zq_bench_grid [--budget-ms N] [--curve-budget-ms N]
+// With --conv e or --conv g the grid measures %e or %g on the same values
+// and precisions (and leaves the curve out).
+//
+//   zq_bench_grid [--budget-ms N] [--curve-budget-ms N] [--conv f|e|g]
 #include "zq_printf.h"
 
 #include <algorithm>
@@ -195,10 +198,21 @@ void record_begin() {
     first_record = false;
 }
 
-template <class T> std::string format_for(int precision) {
+// The conversion the grid measures: f (the default), e or g.
+char grid_conv = 'f';
+
+template <class T> std::string format_for(int precision, char conv = 'f') {
     char f[32];
-    std::snprintf(f, sizeof f, "%%.%d%sf", precision, length_modifier<T>());
+    std::snprintf(f, sizeof f, "%%.%d%s%c", precision, length_modifier<T>(), conv);
     return f;
+}
+
+// Whether the cut at precision p falls just before the value's last digit
+// (a 5: an exact tie), given its fraction digits and significant digits.
+bool cut_is_tie(char conv, int p, int longest, int significant) {
+    if (conv == 'f') return p >= 1 && p == longest - 1;
+    if (longest == 0) return false; // an integer ends in any digit
+    return conv == 'e' ? p >= 1 && p == significant - 2 : p >= 2 && p == significant - 1;
 }
 
 template <class T> void grid(const char *type, double budget_ns) {
@@ -214,19 +228,20 @@ template <class T> void grid(const char *type, double budget_ns) {
         for (size_t k = 0; k < precisions.size(); ++k) {
             int p = precisions[k];
             bool is_longest = k + 1 == precisions.size();
-            std::string f = format_for<T>(p);
-            Timing t = measure(Cell<T>{f.c_str(), x}, p >= 1 && p == longest - 1, budget_ns);
+            std::string f = format_for<T>(p, grid_conv);
+            Timing t = measure(Cell<T>{f.c_str(), x},
+                               cut_is_tie(grid_conv, p, longest, significant), budget_ns);
             texts_differ += !t.same;
             record_begin();
-            std::printf("{\"type\": \"%s\", \"value\": \"%s\", \"precision\": %d, "
-                        "\"longest\": %s, \"every_digit_precision\": %d, "
-                        "\"significant_digits\": %d, \"every_digit\": %s, \"long\": %s, "
-                        "\"zq_ns\": %.1f, \"libc_ns\": %.1f, \"rounds\": %d, \"batch\": %d, "
-                        "\"same\": %s}",
-                        type, v.name, p, is_longest ? "true" : "false", longest, significant,
-                        p >= longest ? "true" : "false",
-                        significant >= kLongExpansion ? "true" : "false", t.zq_ns, t.libc_ns,
-                        t.rounds, t.batch, t.same ? "true" : "false");
+            std::printf(
+                "{\"conv\": \"%c\", \"type\": \"%s\", \"value\": \"%s\", \"precision\": %d, "
+                "\"longest\": %s, \"every_digit_precision\": %d, "
+                "\"significant_digits\": %d, \"every_digit\": %s, \"long\": %s, "
+                "\"zq_ns\": %.1f, \"libc_ns\": %.1f, \"rounds\": %d, \"batch\": %d, "
+                "\"same\": %s}",
+                grid_conv, type, v.name, p, is_longest ? "true" : "false", longest, significant,
+                p >= longest ? "true" : "false", significant >= kLongExpansion ? "true" : "false",
+                t.zq_ns, t.libc_ns, t.rounds, t.batch, t.same ? "true" : "false");
             std::fflush(stdout);
         }
     }
@@ -275,8 +290,12 @@ int main(int argc, char **argv) {
             budget_ms = std::atof(argv[++i]);
         else if (i + 1 < argc && std::strcmp(argv[i], "--curve-budget-ms") == 0)
             curve_budget_ms = std::atof(argv[++i]);
+        else if (i + 1 < argc && std::strcmp(argv[i], "--conv") == 0 &&
+                 std::strchr("feg", argv[i + 1][0]) != nullptr && argv[i + 1][0] != '\0')
+            grid_conv = argv[++i][0];
         else {
-            std::fprintf(stderr, "usage: zq_bench_grid [--budget-ms N] [--curve-budget-ms N]\n");
+            std::fprintf(stderr, "usage: zq_bench_grid [--budget-ms N] [--curve-budget-ms N] "
+                                 "[--conv f|e|g]\n");
             return 2;
         }
     }
@@ -284,6 +303,11 @@ int main(int argc, char **argv) {
     grid<double>("double", budget_ms * 1e6);
     grid<long double>("long double", budget_ms * 1e6);
     std::printf("\n],\n\"curve\": [");
+    if (grid_conv != 'f') { // the curve is f's
+        std::printf("\n]}\n");
+        if (texts_differ) std::fprintf(stderr, "zq_bench_grid: %d texts differ\n", texts_differ);
+        return texts_differ ? 1 : 0;
+    }
     first_record = true;
     double cb = curve_budget_ms * 1e6;
     // Each curve runs to a little past the tiny value's last digit.

@@ -74,6 +74,16 @@ void register_workloads() {
     workload("double %.17f", "%.17f", &unit, {"{:.17f}", 17});
     workload("double %.60f", "%.60f", &unit, {"{:.60f}", 60});
 
+    // e and g on the same two value sets; to_chars in the matching style
+    constexpr auto sci = std::chars_format::scientific;
+    constexpr auto gen = std::chars_format::general;
+    workload("double %e", "%e", &doubles, {"{:e}", 6, sci});
+    workload("double %.17g", "%.17g", &doubles, {"{:.17g}", 17, gen});
+    workload("double %g", "%g", &doubles, {"{:g}", 6, gen});
+    workload("unit %e", "%e", &unit, {"{:e}", 6, sci});
+    workload("unit %.17g", "%.17g", &unit, {"{:.17g}", 17, gen});
+    workload("unit %g", "%g", &unit, {"{:g}", 6, gen});
+
     static const auto huge = make<double>(6, [](auto &r) { return log_uniform(r, 1e299, 1e301); });
     workload("double %f near 1e300", "%f", &huge, {"{:f}", 6});
 

@@ -71,9 +71,10 @@ extern "C" {
  * memcpy, memset and strnlen (all async-signal-safe) and use errno, through
  * slots bound when the program starts, never through a lazily bound PLT
  * entry. Their stack is bounded: in the optimised build on x86-64, 1 KiB
- * for every conversion but f and a through zq_vsnprintf, 4.5 KiB through
+ * for every conversion but the floats through zq_vsnprintf, 4.5 KiB through
  * the descriptor and callback forms (ZQ_BUF_SIZE included), 12 KiB for f,
- * a and their L forms at their widest; the variadic forms add about 240 bytes. An alternate
+ * e, g and a (with L too) at their widest; the variadic forms add about 240
+ * bytes. An alternate
  * signal stack also holds the kernel's signal frame
  * (sysconf(_SC_MINSIGSTKSZ): over 3 KiB on AVX-512 machines) and the
  * handler's own frame. They are async-signal-safe and thread-safe.
@@ -83,8 +84,7 @@ extern "C" {
  *
  * The format attribute lets the compiler check calls; it and the library do
  * not agree on everything. The attribute accepts, and the library does NOT
- * do: the e, E, g and G conversions (they take their argument and print
- * nothing), the q and L modifiers on integers (L acts as h), a locale's
+ * do: the q and L modifiers on integers (L acts as h), a locale's
  * wide-character conversion (%lc and %ls are always UTF-8). The attribute
  * also accepts positional formats that the library refuses (EINVAL,
  * nothing written): one position read with two types ("%1$d %1$u"), a
@@ -95,10 +95,25 @@ extern "C" {
  *
  * Length modifiers of d, i (signed), o, u, x, X, b, B (unsigned) and n: hh,
  * h, l, ll, z (size_t), j (intmax_t) and t (ptrdiff_t), as in C99, and C23's
- * wN and wfN (intN_t, int_fastN_t; N = 8, 16, 32, 64); L on f, a and A
- * selects long double; l on c and s reads a wint_t and a wchar_t string,
+ * wN and wfN (intN_t, int_fastN_t; N = 8, 16, 32, 64); L on f, e, E, g, G,
+ * a and A selects long double; l on c and s reads a wint_t and a wchar_t string,
  * written as UTF-8 (a value that is no Unicode scalar value fails with
  * EILSEQ, none of its field written). Other lengths on c, s and p are ignored.
+ *
+ * Floats: f (and its alias F) prints fixed notation; e and E one digit, the
+ * point and the precision's digits (6 by default), then the exponent of ten
+ * in at least two digits ("1.500000e+00"); g and G, with P the precision (6
+ * if omitted, 1 if 0) and X the exponent e would print after rounding to P
+ * significant digits, print style f with P - 1 - X fraction digits when
+ * P > X >= -4, else style e with P - 1, and drop trailing zeros and then a
+ * trailing point unless "#" is given. E, G and A print E, X, P, INF and NAN
+ * in upper case. Every digit is the exact value's, at any precision, for
+ * double and for long double in every format. One rounding rule serves
+ * every float conversion, at the last digit the printed style keeps: an
+ * exact tie rounds half up when the style keeps a digit after the point
+ * ("%.1e" of 0.125 is 1.3e-01, "%.2g" of 0.125 is 0.13) and to an even last
+ * digit when it keeps none ("%.0e" of 25 is 2e+01, "%.0f" of 2.5 is 2). A
+ * NaN prints without a sign.
  *
  * Positional arguments (POSIX "%2$s", "*1$"): all of a format's directives
  * that take an argument have a position, or none does; every position from 1

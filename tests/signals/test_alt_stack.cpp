@@ -10,9 +10,9 @@
 // lazily bound slot would run the dynamic linker's resolver on that stack.
 //
 // Targets of the optimised build: every conversion but the floats within
-// 1 KiB through zq_vsnprintf and within kBufferedTarget through the
-// buffered destinations (their 4 KiB buffer included); the floats (f, a and
-// their L forms), the widest included, within 12 KiB. An unoptimised build has its own, larger figures.
+// 1 KiB through zq_vsnprintf and within kBufferedTarget through the buffered
+// destinations (their 4 KiB buffer included); the floats (f, e, g, a, with
+// and without L), the widest included, within 12 KiB. An unoptimised build has its own, larger figures.
 #include "family_rows.hpp"
 #include "under_asan.hpp"
 
@@ -152,7 +152,7 @@ void check_first_calls(const char *program) {
     }
     const char *kinds[4] = {"every conversion but the floats through zq_vsnprintf",
                             "every conversion but the floats through the buffered destinations",
-                            "f, a and their L forms through any destination",
+                            "f, e, g, a (and with L) through any destination",
                             "positional formats through the buffered destinations"};
     const size_t targets[4] = {kStringTarget, kBufferedTarget, kFloatTarget, kPositionalTarget};
     std::string summary;

@@ -1,8 +1,8 @@
 // A table of directives that reaches every conversion path of the printf
 // family: text and %, c (NUL included), s, p, the integers with every flag,
-// width, precision and length (z, j and t too), the aliases, f/F/Lf from
-// zero to the extremes of long double, and a/A/La (%.16445Lf of the smallest subnormal on
-// x87, %.0Lf of the largest value). Output that crosses the 4 KiB call
+// width, precision and length (z, j and t too), the aliases, f, e, g and a
+// (with L too) from zero to the extremes of long double (%.16445Lf of the
+// smallest subnormal on x87, %.0Lf of the largest value). Output that crosses the 4 KiB call
 // buffer is there as well.
 //
 // A row names its reference: the C library given `oracle` (the same format,
@@ -227,6 +227,18 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_OWN("%La %LA %La %.3La", "0x1p+0 -0X1.8P+1 0x0p+0 0x1.99ap-4"sv, 1.0L, -3.0L, 0.0L, 0.1L),
     ZQ_OWN("[%+12La] [%-10.1La] [%#La]", "[  +0x1p-1022] [0x1.0p+1  ] [0x1.p+0]"sv,
            static_cast<long double>(DBL_MIN), 2.0L, 1.0L),
+    // e, E, g, G
+    ZQ_LIBC("%e %E %g %G", 1.5, -2.25e-10, 0.0001, 1e300),
+    ZQ_LIBC("[%+012.3e] [%-10g] [%#.0e] [%#g] [% .3G]", -2.5e5, 1.5, 3.0, 2.0, 1e-7),
+    ZQ_LIBC("%.17g %g %g %.0e", 0.1, 1e-5, 123456789.0, 0.0),
+    ZQ_LIBC("%.5000e", DBL_TRUE_MIN),
+    ZQ_LIBC("%e %G %e", INFINITY, -INFINITY, DBL_MAX),
+    ZQ_LIBC("%Le %LG %.25Lg", 0.1L, LDBL_MAX, LDBL_MIN),
+    ZQ_LIBC("%.0Le %Lg", -LDBL_MAX, LDBL_TRUE_MIN),
+    ZQ_LIBC("%.*Le", kTrueMinDigits, LDBL_TRUE_MIN),
+    // exact ties: half up when a digit after the point is kept (glibc: to even)
+    ZQ_OWN("%.0e %.1e %.2g %.1g", "2e+01 1.3e-01 0.13 0.3"sv, 25.0, 0.125, 0.125, 0.25),
+    ZQ_OWN("%e %G", "nan NAN"sv, -NAN, -NAN),
     // positional arguments, stars from positions
     ZQ_LIBC("%2$s|%1$d|%3$*4$.*5$d|%2$s", 42, "pos", 7, 6, 3),
     ZQ_LIBC("%3$s %2$lld %1$hhx %4$p", 0x1ff, -5LL, "p", reinterpret_cast<void *>(0xbeef)),
@@ -247,15 +259,15 @@ inline constexpr FamilyRow kFamilyRows[] = {
 
 inline constexpr size_t kFamilyRowCount = sizeof kFamilyRows / sizeof kFamilyRows[0];
 
-// True when the row's directives include f, F, a or A (the float
-// conversions, allowed more stack than the rest).
+// True when the row's directives include a float conversion (f, F, e, E,
+// g, G, a, A: the conversions allowed more stack than the rest).
 inline bool uses_float(const FamilyRow &row) {
     for (const char *p = row.format; *p != '\0'; ++p) {
         if (*p != '%') continue;
         ++p;
         while (*p != '\0' && std::strchr("-+ #0123456789.*$hlLzjtw", *p) != nullptr)
             ++p;
-        if (*p == 'f' || *p == 'F' || *p == 'a' || *p == 'A') return true;
+        if (std::strchr("fFeEgGaA", *p) != nullptr) return true;
         if (*p == '\0') break;
     }
     return false;

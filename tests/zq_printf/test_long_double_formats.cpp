@@ -15,6 +15,8 @@
 #include "engine/sink.hpp"
 
 #include "decimal_reference.hpp"
+#include "decimal_sum.hpp"
+#include "exp_reference.hpp"
 #include "float_reference.hpp"
 #include "zq_printf.h"
 
@@ -43,11 +45,12 @@ int drain_into_string(zq::engine::sink &s) {
     return 0;
 }
 
-// Runs print(sink, directive) for "%<flags><width>.<precision>f".
+// Runs print(sink, directive) for "%<flags><width>.<precision><conv>".
 template <class Print>
-std::string run(Print print, int precision, const std::string &flags = "", int width = 0) {
+std::string run(Print print, int precision, const std::string &flags = "", int width = 0,
+                char conv = 'f') {
     zq::engine::directive d;
-    d.conv = 'f';
+    d.conv = conv;
     d.has_precision = true;
     d.precision = precision;
     d.width = width;
@@ -79,10 +82,65 @@ std::string show(const fvalue &v, int precision, const std::string &flags = "", 
 }
 
 std::string show_pair(double hi, double lo, int precision, const std::string &flags = "",
-                      int width = 0) {
+                      int width = 0, char conv = 'f') {
     return run([&](zq::engine::sink &s,
                    const zq::engine::directive &d) { put_double_double(s, d, hi, lo); },
-               precision, flags, width);
+               precision, flags, width, conv);
+}
+
+// The same value in an exponent style (e, E, g, G).
+std::string show_exp(const fvalue &v, char conv, int precision, const std::string &flags = "",
+                     int width = 0) {
+    return run([&](zq::engine::sink &s, const zq::engine::directive &d) { put_value(s, d, v); },
+               precision, flags, width, conv);
+}
+
+// ---- x87 extended, from its ten bytes ----
+
+fvalue x87(unsigned se, uint64_t mant) {
+    unsigned char bytes[10];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<unsigned char>(mant >> (8 * i));
+    bytes[8] = static_cast<unsigned char>(se & 0xff);
+    bytes[9] = static_cast<unsigned char>(se >> 8);
+    return zq::engine::decode_x87(bytes);
+}
+
+TEST(X87, ExponentStyles) {
+    struct Row {
+        unsigned se;
+        uint64_t mant;
+        char conv;
+        int precision;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {0x3fff, 0xc000000000000000, 'e', 3, "1.500e+00"},
+        {0x3fff, 0xc000000000000000, 'g', 6, "1.5"},
+        {0x0000, 1, 'e', 3, "3.645e-4951"}, // 2^-16445, the smallest subnormal
+        {0x0000, 1, 'G', 4, "3.645E-4951"},
+        {0x7ffe, ~uint64_t{0}, 'e', 5, "1.18973e+4932"}, // the largest
+        {0x7ffe, ~uint64_t{0}, 'g', 2, "1.2e+4932"},
+        {0x0001, 0x8000000000000000, 'e', 5, "3.36210e-4932"}, // the smallest normal
+        {0x4003, 0xc800000000000000, 'e', 0, "2e+01"},         // 25: a tie, to even
+        {0x3ffc, 0x8000000000000000, 'e', 1, "1.3e-01"},       // 0.125: a tie, half up
+        {0x3ffc, 0x8000000000000000, 'g', 2, "0.13"},
+        {0x7fff, 0x8000000000000000, 'E', 2, "INF"},
+        {0xffff, 0x8000000000000000, 'g', 2, "-inf"},
+        {0x7fff, 0xc000000000000000, 'G', 2, "NAN"},
+        {0x3fff, 0x4000000000000000, 'e', 2, "nan"}, // an unnormal
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(show_exp(x87(r.se, r.mant), r.conv, r.precision), r.expected)
+            << std::hex << r.se << " " << r.mant << " %." << std::dec << r.precision << r.conv;
+    // %.5000e of the smallest subnormal: 5000 true digits after the first
+    std::string frac = zqtest::inverse_pow2_text(16445);
+    std::string digits = frac.substr(frac.find_first_not_of('0'));
+    zqtest::ExpResult want = zqtest::exp_reference("0." + frac, 'e', 5000, "", 0);
+    EXPECT_EQ(want.text.substr(0, 8), "3.645199");
+    EXPECT_EQ(show_exp(x87(0, 1), 'e', 5000), want.text);
+    EXPECT_EQ(show_exp(x87(0, 1), 'g', 20000),
+              digits.substr(0, 1) + "." + digits.substr(1) + "e-4951");
 }
 
 // ---- binary128 ----
@@ -190,48 +248,42 @@ TEST(Binary128, ValuesOfThisPlatformsLongDouble) {
 #endif
 }
 
-// ---- IBM double-double ----
-
-// a + b (or a - b) on exact decimal texts "-123.456"; the result keeps
-// every digit (a fraction of zeros is dropped).
-std::string add_texts(std::string a, std::string b) {
-    auto split = [](std::string &t, bool &neg, std::string &whole, std::string &frac) {
-        neg = t[0] == '-';
-        if (neg) t.erase(0, 1);
-        size_t dot = t.find('.');
-        whole = t.substr(0, dot);
-        frac = dot == std::string::npos ? "" : t.substr(dot + 1);
-    };
-    bool na, nb;
-    std::string wa, fa, wb, fb;
-    split(a, na, wa, fa);
-    split(b, nb, wb, fb);
-    size_t fl = std::max(fa.size(), fb.size()), wl = std::max(wa.size(), wb.size()) + 1;
-    fa.resize(fl, '0');
-    fb.resize(fl, '0');
-    std::string x = std::string(wl - wa.size(), '0') + wa + fa;
-    std::string y = std::string(wl - wb.size(), '0') + wb + fb;
-    bool neg = na;
-    if (na != nb && x < y) { // |a| < |b|: b - a
-        std::swap(x, y);
-        neg = nb;
+TEST(Binary128, ExponentStyles) {
+    // 2^-16494, the smallest subnormal: %.5000e prints 5000 true digits
+    fvalue tiny = zq::engine::decode_binary128(0, 1);
+    std::string frac = zqtest::inverse_pow2_text(16494);
+    EXPECT_EQ(show_exp(tiny, 'e', 5000), zqtest::exp_reference("0." + frac, 'e', 5000, "", 0).text);
+    EXPECT_EQ(show_exp(tiny, 'E', 3), "6.475E-4966");
+    fvalue huge = zq::engine::decode_binary128(0x7ffeffffffffffff, 0xffffffffffffffff);
+    EXPECT_EQ(show_exp(huge, 'g', 6), "1.18973e+4932");
+    EXPECT_EQ(show_exp(zq::engine::decode_binary128(0x4003900000000000, 0), 'e', 0), "2e+01");
+    EXPECT_EQ(show_exp(zq::engine::decode_binary128(0x7fff000000000000, 0), 'G', 0), "INF");
+#if LDBL_MANT_DIG != 106
+    // values of this platform's long double, encoded here
+    std::mt19937_64 rng(0x5eed0e28);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 300; ++i) {
+        long double m = 0;
+        for (int have = 0; have < LDBL_MANT_DIG; have += 32)
+            m = std::ldexp(m, 32) + static_cast<long double>(rng() >> 32);
+        m = std::ldexp(m, -(m != 0 ? std::ilogb(m) : 0));
+        int e =
+            i < 200 ? uniform(-400, 400) : uniform(LDBL_MIN_EXP - LDBL_MANT_DIG, LDBL_MAX_EXP - 1);
+        long double v = std::ldexp(m, e);
+        if (i % 2 == 1) v = -v;
+        uint64_t high, low;
+        to_binary128(v, high, low);
+        char conv = "eEgG"[uniform(0, 3)];
+        int p = uniform(0, 9) < 7 ? uniform(0, 40) : uniform(0, 2000);
+        std::string expected =
+            zqtest::exp_reference(zqtest::exact_text(v, true), conv, p, "", 0).text;
+        ASSERT_EQ(show_exp(zq::engine::decode_binary128(high, low), conv, p), expected)
+            << "value " << static_cast<double>(v) << " %." << p << conv;
     }
-    std::string r(x.size(), '0');
-    int carry = 0;
-    for (size_t k = x.size(); k-- > 0;) {
-        int d =
-            na == nb ? (x[k] - '0') + (y[k] - '0') + carry : (x[k] - '0') - (y[k] - '0') - carry;
-        carry = na == nb ? d / 10 : d < 0;
-        if (d < 0) d += 10;
-        r[k] = static_cast<char>('0' + d % 10);
-    }
-    std::string whole = r.substr(0, wl), frac = r.substr(wl);
-    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
-    while (!frac.empty() && frac.back() == '0')
-        frac.pop_back();
-    bool zero = whole == "0" && frac.empty();
-    return (neg && !zero ? "-" : "") + whole + (frac.empty() ? "" : "." + frac);
+#endif
 }
+
+// ---- IBM double-double ----
 
 std::string exact_double(double v) {
     return zqtest::exact_text(v, false);
@@ -334,6 +386,52 @@ TEST(DoubleDouble, PlatformLongDoubleWithNonFiniteOrZeroParts) {
 }
 #endif
 
+TEST(DoubleDouble, ExponentStyles) {
+    struct Row {
+        double hi, lo;
+        char conv;
+        int precision;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {1.0, 0x1p-60, 'e', 18, "1.000000000000000001e+00"},
+        {1.0, -0x1p-60, 'e', 17, "9.99999999999999999e-01"}, // the sum, not the high part
+        {1.0, -0x1p-60, 'g', 18, "0.999999999999999999"},
+        {0x1p100, 0x1p-100, 'e', 3, "1.268e+30"},
+        {20.0, 5.0, 'e', 0, "2e+01"},    // 25: a tie, to even
+        {0.125, 0.0, 'e', 1, "1.3e-01"}, // a tie, half up
+        {0.0625, 0.0625, 'g', 2, "0.13"},
+        {999999.0, 0.5, 'g', 6, "1e+06"},
+        {-0.0, 0.0, 'e', 2, "-0.00e+00"},
+        {INFINITY, 0.0, 'E', 2, "INF"},
+        {NAN, 1.0, 'G', 2, "NAN"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(show_pair(r.hi, r.lo, r.precision, "", 0, r.conv), r.expected)
+            << r.hi << " + " << r.lo << " %." << r.precision << r.conv;
+    // random pairs against the exact sums of their parts
+    std::mt19937_64 rng(0x5eed0e06);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int failures = 0;
+    for (int i = 0; i < 2000 * ZQ_DIFFERENTIAL_PERCENT / 100 && failures < 10; ++i) {
+        double hi = std::ldexp(static_cast<double>((rng() >> 11) | (uint64_t{1} << 52)),
+                               uniform(-1074, 970));
+        double lo = std::ldexp(static_cast<double>(rng() >> 11), std::ilogb(hi) - uniform(54, 200));
+        if (uniform(0, 1) != 0) lo = -lo;
+        if (uniform(0, 1) != 0) hi = -hi;
+        char conv = "eEgG"[uniform(0, 3)];
+        int p = uniform(0, 9) < 7 ? uniform(0, 40) : uniform(0, 1000);
+        std::string flags = uniform(0, 3) == 0 ? "#" : "";
+        std::string sum = zqtest::add_texts(exact_double(hi), exact_double(lo));
+        std::string expected = zqtest::exp_reference(sum, conv, p, flags, 0).text;
+        std::string got = show_pair(hi, lo, p, flags, 0, conv);
+        if (got != expected && ++failures <= 10)
+            ADD_FAILURE() << std::hexfloat << hi << " + " << lo << " at %" << flags << "." << p
+                          << conv << "\n  expected " << expected << "\n  got      " << got;
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(DoubleDouble, PairsAgainstTheirExactSums) {
     std::mt19937_64 rng(0x5eed0106);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -358,7 +456,7 @@ TEST(DoubleDouble, PairsAgainstTheirExactSums) {
         for (char c : {'-', '+', ' ', '0', '#'})
             if (uniform(0, 4) == 0) flags += c;
         int width = uniform(0, 2) == 0 ? uniform(1, 60) : 0;
-        std::string sum = add_texts(exact_double(hi), exact_double(lo));
+        std::string sum = zqtest::add_texts(exact_double(hi), exact_double(lo));
         std::string expected = zqtest::reference(sum, p, flags, width);
         std::string got = show_pair(hi, lo, p, flags, width);
         if (got != expected && ++failures <= 10)

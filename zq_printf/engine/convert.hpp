@@ -239,10 +239,11 @@ void put_wide_string(sink &s, const directive &d, const wchar_t *ws);
 void store_count(const sink &s, const directive &d, void *to);
 
 // The float conversions (f F e E g G a A) of a fetched argument: a.ld for
-// the kind ldbl, else a.f. Defined in float_print.cpp.
+// the kind ldbl, else a.f. Defined in float_print.cpp (e and g lay out in
+// float_styles.cpp).
 void put_float(sink &s, const directive &d, const arg_value &a);
-// The f conversion with its argument taken from *ap: double unless the
-// length is L.
+// The f, e and g conversions with their argument taken from *ap: double
+// unless the length is L.
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
 void put_long_double(sink &s, const directive &d, long double value);

@@ -1,13 +1,14 @@
 // The one field writer: every conversion's output is a field
 //
-//     [spaces] [sign or prefix] [zeros] body [zeros] [spaces]
+//     [spaces] [sign or prefix] [zeros] body [zeros] [suffix] [spaces]
 //
 // where the body is a text (integers, strings, a character) or the digits of
 // a float with its point and fraction, which are streamed from the float
-// engine's limbs. The fill runs are never held in memory, so a width or
-// precision of INT_MAX costs no memory. The whole field is counted before
-// any of it is written: a field that would take the count past INT_MAX
-// fails the call with EOVERFLOW and writes nothing.
+// engine's limbs, and the suffix a float's exponent ("e+05"). The fill runs
+// are never held in memory, so a width or precision of INT_MAX costs no
+// memory. The whole field is counted before any of it is written: a field
+// that would take the count past INT_MAX fails the call with EOVERFLOW and
+// writes nothing.
 #pragma once
 
 #include "engine/debug.hpp"
@@ -24,6 +25,7 @@ struct field {
     std::string_view prefix; // a sign, "0x", ...
     uint64_t zeros = 0;      // zeros between the prefix and the body
     uint64_t frac_zeros = 0; // zeros after the body (a float's precision)
+    std::string_view suffix; // an exponent, after those zeros
     uint64_t pad_after = 0;  // spaces behind ("-")
 };
 
@@ -58,7 +60,7 @@ inline void add_fill(field &f, pad where, uint64_t n) {
 
 // Characters of the field around a body of body_size; saturates.
 inline uint64_t field_size(const field &f, uint64_t body_size) {
-    uint64_t n = sat_add(f.prefix.size(), body_size);
+    uint64_t n = sat_add(f.prefix.size() + f.suffix.size(), body_size);
     for (uint64_t part : {f.pad_before, f.zeros, f.frac_zeros, f.pad_after})
         n = sat_add(n, part);
     return n;
@@ -93,6 +95,7 @@ inline void stream_pieces(sink &s, const field &f, const Body &body, uint64_t to
     store_fill(s, '0', f.zeros);
     body.stream(s);
     store_fill(s, '0', f.frac_zeros);
+    store_bytes(s, f.suffix.data(), f.suffix.size());
     store_fill(s, ' ', f.pad_after);
 }
 
@@ -117,6 +120,8 @@ inline void write_in_place(sink &s, const field &f, const Body &body, uint64_t t
     p = detail::run(p, '0', f.zeros);
     p = body.write_to(p);
     p = detail::run(p, '0', f.frac_zeros);
+    for (char c : f.suffix) // an exponent: a few characters
+        *p++ = c;
     p = detail::run(p, ' ', f.pad_after);
     s.used += static_cast<size_t>(total);
     s.count += static_cast<int64_t>(total);

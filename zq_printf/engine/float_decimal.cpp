@@ -227,13 +227,118 @@ void add_unit(decimal &x, uint64_t p) {
 
 } // namespace
 
+namespace {
+
+// Adds 10^e (e >= 1, within the integer digits) to the integer part.
+void add_integer_power(decimal &x, uint64_t e) {
+    size_t l = static_cast<size_t>(e / kLimbDigits);
+    ZQ_DEBUG_ASSERT(l < x.in);
+    uint32_t add = kPow10[e % kLimbDigits];
+    for (; l < x.in; ++l) {
+        x.ip[l] += add;
+        if (x.ip[l] < kBase) return;
+        x.ip[l] -= kBase;
+        add = 1;
+    }
+    // a new leading limb: the integer storage has room for one (x.cap counts
+    // the fraction's room when there is a fraction)
+    ZQ_DEBUG_ASSERT(x.in < sizeof x.small / sizeof x.small[0] || x.ip != x.small);
+    x.ip[x.in++] = 1;
+}
+
+// Whether an integer digit of weight below 10^w is nonzero.
+bool integer_below_nonzero(const decimal &x, uint64_t w) {
+    size_t full = static_cast<size_t>(w / kLimbDigits);
+    for (size_t l = 0; l < full && l < x.in; ++l)
+        if (x.ip[l] != 0) return true;
+    return full < x.in && x.ip[full] % kPow10[w % kLimbDigits] != 0;
+}
+
+} // namespace
+
+int64_t leading_exponent(const decimal &x) {
+    if (x.in != 0) return static_cast<int64_t>(integer_digits(x)) - 1;
+    for (size_t i = x.fk - x.fn; i < x.fk; ++i) {
+        uint32_t v = x.frac_limb(i);
+        if (v != 0)
+            return -static_cast<int64_t>(kLimbDigits * i + kLimbDigits - limb_digits(v) + 1);
+    }
+    return 0; // zero
+}
+
+unsigned digit_at(const decimal &x, int64_t weight) {
+    if (weight >= 0) {
+        auto w = static_cast<uint64_t>(weight);
+        size_t l = static_cast<size_t>(w / kLimbDigits);
+        return l < x.in ? x.ip[l] / kPow10[w % kLimbDigits] % 10 : 0;
+    }
+    auto i = static_cast<uint64_t>(-(weight + 1)); // fraction digit i, from the point
+    if (i >= x.digits) return 0;
+    uint32_t limb = x.frac_limb(static_cast<size_t>(i / kLimbDigits));
+    return limb / kPow10[kLimbDigits - 1 - i % kLimbDigits] % 10;
+}
+
+char *put_digits(const decimal &x, int64_t top, uint64_t n, char *out) {
+    char nine[kLimbDigits];
+    while (n > 0) {
+        size_t from; // the first character of nine to take
+        if (top >= 0) {
+            auto w = static_cast<uint64_t>(top);
+            size_t l = static_cast<size_t>(w / kLimbDigits);
+            put_nine(nine, l < x.in ? x.ip[l] : 0);
+            from = kLimbDigits - 1 - static_cast<size_t>(w % kLimbDigits);
+        } else {
+            auto i = static_cast<uint64_t>(-(top + 1));
+            if (i >= x.digits) { // past the expansion: zeros
+                std::memset(out, '0', static_cast<size_t>(n));
+                return out + n;
+            }
+            put_nine(nine, x.frac_limb(static_cast<size_t>(i / kLimbDigits)));
+            from = static_cast<size_t>(i % kLimbDigits);
+        }
+        size_t take = kLimbDigits - from;
+        if (take > n) take = static_cast<size_t>(n);
+        copy_bytes(out, nine + from, take);
+        out += take;
+        n -= take;
+        top -= static_cast<int64_t>(take);
+    }
+    return out;
+}
+
+void stream_digits(sink &s, const decimal &x, int64_t top, uint64_t n) {
+    constexpr size_t kChunk = 32 * kLimbDigits;
+    char chunk[kChunk];
+    while (n > 0) {
+        size_t take = n < kChunk ? static_cast<size_t>(n) : kChunk;
+        put_digits(x, top, take, chunk);
+        store_bytes(s, chunk, take);
+        n -= take;
+        top -= static_cast<int64_t>(take);
+    }
+}
+
+void round_at_position(decimal &x, int64_t q, uint64_t after_point) {
+    if (q >= 0 && static_cast<uint64_t>(q) >= x.digits) { // every digit made is kept
+        ZQ_DEBUG_ASSERT(!x.truncated);                    // a cut expansion reaches past q
+        return;
+    }
+    unsigned digit = digit_at(x, -(q + 1)); // the first dropped one
+    // any nonzero digit behind it: the last fraction digit is never 0
+    bool rest =
+        x.truncated ||
+        (q >= 0 ? static_cast<uint64_t>(q) + 1 < x.digits
+                : x.digits > 0 || integer_below_nonzero(x, static_cast<uint64_t>(-(q + 1))));
+    bool odd = (digit_at(x, -q) & 1) != 0;
+    if (!rounds_up(digit, rest, odd, after_point)) return;
+    if (q >= 0)
+        add_unit(x, static_cast<uint64_t>(q));
+    else
+        add_integer_power(x, static_cast<uint64_t>(-q));
+}
+
 void round_at(decimal &x, uint64_t p) {
-    if (p >= x.digits) return; // every digit is shown
-    uint32_t limb = x.frac_limb(static_cast<size_t>(p / kLimbDigits));
-    unsigned digit = limb / kPow10[kLimbDigits - 1 - p % kLimbDigits] % 10;
-    bool rest = p + 1 < x.digits; // the last digit, a 5, lies behind
-    bool odd = x.in != 0 && (x.ip[0] & 1) != 0;
-    if (rounds_up(digit, rest, odd, p)) add_unit(x, p);
+    round_at_position(x, static_cast<int64_t>(p), p);
 }
 
 namespace {
@@ -352,7 +457,8 @@ uint64_t leading_zero_digits(uint64_t k, unsigned fbits) {
     return floor_log10_pow2(k - fbits);
 }
 
-template <class Word>
+// Rounds at p, or with kCut makes the digits up to p and marks a rest.
+template <class Word, bool kCut = false>
 bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out) {
     odd_form f = normalise(v);
     if (f.e2 >= 0) return expand(v, storage, cap, out); // an integer: nothing to cut
@@ -365,7 +471,7 @@ bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, 
     // couple of them are needed.
     if (k + kLimbDigits - 1 <= kPow5TableReach && kept > z + 2 * binary_road<Word>::kDigitStep) {
         if (!expand(v, storage, cap, out)) return false;
-        round_at(out, p);
+        if (!kCut) round_at(out, p);
         return true;
     }
     uint64_t s = z - z % kLimbDigits; // zero digits skipped, whole limbs
@@ -387,7 +493,7 @@ bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, 
     out.cap = limbs + 1;
     // kept < z: every kept digit is 0 and the rest is below a tenth of the
     // last place kept, so nothing rounds
-    if (kept < z) return true;
+    if (kept < z) return !kCut;
 
     uint64_t b = k - s;
     build<Word>(frac, s, b, storage);
@@ -409,6 +515,10 @@ bool expand_at_with(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, 
     }
     out.fn = limbs;
     if (kept == k) return true; // every digit: exact
+    if (kCut) {                 // the rest is odd, so never zero
+        out.truncated = true;
+        return true;
+    }
     bool odd = out.in != 0 && (out.small[0] & 1) != 0;
     if (rest_rounds_up(versus_half<Word>(storage, b), odd, p)) add_unit(out, p);
     return true;
@@ -421,6 +531,14 @@ bool expand_at(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decim
     return expand_at_with<uint64_t>(v, p, storage, cap, out);
 #else
     return expand_at_with<uint32_t>(v, p, storage, cap, out);
+#endif
+}
+
+bool expand_cut(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out) {
+#if defined(__SIZEOF_INT128__)
+    return expand_at_with<uint64_t, true>(v, p, storage, cap, out);
+#else
+    return expand_at_with<uint32_t, true>(v, p, storage, cap, out);
 #endif
 }
 

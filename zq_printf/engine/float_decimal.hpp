@@ -31,6 +31,7 @@ struct decimal {
     size_t fk = 0;          // fraction limbs from the point (K)
     size_t digits = 0;      // fraction digits known (k, or p once cut); 0 for an integer
     size_t cap = 0;         // room at fp (or at ip for an integer)
+    bool truncated = false; // digits past `digits` not made, and not all 0 (expand_cut)
     uint32_t small[8];      // the integer part when the value has a fraction
 
     uint32_t frac_limb(size_t i) const {
@@ -64,26 +65,50 @@ constexpr size_t sum_storage_bound(int min_exp2, int max_bits) {
 bool expand_sum(const fvalue &a, const fvalue &b, uint32_t *storage, size_t cap, decimal &out,
                 bool &negative);
 
-// The one rounding rule of both float roads, at precision p, given how the
-// dropped rest compares with half a unit of the last kept place (-1 below,
-// 0 equal, 1 above) and whether the units digit is odd: half up from p >= 1
-// on; at p == 0 above a half, or at an exact half when the units digit is
-// odd (half to even).
-constexpr bool rest_rounds_up(int versus_half, bool units_odd, uint64_t p) {
-    if (p >= 1) return versus_half >= 0;
-    return versus_half > 0 || (versus_half == 0 && units_odd);
+// The one rounding rule of every float conversion (f, e, g, and a on its
+// binary rest), given how the dropped rest compares with half a unit of the
+// last kept digit (-1 below, 0 equal, 1 above), whether that last kept digit
+// is odd, and how many digits the printed style keeps after its point
+// (`after_point`: the precision for f, e and a; for g the precision of the
+// style it prints). Above a half rounds up, below it down; an exact half
+// rounds up when the style keeps a digit after the point, else to an even
+// last digit. For f the last kept digit at precision 0 is the units digit.
+constexpr bool rest_rounds_up(int versus_half, bool last_odd, uint64_t after_point) {
+    if (after_point >= 1) return versus_half >= 0;
+    return versus_half > 0 || (versus_half == 0 && last_odd);
 }
 
 // The same rule given the first dropped digit and whether any nonzero digit
 // follows it.
-constexpr bool rounds_up(unsigned digit, bool rest_nonzero, bool units_odd, uint64_t p) {
+constexpr bool rounds_up(unsigned digit, bool rest_nonzero, bool last_odd, uint64_t after_point) {
     int versus_half = digit > 5 || (digit == 5 && rest_nonzero) ? 1 : digit == 5 ? 0 : -1;
-    return rest_rounds_up(versus_half, units_odd, p);
+    return rest_rounds_up(versus_half, last_odd, after_point);
 }
 
-// Rounds at precision p: half up from p >= 1 on, half to even at p == 0
-// (exact: the expansion knows every digit), carries running into the
-// integer part. Digits behind p are left as they were.
+// The digits of an exact expansion, apart from rounding: the weight of the
+// most significant digit (its digit is that of 10^leading_exponent(x); 0
+// for the value zero), and any digit by its weight (0 past the expansion).
+// Valid on the exact expansions of expand() and expand_sum(), and after
+// round_at_position for the digits it keeps.
+int64_t leading_exponent(const decimal &x);
+unsigned digit_at(const decimal &x, int64_t weight);
+// Writes the n digits of weights 10^top, 10^(top - 1), ... to out; returns
+// the end of what it wrote.
+char *put_digits(const decimal &x, int64_t top, uint64_t n, char *out);
+// Streams the same digits through s, a chunk at a time.
+void stream_digits(struct sink &s, const decimal &x, int64_t top, uint64_t n);
+
+// The one rounding step, at a signed position: keeps the digits of weight
+// 10^-q and above (q fraction digits; a negative q falls inside the integer
+// part, as e and g round), and rounds by rest_rounds_up with the parity of
+// the digit of weight 10^-q and `after_point`, the digits the printed style
+// keeps after its point. Exact: it reads every dropped digit of an exact
+// expansion. The carry runs up through the integer part (999.5 -> 1000);
+// the dropped digits are left as they were, and only the kept ones may be
+// read afterwards. A q at or past every digit changes nothing.
+void round_at_position(decimal &x, int64_t q, uint64_t after_point);
+
+// Rounds at precision p for f: round_at_position(x, p, p).
 void round_at(decimal &x, uint64_t p);
 
 // Expands a finite nonzero value rounded at precision p, making only the
@@ -97,6 +122,13 @@ bool expand_at(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decim
 // The same on 32-bit binary words, as targets without a 128-bit integer
 // type run it; built everywhere, so that it is tested everywhere.
 bool expand_at_narrow(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
+
+// The same digits up to precision p cut, not rounded: x.truncated says
+// whether a nonzero rest lies behind them, so that round_at_position can
+// round at any position before p. The cost follows the digits made, as
+// expand_at's. False, with nothing expanded, when cap is too small or when
+// no digit up to p is nonzero (the caller then expands the whole value).
+bool expand_cut(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
 
 // Integer digits (1 for an integer part of 0).
 uint64_t integer_digits(const decimal &x);

@@ -44,8 +44,14 @@ size_t put_integer(char *room, uint64_t whole, fixed_digits &out) {
 
 } // namespace
 
-bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out) {
+namespace {
+
+// The digits of sig * 2^exp2 at precision p: rounded (kCut false), or cut
+// there with `rest` saying whether anything nonzero lies behind (kCut).
+template <bool kCut>
+bool make_fixed(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out, bool &rest) {
     char *frac = room + kPoint + 1;
+    rest = false;
     if (sig == 0) {
         put_integer(room, 0, out);
         return true;
@@ -69,7 +75,9 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
         uint64_t q = static_cast<uint64_t>(t >> k);
         const uint64_t r = static_cast<uint64_t>(t) & mask;
         const uint64_t half = uint64_t{1} << (k - 1);
-        if (rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) {
+        if (kCut) {
+            rest = r != 0;
+        } else if (rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) {
             if (++q == kPow10x64[p]) { // 0.999.. -> 1.000..
                 q = 0;
                 ++whole; // whole < 2^63: no wrap
@@ -94,8 +102,9 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     const unsigned fbits = 64 - static_cast<unsigned>(std::countl_zero(f));
     if (k >= 128) {
         // f * 10^p < 2^(fbits + 4p) <= 2^(k-1): every digit is zero and the
-        // rest lies below the half, so nothing rounds up
-        return p < (k - fbits) / 4;
+        // rest lies below the half, so nothing rounds up; cut, no digit is
+        // significant, and the caller needs one
+        return !kCut && p < (k - fbits) / 4;
     }
     const u128 mask = (u128{1} << k) - 1;
     u128 r = f;
@@ -116,6 +125,10 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     }
     out.frac_len = made;
     if (made < p || r == 0) return true; // exact: the digits end before p
+    if (kCut) {
+        rest = true;
+        return true;
+    }
     const u128 half = u128{1} << (k - 1);
     if (!rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) return true;
     if (p >= 1 && !add_one_char(frac, p)) return true;
@@ -127,10 +140,26 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     return true;
 }
 
+} // namespace
+
+bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out) {
+    bool rest;
+    return make_fixed<false>(sig, exp2, p, room, out, rest);
+}
+
+bool fixed_fast_cut(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out,
+                    bool &rest) {
+    return make_fixed<true>(sig, exp2, p, room, out, rest);
+}
+
 #else
 // Without a 128-bit integer type (32-bit targets) the short road declines
 // every value, and the full expansion prints it.
 bool fixed_fast(uint64_t, int32_t, uint64_t, char *, fixed_digits &) {
+    return false;
+}
+
+bool fixed_fast_cut(uint64_t, int32_t, uint64_t, char *, fixed_digits &, bool &) {
     return false;
 }
 #endif

@@ -44,4 +44,11 @@ struct fixed_digits {
 // `room` and `out` are then unspecified.
 bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out);
 
+// The same digits cut at precision p instead of rounded: `rest` says
+// whether a nonzero rest lies behind them (the value has more digits), so
+// that a caller can round at a position of its own among them. Also false
+// when no digit up to p is significant (a value below 10^-p).
+bool fixed_fast_cut(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out,
+                    bool &rest);
+
 } // namespace zq::engine

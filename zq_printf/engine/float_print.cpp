@@ -1,15 +1,15 @@
-// The f and F conversions: the argument (a long double for L, else a
-// double) is decoded, and its digits up to the precision (default 6) are
-// made exactly into limbs kept on this frame and rounded there; they stream
-// into the field writer: the text is never held whole.
-//
-// The field: [spaces][sign][zeros]digits[.fraction][zeros][spaces]. "#"
-// keeps the point at precision 0; "+" and " " sign every value without "-"
-// (nan and inf included); "0" fills with zeros after the sign (spaces for
-// inf and nan), with a precision or not; nan prints without a sign.
+// The float conversions f, F, e, E, g and G: the argument (a long double
+// for L, else a double) is decoded, and its digits are made exactly into
+// limbs kept on this frame and rounded there (for f only up to the
+// precision, default 6; for e and g every digit, then rounded at the
+// style's position, float_styles.hpp); they stream into the field writer
+// (float_field.hpp): the text is never held whole. "#" keeps the point at
+// precision 0.
 #include "engine/convert.hpp"
 #include "engine/float_decimal.hpp"
 #include "engine/float_fast.hpp"
+#include "engine/float_field.hpp"
+#include "engine/float_styles.hpp"
 
 namespace zq::engine {
 namespace {
@@ -20,23 +20,6 @@ constexpr size_t kDoubleLimbs = storage_bound(kDblMinExp2, kDblMaxBits);
 constexpr size_t kLongDoubleLimbs = storage_bound(kLdMinExp2, kLdMaxBits);
 // A pair of doubles (double-double): both expansions and their sum, 2 KiB.
 constexpr size_t kPairLimbs = sum_storage_bound(kDblMinExp2, kDblMaxBits);
-
-// nan or inf: never zero fill, and nan has no "-".
-void put_special(sink &s, const directive &d, const fvalue &v) {
-    char sign = v.negative && v.kind != fkind::nan ? '-' : sign_char(d, false);
-    std::string_view body = v.kind == fkind::nan ? "nan" : "inf";
-    put_to_width(s, d.width, pad_for(d.just, false), sign_text(sign), 0, body);
-}
-
-// The field around a number's digits: the sign, the digits (with the point
-// and the fraction digits shown), `frac_zeros` zeros, and the fill.
-template <class Body>
-void put_number(sink &s, const directive &d, bool negative, const Body &body, uint64_t frac_zeros) {
-    char sign = sign_char(d, negative);
-    field f = field_of(sign_text(sign), 0);
-    f.frac_zeros = frac_zeros;
-    write_to_width(s, d.width, pad_for(d.just, true), f, body);
-}
 
 // A finite value (or zero) in limbs.
 void put_decimal(sink &s, const directive &d, bool negative, const decimal &x, uint64_t p) {
@@ -68,13 +51,17 @@ template <size_t Limbs>
     uint64_t p = f_precision(d);
     uint32_t storage[Limbs];
     decimal x;
+    bool fixed = is_fixed_style(d);
+    if (!fixed && put_exponent_large(s, d, v, storage, Limbs)) return;
     if (v.kind == fkind::zero) {
         x.ip = storage;
-    } else if (!expand_at(v, p, storage, Limbs, x)) {
+    } else if (fixed ? !expand_at(v, p, storage, Limbs, x)
+                     : !expand_for_exponent_style(d, v, storage, Limbs, x)) {
         ZQ_DEBUG_ASSERT(false); // the bound covers every value of the format
         fail(s, EOVERFLOW);
         return;
     }
+    if (!fixed) return put_exponent_style(s, d, v.negative, x);
     put_decimal(s, d, v.negative, x, p);
 }
 
@@ -94,6 +81,7 @@ template <size_t Limbs>
         fail(s, EOVERFLOW);
         return;
     }
+    if (!is_fixed_style(d)) return put_exponent_style(s, d, negative, x);
     round_at(x, p);
     put_decimal(s, d, negative, x, p);
 }
@@ -102,7 +90,8 @@ template <size_t Limbs>
 
 void put_double(sink &s, const directive &d, double value) {
     fvalue v = decode_double(value);
-    if (!put_fast(s, d, v)) print_float<kDoubleLimbs>(s, d, v);
+    if (!(is_fixed_style(d) ? put_fast(s, d, v) : put_exponent_fast(s, d, v)))
+        print_float<kDoubleLimbs>(s, d, v);
 }
 
 #if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
@@ -112,7 +101,8 @@ void put_long_double(sink &s, const directive &d, long double value) {
 #else
 void put_long_double(sink &s, const directive &d, long double value) {
     fvalue v = decode_long_double(value);
-    if (!put_fast(s, d, v)) print_float<kLongDoubleLimbs>(s, d, v);
+    if (!(is_fixed_style(d) ? put_fast(s, d, v) : put_exponent_fast(s, d, v)))
+        print_float<kLongDoubleLimbs>(s, d, v);
 }
 #endif
 
@@ -133,12 +123,16 @@ void put_float(sink &s, const directive &d, const arg_value &a) {
     switch (d.conv) {
     case 'f':
     case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G': // the style follows d.conv
         if (is_long)
             put_long_double(s, d, a.ld);
         else
             put_double(s, d, a.f);
         break;
-    default: // e E g G a A: their argument is taken; no writer yet
+    default: // a A: their argument is taken; no writer yet
         break;
     }
 }

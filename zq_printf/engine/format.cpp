@@ -104,6 +104,10 @@ void convert(sink &s, const directive &d, va_list *ap) {
         return put_unsigned(s, d, fetch(kind_of(d.len, 'u'), ap).u);
     case 'f':
     case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
         ZQ_TAIL_CALL return convert_float(s, d, ap);
     default:
         break;

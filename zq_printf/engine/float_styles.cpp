@@ -1,0 +1,519 @@
+// Styles e and g on an exact expansion: one rounding step at the position
+// the style keeps (round_at_position, which may fall inside the integer
+// part), then the digits from the most significant one.
+#include "engine/float_styles.hpp"
+
+#include "engine/digits.hpp"
+#include "engine/float_fast.hpp"
+#include "engine/float_field.hpp"
+
+#include <bit>
+#include <cstring>
+
+#include <string_view>
+
+namespace zq::engine {
+namespace {
+
+// "e+05", "E-4951": the exponent with its sign and at least two digits.
+struct exponent_text {
+    char text[8];
+    size_t len = 0;
+
+    exponent_text(int64_t x, bool upper) {
+        text[len++] = upper ? 'E' : 'e';
+        text[len++] = x < 0 ? '-' : '+';
+        uint64_t m = magnitude(x); // below 5000 for every format
+        char low_first[6];
+        size_t n = 0;
+        do {
+            low_first[n++] = static_cast<char>('0' + m % 10);
+            m /= 10;
+        } while (m != 0 && n < sizeof low_first);
+        if (n < 2) low_first[n++] = '0';
+        while (n > 0)
+            text[len++] = low_first[--n];
+    }
+    std::string_view view() const { return {text, len}; }
+};
+
+// The significand of style e: the digit of weight 10^top, then (when
+// `point`) "." and the `shown` digits below it.
+struct significand_body {
+    const decimal *x;
+    int64_t top;
+    bool point;
+    uint64_t shown;
+
+    uint64_t size() const { return 1 + (point ? 1 : 0) + shown; }
+    char *write_to(char *p) const {
+        p = put_digits(*x, top, 1, p);
+        if (point) *p++ = '.';
+        return put_digits(*x, top - 1, shown, p);
+    }
+    void stream(sink &s) const {
+        char first[2];
+        char *end = put_digits(*x, top, 1, first);
+        if (point) *end++ = '.';
+        store_bytes(s, first, static_cast<size_t>(end - first));
+        stream_digits(s, *x, top - 1, shown);
+    }
+};
+
+// Digits below the leading one (of weight 10^lead) that the expansion has:
+// below the last fraction digit every digit is 0.
+uint64_t digits_below(const decimal &x, int64_t lead) {
+    int64_t n = lead + static_cast<int64_t>(x.digits);
+    return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
+// Style e with `after` digits after the point, on x rounded already with
+// its leading digit at 10^lead; `strip` drops trailing zeros (g without
+// "#").
+void put_scientific(sink &s, const directive &d, bool negative, const decimal &x, int64_t lead,
+                    uint64_t after, bool strip) {
+    uint64_t shown = digits_below(x, lead);
+    if (shown > after) shown = after;
+    while (strip && shown > 0 && digit_at(x, lead - static_cast<int64_t>(shown)) == 0)
+        --shown;
+    uint64_t zeros = strip ? 0 : after - shown;
+    bool point = shown + zeros > 0 || d.hash;
+    exponent_text e(lead, float_upper(d));
+    put_number(s, d, negative, significand_body{&x, lead, point, shown}, zeros, e.view());
+}
+
+// Style f with `after` fraction digits, on x rounded already.
+void put_fixed(sink &s, const directive &d, bool negative, const decimal &x, uint64_t after,
+               bool strip) {
+    uint64_t shown = after < x.digits ? after : x.digits;
+    while (strip && shown > 0 && digit_at(x, -static_cast<int64_t>(shown)) == 0)
+        --shown;
+    uint64_t zeros = strip ? 0 : after - shown;
+    decimal_body body{&x, shown + zeros > 0 || d.hash, shown};
+    put_number(s, d, negative, body, zeros);
+}
+
+// g's choice: style f when P > X >= -4.
+constexpr bool general_is_fixed(int64_t p, int64_t x) {
+    return p > x && x >= -4;
+}
+
+// The significant digits a directive keeps: P + 1 for e, P for g.
+struct kept_digits {
+    bool e;     // style e asked for (e, E), else g
+    int64_t p;  // the precision as the conversion reads it
+    uint64_t n; // significant digits kept
+};
+
+constexpr kept_digits kept_of(const directive &d) {
+    if ((d.conv | 0x20) == 'e') {
+        int64_t p = d.has_precision ? d.precision : 6;
+        return {true, p, static_cast<uint64_t>(p) + 1};
+    }
+    int64_t p = !d.has_precision ? 6 : d.precision == 0 ? 1 : d.precision;
+    return {false, p, static_cast<uint64_t>(p)};
+}
+
+// The short road keeps at most this many significant digits.
+constexpr uint64_t kFastKept = 40;
+
+} // namespace
+
+namespace {
+
+// g's rule for the tie: the digits the style chosen before rounding keeps
+// after its point (see put_exponent_style for why that choice is the one).
+int64_t after_point(const kept_digits &k, int64_t lead) {
+    if (k.e) return k.p;
+    return general_is_fixed(k.p, lead) ? k.p - 1 - lead : k.p - 1;
+}
+
+#if defined(__SIZEOF_INT128__)
+// big holds the value's digits from its first (of weight 10^low or
+// 10^(low + 1)) to one or two past the n kept ones, `rest` whether a nonzero
+// rest lies behind them: rounds at n digits and writes them and the weight
+// of the first.
+void round_integer_digits(uint64_t big, bool rest, const kept_digits &k, int64_t low, char *dig,
+                          int64_t &lead) {
+    const unsigned n = static_cast<unsigned>(k.n);
+    lead = low;
+    if (big >= kPow10x64[n + 1]) { // n + 2 digits: the leading one's weight is low + 1
+        rest = rest || big % 10 != 0;
+        big /= 10;
+        ++lead;
+    }
+    uint64_t kept = big / 10;
+    auto dropped = static_cast<unsigned>(big % 10);
+    if (rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead))) &&
+        ++kept == kPow10x64[n]) { // 9.99 -> 10.0
+        kept = kPow10x64[n - 1];
+        ++lead;
+    }
+    to_fixed(kept, dig, n);
+}
+
+// The short road in 64-bit integers, for at most 17 kept digits: N, the
+// value times 10^t cut to an integer of n + 1 or n + 2 digits, from one
+// 128-bit product (or one division for a value of more than n + 1 integer
+// digits), then rounded at n digits. Writes the n digits and the weight of
+// the first; false when the value is out of its reach.
+bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *dig,
+                      int64_t &lead) {
+    const unsigned n = static_cast<unsigned>(k.n);
+    const int64_t t = static_cast<int64_t>(n) - low; // v * 10^t has n + 1 or n + 2 digits
+    const uint64_t m = v.lo;
+    uint64_t big; // the digits, up to the first dropped one (and one more)
+    bool rest;
+    __extension__ typedef unsigned __int128 u128;
+    if (t > 19) {
+        // m * 10^19 * 10^(t - 19) in three words, cut at bit -exp2
+        if (t > 38 || v.exp2 >= 0) return false;
+        const u128 a = static_cast<u128>(m) * kPow10x64[19];
+        const uint64_t b = kPow10x64[static_cast<size_t>(t - 19)];
+        const u128 lo = static_cast<u128>(static_cast<uint64_t>(a)) * b;
+        const u128 hi = static_cast<u128>(static_cast<uint64_t>(a >> 64)) * b;
+        const u128 mid = (lo >> 64) + static_cast<uint64_t>(hi);
+        const uint64_t w[3] = {static_cast<uint64_t>(lo), static_cast<uint64_t>(mid),
+                               static_cast<uint64_t>(hi >> 64) + static_cast<uint64_t>(mid >> 64)};
+        const auto sh = static_cast<unsigned>(-v.exp2);
+        if (sh >= 128) return false;
+        // bits [sh, sh + 64) of the product are the digits, none may lie above
+        const unsigned q = sh / 64, r = sh % 64;
+        const uint64_t next = q + 1 < 3 ? w[q + 1] : 0;
+        if ((r == 0 ? next : next >> r) != 0 || (q == 0 && w[2] != 0)) return false;
+        big = r == 0 ? w[q] : (w[q] >> r) | (next << (64 - r));
+        rest = (w[q] & ((uint64_t{1} << r) - 1)) != 0 || (q == 1 && w[0] != 0);
+    } else if (t >= 0) {
+        u128 prod = static_cast<u128>(m) * kPow10x64[static_cast<size_t>(t)];
+        if (v.exp2 >= 0) {
+            if (v.exp2 >= 64 || (v.exp2 > 0 && (prod >> (128 - v.exp2)) != 0)) return false;
+            prod <<= v.exp2;
+            rest = false;
+        } else {
+            unsigned sh = static_cast<unsigned>(-v.exp2);
+            if (sh >= 128) return false;
+            rest = (prod & ((u128{1} << sh) - 1)) != 0;
+            prod >>= sh;
+        }
+        if ((prod >> 64) != 0) return false;
+        big = static_cast<uint64_t>(prod);
+    } else {
+        if (-t > 19) return false;
+        uint64_t whole;
+        bool frac = false;
+        if (v.exp2 >= 0) {
+            if (v.exp2 >= 64 || (v.exp2 > 0 && (m >> (64 - v.exp2)) != 0)) return false;
+            whole = m << v.exp2;
+        } else {
+            unsigned sh = static_cast<unsigned>(-v.exp2);
+            if (sh >= 64) return false;
+            whole = m >> sh;
+            frac = (m & ((uint64_t{1} << sh) - 1)) != 0;
+        }
+        uint64_t div = kPow10x64[static_cast<size_t>(-t)];
+        big = whole / div;
+        rest = frac || whole % div != 0;
+    }
+    round_integer_digits(big, rest, k, low, dig, lead);
+    return true;
+}
+
+#endif
+
+// The short road on f's digit maker: the digits cut one place past the
+// last kept one, then rounded at n digits. Writes the n digits and the
+// weight of the first; false when the value is out of its reach.
+bool kept_by_text(const fvalue &v, const kept_digits &k, int64_t low, char *dig, int64_t &lead) {
+    // fraction digits that reach at least the first dropped digit
+    const int64_t frac = static_cast<int64_t>(k.n) - low > 0 ? static_cast<int64_t>(k.n) - low : 0;
+    if (frac >= static_cast<int64_t>(kFixedFastFractionRoom)) return false;
+    char room[kFixedFastRoom];
+    fixed_digits fd;
+    bool rest = false;
+    if (!fixed_fast_cut(v.lo, v.exp2, static_cast<uint64_t>(frac), room, fd, rest)) return false;
+    // the significant digits, from the first, and the weight of the first
+    size_t count = 0;
+    const char *fraction = fd.integer + fd.int_len + 1;
+    if (fd.int_len > 1 || fd.integer[0] != '0') {
+        copy_bytes(dig, fd.integer, fd.int_len);
+        copy_bytes(dig + fd.int_len, fraction, fd.frac_len);
+        count = fd.int_len + fd.frac_len;
+        lead = static_cast<int64_t>(fd.int_len) - 1;
+    } else {
+        size_t z = 0;
+        while (z < fd.frac_len && fraction[z] == '0')
+            ++z;
+        if (z == fd.frac_len) return false; // never: frac reaches the first digit
+        copy_bytes(dig, fraction + z, fd.frac_len - z);
+        count = fd.frac_len - z;
+        lead = -static_cast<int64_t>(z) - 1;
+    }
+    while (count < k.n + 1)
+        dig[count++] = '0';
+    for (size_t i = k.n + 1; i < count && !rest; ++i)
+        rest = dig[i] != '0';
+    const size_t n = static_cast<size_t>(k.n);
+    if (rounds_up(static_cast<unsigned>(dig[n] - '0'), rest, ((dig[n - 1] - '0') & 1) != 0,
+                  static_cast<uint64_t>(after_point(k, lead))) &&
+        add_one_char(dig, n)) {
+        dig[0] = '1'; // 9.99 -> 10.0: the rest are zeros already
+        ++lead;
+    }
+    return true;
+}
+
+#if defined(__SIZEOF_INT128__)
+// Binary numbers in 64-bit words, little-endian, kept in the caller's
+// 32-bit limb storage (two limbs a word, read and written through memcpy).
+uint64_t word_at(const uint32_t *w, size_t i) {
+    uint64_t v;
+    std::memcpy(&v, w + 2 * i, sizeof v);
+    return v;
+}
+void set_word(uint32_t *w, size_t i, uint64_t v) {
+    std::memcpy(w + 2 * i, &v, sizeof v);
+}
+// Words without the leading zero ones.
+size_t significant_words(const uint32_t *w, size_t n) {
+    while (n > 0 && word_at(w, n - 1) == 0)
+        --n;
+    return n;
+}
+// -1, 0 or 1 as x < y, x == y, x > y (both without leading zero words).
+int compare_words(const uint32_t *x, size_t xn, const uint32_t *y, size_t yn) {
+    if (xn != yn) return xn < yn ? -1 : 1;
+    for (size_t i = xn; i-- > 0;) {
+        uint64_t a = word_at(x, i), b = word_at(y, i);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return 0;
+}
+// x -= y, x >= y; returns x's significant words.
+size_t subtract_words(uint32_t *x, size_t xn, const uint32_t *y, size_t yn) {
+    uint64_t borrow = 0;
+    for (size_t i = 0; i < xn; ++i) {
+        uint64_t a = word_at(x, i), b = i < yn ? word_at(y, i) : 0;
+        uint64_t d = a - b - borrow;
+        borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
+        set_word(x, i, d);
+    }
+    return significant_words(x, xn);
+}
+// out = x * m (out has room for xn + 1 words); returns out's significant words.
+size_t multiply_words(const uint32_t *x, size_t xn, uint64_t m, uint32_t *out) {
+    __extension__ typedef unsigned __int128 u128;
+    uint64_t carry = 0;
+    for (size_t i = 0; i < xn; ++i) {
+        u128 t = static_cast<u128>(word_at(x, i)) * m + carry;
+        set_word(out, i, static_cast<uint64_t>(t));
+        carry = static_cast<uint64_t>(t >> 64);
+    }
+    set_word(out, xn, carry);
+    return significant_words(out, xn + 1);
+}
+// The 64 bits of x from bit `at` up.
+uint64_t bits_at(const uint32_t *x, size_t xn, uint64_t at) {
+    size_t q = static_cast<size_t>(at / 64);
+    unsigned r = static_cast<unsigned>(at % 64);
+    uint64_t lo = q < xn ? word_at(x, q) : 0, hi = q + 1 < xn ? word_at(x, q + 1) : 0;
+    return r == 0 ? lo : (lo >> r) | (hi << (64 - r));
+}
+
+// The road of a large integer value v = m * 2^e2 (e2 > 0), for at most 17
+// kept digits: big = v / 10^c = A / B with A = m * 2^(e2 - c) and B = 5^c,
+// c chosen so that big has n + 1 or n + 2 digits, in binary words; the
+// quotient is estimated from the top bits and corrected until A - big * B
+// lies in [0, B), which also says whether a rest is left. The cost is that
+// of building 5^c, not of the value's thousands of decimal digits.
+bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32_t *storage,
+                      size_t cap, char *dig, int64_t &lead) {
+    __extension__ typedef unsigned __int128 u128;
+    const int64_t c = low - static_cast<int64_t>(k.n);
+    if (c <= 0 || v.exp2 < c) return false;
+    // words: B = 5^c has fewer than 2.33 c bits; A at most the value's bits
+    const size_t bmax = static_cast<size_t>(c * 233 / 100 / 64) + 2;
+    const size_t amax = static_cast<size_t>((int64_t{v.exp2} - c + 128) / 64) + 2;
+    if (2 * (2 * bmax + 1 + amax) > cap) return false;
+    uint32_t *b = storage, *t = storage + 2 * bmax, *a = t + 2 * (bmax + 1);
+    size_t bn = 1;
+    set_word(b, 0, 1);
+    for (int64_t left = c; left > 0;) {
+        unsigned j = left < 27 ? static_cast<unsigned>(left) : 27;
+        bn = multiply_words(b, bn, kPow5[j], b); // in place: word i is read before written
+        left -= j;
+    }
+    const uint64_t shift = static_cast<uint64_t>(int64_t{v.exp2} - c);
+    const size_t q = static_cast<size_t>(shift / 64);
+    const unsigned r = static_cast<unsigned>(shift % 64);
+    for (size_t i = 0; i < q; ++i)
+        set_word(a, i, 0);
+    set_word(a, q, v.lo << r);
+    set_word(a, q + 1, r == 0 ? v.hi : (v.hi << r) | (v.lo >> (64 - r)));
+    set_word(a, q + 2, r == 0 ? 0 : v.hi >> (64 - r));
+    size_t an = significant_words(a, q + 3);
+    // estimate from the top 64 bits of B and the bits of A above the same place
+    const uint64_t bbits = 64 * bn - static_cast<uint64_t>(std::countl_zero(word_at(b, bn - 1)));
+    const uint64_t at = bbits > 64 ? bbits - 64 : 0; // a B of one word: the exact quotient
+    const uint64_t abits = 64 * an - static_cast<uint64_t>(std::countl_zero(word_at(a, an - 1)));
+    if (abits > at + 128) return false;
+    const u128 atop = (static_cast<u128>(bits_at(a, an, at + 64)) << 64) | bits_at(a, an, at);
+    const u128 guess = atop / bits_at(b, bn, at);
+    if ((guess >> 64) != 0) return false;
+    auto big = static_cast<uint64_t>(guess);
+    size_t tn = multiply_words(b, bn, big, t);
+    // the estimate is at most two above the quotient and one below it
+    for (int i = 0; compare_words(t, tn, a, an) > 0; ++i) {
+        if (i == 3) return false; // never
+        --big;
+        tn = subtract_words(t, tn, b, bn);
+    }
+    an = subtract_words(a, an, t, tn);
+    for (int i = 0; compare_words(a, an, b, bn) >= 0; ++i) {
+        if (i == 2) return false; // never
+        ++big;
+        an = subtract_words(a, an, b, bn);
+    }
+    if (big >= kPow10x64[k.n + 2 > 19 ? 19 : k.n + 2]) return false;
+    round_integer_digits(big, an != 0, k, low, dig, lead);
+    return true;
+}
+#endif
+
+// Prints n kept digits (rounded already) whose first has weight 10^lead,
+// in the style the directive asks for.
+void put_kept(sink &s, const directive &d, bool negative, const kept_digits &k, const char *dig,
+              int64_t lead) {
+    const size_t n = static_cast<size_t>(k.n);
+    const bool strip = !k.e && !d.hash;
+    char text[kFastKept + 8];
+    char *t = text;
+    if (!k.e && general_is_fixed(k.p, lead)) {
+        // style f with p - 1 - lead fraction digits: the kept digits placed
+        size_t whole = lead >= 0 ? static_cast<size_t>(lead) + 1 : 0;
+        size_t shown = n - whole; // fraction digits among the kept ones
+        while (strip && shown > 0 && dig[whole + shown - 1] == '0')
+            --shown;
+        if (whole > 0) {
+            copy_bytes(t, dig, whole);
+            t += whole;
+        } else {
+            *t++ = '0';
+        }
+        if (shown > 0 || d.hash) *t++ = '.';
+        if (whole == 0 && shown > 0) {
+            for (int64_t z = -1; z > lead; --z)
+                *t++ = '0';
+        }
+        copy_bytes(t, dig + whole, shown);
+        t += shown;
+        put_number(s, d, negative, text_body{{text, static_cast<size_t>(t - text)}}, 0);
+        return;
+    }
+    size_t shown = n - 1;
+    while (strip && shown > 0 && dig[shown] == '0')
+        --shown;
+    *t++ = dig[0];
+    if (shown > 0 || d.hash) *t++ = '.';
+    copy_bytes(t, dig + 1, shown);
+    t += shown;
+    exponent_text e(lead, float_upper(d));
+    put_number(s, d, negative, text_body{{text, static_cast<size_t>(t - text)}}, 0, e.view());
+}
+
+} // namespace
+
+bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite || v.hi != 0) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > kFastKept) return false;
+    // |v| lies in [2^top, 2^(top + 1)), so its leading digit's weight is at
+    // least low = floor(top * log10 2), exact in this form for |top| <= 2620
+    const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
+    if (top < -2620 || top > 2620) return false;
+    const int64_t low = (top * 315653) >> 20;
+    char dig[kFixedFastRoom + kFastKept + 2];
+    int64_t lead = 0;
+#if defined(__SIZEOF_INT128__)
+    const bool made =
+        (k.n <= 17 && kept_by_integers(v, k, low, dig, lead)) || kept_by_text(v, k, low, dig, lead);
+#else
+    const bool made = kept_by_text(v, k, low, dig, lead);
+#endif
+    if (!made) return false;
+    put_kept(s, d, v.negative, k, dig, lead);
+    return true;
+}
+
+bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *storage,
+                        size_t cap) {
+#if defined(__SIZEOF_INT128__)
+    if (v.kind != fkind::finite || v.exp2 <= 0) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > 17) return false;
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    const int64_t top = int64_t{v.exp2} + bits - 1;
+    if (top > 17000) return false;
+    const int64_t low = (top * 646456993) >> 31; // floor(top * log10 2) for |top| <= 17000
+    // the trailing zero bits moved into the exponent: 2^(e2 - c) then holds
+    // every factor of two that 10^c needs
+    fvalue odd = v;
+    const unsigned tz = v.lo != 0 ? static_cast<unsigned>(std::countr_zero(v.lo))
+                                  : 64 + static_cast<unsigned>(std::countr_zero(v.hi));
+    if (tz >= 64) {
+        odd.lo = v.hi >> (tz - 64);
+        odd.hi = 0;
+    } else if (tz > 0) {
+        odd.lo = (v.lo >> tz) | (v.hi << (64 - tz));
+        odd.hi = v.hi >> tz;
+    }
+    odd.exp2 = static_cast<int32_t>(v.exp2 + static_cast<int32_t>(tz));
+    char dig[kFastKept + 2];
+    int64_t lead = 0;
+    if (!kept_by_division(odd, k, low, storage, cap, dig, lead)) return false;
+    put_kept(s, d, v.negative, k, dig, lead);
+    return true;
+#else
+    (void)s, (void)d, (void)v, (void)storage, (void)cap;
+    return false;
+#endif
+}
+
+bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *storage, size_t cap,
+                               decimal &x) {
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    const int64_t top = int64_t{v.exp2} + bits - 1; // |v| in [2^top, 2^(top + 1))
+    if (top < 0) {
+        // The leading digit's weight is at least -(floor_log10_pow2(-top) + 2)
+        // (which is floor(-top * log10 2) or one less), so these fraction
+        // digits reach one past the last kept one.
+        uint64_t p = kept_of(d).n + floor_log10_pow2(static_cast<uint64_t>(-top)) + 2;
+        if (expand_cut(v, p, storage, cap, x)) return true;
+    }
+    return expand(v, storage, cap, x);
+}
+
+void put_exponent_style(sink &s, const directive &d, bool negative, decimal &x) {
+    int64_t lead = leading_exponent(x);
+    if ((d.conv | 0x20) == 'e') {
+        int64_t p = d.has_precision ? d.precision : 6;
+        round_at_position(x, p - lead, static_cast<uint64_t>(p));
+        put_scientific(s, d, negative, x, leading_exponent(x), static_cast<uint64_t>(p), false);
+        return;
+    }
+    int64_t p = !d.has_precision ? 6 : d.precision == 0 ? 1 : d.precision;
+    // The rounding keeps p digits. Its rule depends on the style, the style
+    // on the exponent after rounding; but the two tie rules differ only
+    // when the last kept digit is even, and then rounding up carries into
+    // no new digit, so the exponent before rounding chooses the same rule.
+    bool fixed = general_is_fixed(p, lead);
+    int64_t after = fixed ? p - 1 - lead : p - 1;
+    round_at_position(x, p - 1 - lead, static_cast<uint64_t>(after));
+    lead = leading_exponent(x);
+    bool strip = !d.hash;
+    if (general_is_fixed(p, lead))
+        put_fixed(s, d, negative, x, static_cast<uint64_t>(p - 1 - lead), strip);
+    else
+        put_scientific(s, d, negative, x, lead, static_cast<uint64_t>(p - 1), strip);
+}
+
+} // namespace zq::engine
