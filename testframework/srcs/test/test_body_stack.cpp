@@ -19,7 +19,10 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#if defined(__GLIBC__)
 #include <ucontext.h>
+#define QK_HAS_UCONTEXT 1
+#endif
 #include <unistd.h>
 
 // AddressSanitizer's fiber annotations and its shadow memory, when the
@@ -37,6 +40,7 @@ void __lsan_register_root_region(const void *p, size_t size) __attribute__((weak
 void __lsan_unregister_root_region(const void *p, size_t size) __attribute__((weak));
 }
 
+#if defined(QK_HAS_UCONTEXT)
 namespace qk {
 
 struct BodyStack {
@@ -160,3 +164,14 @@ void leave_body_stack(BodyStack *stack) {
 }
 
 } // namespace qk
+#else
+// A C library without getcontext and makecontext (musl): the body runs on
+// the test process's own stack, and the check clears the dead stack instead.
+namespace qk {
+
+bool run_on_body_stack(t_test *, size_t) { return false; }
+
+void leave_body_stack(BodyStack *) {}
+
+} // namespace qk
+#endif

@@ -342,7 +342,10 @@ void run_child(t_test *test, Channel *channel, int out_fd, int err_fd, pid_t par
         (setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) != 0 || std::fseek(stdout, 0, SEEK_CUR) != 0))
         setvbuf(stdout, nullptr, _IONBF, 0);
 
+#if defined(__GLIBC__)
+    // Only the GNU C library makes the stream (and lets stdout be set).
     if (setup.stdout_stream != nullptr) stdout = setup.stdout_stream; // see test_capture.cpp
+#endif
 
     // The body works on a copy of its record in this frame: the assertions
     // write to the record, and the stack page is this process's own already,
