@@ -7,6 +7,7 @@
 //
 // Each body is written on one line, so its line is the failure's line.
 #include "child_output.hpp"
+#include "emulator_text.hpp"
 #include "qk.h"
 #include "ran_test.hpp"
 
@@ -67,10 +68,11 @@ BODY(str_lines_differ, QK_ASSERT_STR_EQ("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n", "a\nB\
 BODY(str_one_line_has_no_diff, QK_ASSERT_STR_EQ("abc\n", "abd\n");)
 BODY(mem_dump, unsigned char a[20]; unsigned char b[20]; for (int i = 0; i < 20; ++i) a[i] = b[i] = static_cast<unsigned char>(i); b[2] = 0xff; b[17] = 0x40; QK_ASSERT_MEM_EQ(a, b, 20);)
 BODY(output_lines_differ, std::printf("one\ntwo\n"); QK_ASSERT_OUTPUT_EQ("one\n2\n");)
-BODY(abort_with_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+$"); std::fprintf(stderr, "bad size: 42"); std::abort();)
+BODY(abort_with_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+$"); std::fprintf(stderr, "bad size: 42\n"); std::abort();)
 BODY(abort_with_other_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+"); std::fprintf(stderr, "bad size: x\n"); std::abort();)
 BODY(exit_with_message, QK_EXPECT_EXIT(3); QK_EXPECT_STDERR("^usage: "); std::fprintf(stderr, "usage: prog\n"); std::exit(3);)
 BODY(lines_anchored, QK_EXPECT_STDERR("^fatal: [a-z]+$"); std::fputs("note: first\nfatal: disk\nlast\n", stderr);)
+BODY(returns_unterminated, QK_EXPECT_STDERR("^bad size: [0-9]+$"); std::fputs("bad size: 42", stderr);)
 BODY(returns_with_message, QK_EXPECT_STDERR("warn(ing)?"); std::fputs("a warning\n", stderr);)
 BODY(returns_without_message, QK_EXPECT_STDERR("warning");)
 BODY(bad_pattern, QK_EXPECT_STDERR("((");)
@@ -166,6 +168,7 @@ const Row kRows[] = {
         kExact, abort_with_other_message_line, "bad size: x\n"),
     ROW(exit_with_message, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(lines_anchored, 0, 0, nullptr, kExact, 0, nullptr),
+    ROW(returns_unterminated, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(returns_with_message, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(returns_without_message, 1, 0,
         "standard error does not match /warning/ (0 bytes written; shown below)", kExact,
@@ -193,6 +196,21 @@ bool ends_with(const std::string &s, const std::string &end) {
 
 TEST_P(Explained, NamesItsPlaceAndExplains) {
     const Row &row = GetParam();
+    std::string msg = row.msg != nullptr ? row.msg : "(null)";
+    std::string detail = row.detail != nullptr ? row.detail : "";
+    if (row.sig == SIGABRT && row.detail != nullptr) {
+        // The capture of a process that died holds, after the test's own
+        // bytes, what the machine adds when a process dies of a signal
+        // (qemu-user's report of it; nothing natively).
+        const std::string &added = zqtest::emulator_abort_text();
+        detail += added;
+        const std::string own = " (" + std::to_string(std::strlen(row.detail)) + " bytes written";
+        size_t at = msg.find(own);
+        ASSERT_NE(at, std::string::npos) << msg;
+        msg.replace(at, own.size(),
+                    " (" + std::to_string(std::strlen(row.detail) + added.size()) +
+                        " bytes written");
+    }
     t_test *test = test_create(row.name, row.fn);
     test->timeout = row.timeout;
     test->debug = row.debug;
@@ -200,7 +218,7 @@ TEST_P(Explained, NamesItsPlaceAndExplains) {
     EXPECT_EQ(ran.t()->is_fail, row.is_fail) << ran.msg();
     EXPECT_EQ(ran.t()->sig, row.sig);
     if (row.match == kExact) {
-        EXPECT_EQ(ran.msg(), row.msg != nullptr ? row.msg : "(null)");
+        EXPECT_EQ(ran.msg(), msg);
     } else {
         if (row.msg != nullptr) {
             EXPECT_TRUE(ends_with(ran.msg(), row.msg)) << ran.msg();
@@ -219,7 +237,8 @@ TEST_P(Explained, NamesItsPlaceAndExplains) {
     if (row.detail == nullptr) {
         EXPECT_EQ(ran.t()->fail_detail, nullptr) << ran.t()->fail_detail;
     } else {
-        EXPECT_STREQ(ran.t()->fail_detail, row.detail);
+        ASSERT_NE(ran.t()->fail_detail, nullptr);
+        EXPECT_EQ(std::string(ran.t()->fail_detail), detail);
     }
 }
 
