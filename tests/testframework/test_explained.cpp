@@ -34,6 +34,11 @@ using zqtest::Ran;
     QK_TEST(name) { __VA_ARGS__ }                                                      \
     [[maybe_unused]] constexpr int name##_line = __LINE__;
 
+// The spacing of long double's grid at 1 (2^(1 - LDBL_MANT_DIG)): LDBL_EPSILON
+// on a binary IEEE format, 2^-105 for a pair of doubles (whose LDBL_EPSILON is
+// the smallest double: 1 + 2^-1074 is one of its values).
+const long double kOneUlp = std::ldexp(1.0L, 1 - LDBL_MANT_DIG);
+
 // clang-format off
 BODY(assert_has_place, int one = 1; QK_ASSERT(one == 2);)
 BODY(assert_msg_has_place, QK_ASSERT_MSG(false, "the reason");)
@@ -55,9 +60,11 @@ BODY(float_ulp_within, QK_ASSERT_FLOAT_ULP(1.0f, 1.0f + 3 * FLT_EPSILON, 3); QK_
 BODY(float_ulp_apart, QK_ASSERT_FLOAT_ULP(1.0f, 1.0f + 3 * FLT_EPSILON, 2);)
 BODY(float_ulp_across_zero, QK_ASSERT_FLOAT_ULP(FLT_TRUE_MIN, -FLT_TRUE_MIN, 1);)
 BODY(float_ulp_nan, QK_ASSERT_FLOAT_ULP(NAN, NAN, 100);)
-BODY(ldouble_ulp_within, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * LDBL_EPSILON, 2); QK_ASSERT_LDOUBLE_ULP(-0.0L, 0.0L, 0); QK_ASSERT_LDOUBLE_ULP(LDBL_MAX, (long double)INFINITY, 1); QK_ASSERT_LDOUBLE_ULP(LDBL_TRUE_MIN, -LDBL_TRUE_MIN, 2); QK_ASSERT_LDOUBLE_ULP(LDBL_MIN, LDBL_MIN - LDBL_TRUE_MIN, 1); QK_ASSERT_LDOUBLE_ULP(-2.0L, -2.0L + LDBL_EPSILON, 2);)
-BODY(ldouble_ulp_apart, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * LDBL_EPSILON, 1);)
-BODY(ldouble_ulp_binades, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L - LDBL_EPSILON, 1);)
+BODY(ldouble_ulp_within, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * kOneUlp, 2); QK_ASSERT_LDOUBLE_ULP(-0.0L, 0.0L, 0); QK_ASSERT_LDOUBLE_ULP(LDBL_MAX, (long double)INFINITY, 1); QK_ASSERT_LDOUBLE_ULP(LDBL_TRUE_MIN, -LDBL_TRUE_MIN, 2); QK_ASSERT_LDOUBLE_ULP(LDBL_MIN, LDBL_MIN - LDBL_TRUE_MIN, 1); QK_ASSERT_LDOUBLE_ULP(-2.0L, -2.0L + kOneUlp, 2); QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + LDBL_EPSILON, 1);)
+BODY(ldouble_ulp_apart, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * kOneUlp, 1);)
+BODY(ldouble_ulp_binades, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L - kOneUlp, 1);)
+BODY(ldouble_ulp_epsilon, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + LDBL_EPSILON, 0);)
+BODY(ldouble_ulp_infinity, QK_ASSERT_LDOUBLE_ULP(-LDBL_MAX, -(long double)INFINITY, 0);)
 BODY(ldouble_ulp_negative, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L, -1);)
 BODY(int_array_passes, const short a[] = {1, -2, 3}; const short b[] = {1, -2, 3}; QK_ASSERT_INT_ARRAY_EQ(a, b, 3); QK_ASSERT_INT_ARRAY_EQ(a, b, 0);)
 BODY(int_array_differs, const short a[] = {1, 2, -3, 4}; const short b[] = {1, 2, 3, 4}; QK_ASSERT_INT_ARRAY_EQ(a, b, 4);)
@@ -143,6 +150,12 @@ const Row kRows[] = {
         nullptr),
     ROW(ldouble_ulp_binades, 1, 0, " within 1 ULP (2 apart)", kSuffix, ldouble_ulp_binades_line,
         nullptr),
+    // The next value after 1 is one place away (a fraction of a place on a
+    // pair of doubles, rounded up), as infinity is from the largest value.
+    ROW(ldouble_ulp_epsilon, 1, 0, " within 0 ULPs (1 apart)", kSuffix, ldouble_ulp_epsilon_line,
+        nullptr),
+    ROW(ldouble_ulp_infinity, 1, 0, " within 0 ULPs (1 apart)", kSuffix,
+        ldouble_ulp_infinity_line, nullptr),
     ROW(ldouble_ulp_negative, 1, 0, ": 1.0L ~ 1.0L: a negative number of ULPs (-1)", kSuffix,
         ldouble_ulp_negative_line, nullptr),
     ROW(int_array_passes, 0, 0, nullptr, kExact, 0, nullptr),
