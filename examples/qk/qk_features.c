@@ -151,7 +151,7 @@ static QK_TEST(aborts_with_a_message)
 {
     QK_EXPECT_SIGNAL(SIGABRT);
     QK_EXPECT_STDERR("^fatal: size [0-9]+ is too large$");
-    fprintf(stderr, "fatal: size %d is too large", 4096);
+    fprintf(stderr, "fatal: size %d is too large\n", 4096);
     abort();
 }
 

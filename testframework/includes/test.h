@@ -354,7 +354,16 @@ void qk_check_ptr(t_test *test, const char *file, int line, int fatal, const cha
     qk_check_ptr(test, __FILE__, __LINE__, 0, #a " != " #b, QK_OP_NE, (a), (b))
 
 /* As QK_ASSERT_DOUBLE_ULP, for float and for long double (whatever its
- * format: the distance is counted from the type's own <float.h> limits). */
+ * format: the distance is counted from the type's own <float.h> limits).
+ * A place is a step of the grid of MANT_DIG-bit significands over the
+ * type's exponent range, subnormals at the lowest binade's step, infinity
+ * one place after the largest finite value; on a binary IEEE format that is
+ * one representable value. A long double made of two doubles (IBM
+ * double-double, powerpc) has values between its grid's steps (1 + 2^-1074)
+ * and gaps in it: there a place is 2^(e - 106) for a value in
+ * [2^(e-1), 2^e), the distance is rounded up to whole places, and different
+ * values are at least one place apart. So 1 and 1 + 2^-105 are one place
+ * apart, not the one of LDBL_EPSILON (2^-1074 there). */
 void qk_check_float_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,
                         float a, float b, long long ulps);
 void qk_check_ldouble_ulp(t_test *test, const char *file, int line, int fatal, const char *cond,

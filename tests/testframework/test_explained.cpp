@@ -7,6 +7,7 @@
 //
 // Each body is written on one line, so its line is the failure's line.
 #include "child_output.hpp"
+#include "emulator_text.hpp"
 #include "qk.h"
 #include "ran_test.hpp"
 
@@ -33,6 +34,11 @@ using zqtest::Ran;
     QK_TEST(name) { __VA_ARGS__ }                                                      \
     [[maybe_unused]] constexpr int name##_line = __LINE__;
 
+// The spacing of long double's grid at 1 (2^(1 - LDBL_MANT_DIG)): LDBL_EPSILON
+// on a binary IEEE format, 2^-105 for a pair of doubles (whose LDBL_EPSILON is
+// the smallest double: 1 + 2^-1074 is one of its values).
+const long double kOneUlp = std::ldexp(1.0L, 1 - LDBL_MANT_DIG);
+
 // clang-format off
 BODY(assert_has_place, int one = 1; QK_ASSERT(one == 2);)
 BODY(assert_msg_has_place, QK_ASSERT_MSG(false, "the reason");)
@@ -54,9 +60,11 @@ BODY(float_ulp_within, QK_ASSERT_FLOAT_ULP(1.0f, 1.0f + 3 * FLT_EPSILON, 3); QK_
 BODY(float_ulp_apart, QK_ASSERT_FLOAT_ULP(1.0f, 1.0f + 3 * FLT_EPSILON, 2);)
 BODY(float_ulp_across_zero, QK_ASSERT_FLOAT_ULP(FLT_TRUE_MIN, -FLT_TRUE_MIN, 1);)
 BODY(float_ulp_nan, QK_ASSERT_FLOAT_ULP(NAN, NAN, 100);)
-BODY(ldouble_ulp_within, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * LDBL_EPSILON, 2); QK_ASSERT_LDOUBLE_ULP(-0.0L, 0.0L, 0); QK_ASSERT_LDOUBLE_ULP(LDBL_MAX, (long double)INFINITY, 1); QK_ASSERT_LDOUBLE_ULP(LDBL_TRUE_MIN, -LDBL_TRUE_MIN, 2); QK_ASSERT_LDOUBLE_ULP(LDBL_MIN, LDBL_MIN - LDBL_TRUE_MIN, 1); QK_ASSERT_LDOUBLE_ULP(-2.0L, -2.0L + LDBL_EPSILON, 2);)
-BODY(ldouble_ulp_apart, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * LDBL_EPSILON, 1);)
-BODY(ldouble_ulp_binades, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L - LDBL_EPSILON, 1);)
+BODY(ldouble_ulp_within, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * kOneUlp, 2); QK_ASSERT_LDOUBLE_ULP(-0.0L, 0.0L, 0); QK_ASSERT_LDOUBLE_ULP(LDBL_MAX, (long double)INFINITY, 1); QK_ASSERT_LDOUBLE_ULP(LDBL_TRUE_MIN, -LDBL_TRUE_MIN, 2); QK_ASSERT_LDOUBLE_ULP(LDBL_MIN, LDBL_MIN - LDBL_TRUE_MIN, 1); QK_ASSERT_LDOUBLE_ULP(-2.0L, -2.0L + kOneUlp, 2); QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + LDBL_EPSILON, 1);)
+BODY(ldouble_ulp_apart, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + 2 * kOneUlp, 1);)
+BODY(ldouble_ulp_binades, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L - kOneUlp, 1);)
+BODY(ldouble_ulp_epsilon, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L + LDBL_EPSILON, 0);)
+BODY(ldouble_ulp_infinity, QK_ASSERT_LDOUBLE_ULP(-LDBL_MAX, -(long double)INFINITY, 0);)
 BODY(ldouble_ulp_negative, QK_ASSERT_LDOUBLE_ULP(1.0L, 1.0L, -1);)
 BODY(int_array_passes, const short a[] = {1, -2, 3}; const short b[] = {1, -2, 3}; QK_ASSERT_INT_ARRAY_EQ(a, b, 3); QK_ASSERT_INT_ARRAY_EQ(a, b, 0);)
 BODY(int_array_differs, const short a[] = {1, 2, -3, 4}; const short b[] = {1, 2, 3, 4}; QK_ASSERT_INT_ARRAY_EQ(a, b, 4);)
@@ -67,10 +75,11 @@ BODY(str_lines_differ, QK_ASSERT_STR_EQ("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n", "a\nB\
 BODY(str_one_line_has_no_diff, QK_ASSERT_STR_EQ("abc\n", "abd\n");)
 BODY(mem_dump, unsigned char a[20]; unsigned char b[20]; for (int i = 0; i < 20; ++i) a[i] = b[i] = static_cast<unsigned char>(i); b[2] = 0xff; b[17] = 0x40; QK_ASSERT_MEM_EQ(a, b, 20);)
 BODY(output_lines_differ, std::printf("one\ntwo\n"); QK_ASSERT_OUTPUT_EQ("one\n2\n");)
-BODY(abort_with_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+$"); std::fprintf(stderr, "bad size: 42"); std::abort();)
+BODY(abort_with_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+$"); std::fprintf(stderr, "bad size: 42\n"); std::abort();)
 BODY(abort_with_other_message, QK_EXPECT_SIGNAL(SIGABRT); QK_EXPECT_STDERR("bad size: [0-9]+"); std::fprintf(stderr, "bad size: x\n"); std::abort();)
 BODY(exit_with_message, QK_EXPECT_EXIT(3); QK_EXPECT_STDERR("^usage: "); std::fprintf(stderr, "usage: prog\n"); std::exit(3);)
 BODY(lines_anchored, QK_EXPECT_STDERR("^fatal: [a-z]+$"); std::fputs("note: first\nfatal: disk\nlast\n", stderr);)
+BODY(returns_unterminated, QK_EXPECT_STDERR("^bad size: [0-9]+$"); std::fputs("bad size: 42", stderr);)
 BODY(returns_with_message, QK_EXPECT_STDERR("warn(ing)?"); std::fputs("a warning\n", stderr);)
 BODY(returns_without_message, QK_EXPECT_STDERR("warning");)
 BODY(bad_pattern, QK_EXPECT_STDERR("((");)
@@ -141,6 +150,12 @@ const Row kRows[] = {
         nullptr),
     ROW(ldouble_ulp_binades, 1, 0, " within 1 ULP (2 apart)", kSuffix, ldouble_ulp_binades_line,
         nullptr),
+    // The next value after 1 is one place away (a fraction of a place on a
+    // pair of doubles, rounded up), as infinity is from the largest value.
+    ROW(ldouble_ulp_epsilon, 1, 0, " within 0 ULPs (1 apart)", kSuffix, ldouble_ulp_epsilon_line,
+        nullptr),
+    ROW(ldouble_ulp_infinity, 1, 0, " within 0 ULPs (1 apart)", kSuffix,
+        ldouble_ulp_infinity_line, nullptr),
     ROW(ldouble_ulp_negative, 1, 0, ": 1.0L ~ 1.0L: a negative number of ULPs (-1)", kSuffix,
         ldouble_ulp_negative_line, nullptr),
     ROW(int_array_passes, 0, 0, nullptr, kExact, 0, nullptr),
@@ -166,6 +181,7 @@ const Row kRows[] = {
         kExact, abort_with_other_message_line, "bad size: x\n"),
     ROW(exit_with_message, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(lines_anchored, 0, 0, nullptr, kExact, 0, nullptr),
+    ROW(returns_unterminated, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(returns_with_message, 0, 0, nullptr, kExact, 0, nullptr),
     ROW(returns_without_message, 1, 0,
         "standard error does not match /warning/ (0 bytes written; shown below)", kExact,
@@ -193,6 +209,21 @@ bool ends_with(const std::string &s, const std::string &end) {
 
 TEST_P(Explained, NamesItsPlaceAndExplains) {
     const Row &row = GetParam();
+    std::string msg = row.msg != nullptr ? row.msg : "(null)";
+    std::string detail = row.detail != nullptr ? row.detail : "";
+    if (row.sig == SIGABRT && row.detail != nullptr) {
+        // The capture of a process that died holds, after the test's own
+        // bytes, what the machine adds when a process dies of a signal
+        // (qemu-user's report of it; nothing natively).
+        const std::string &added = zqtest::emulator_abort_text();
+        detail += added;
+        const std::string own = " (" + std::to_string(std::strlen(row.detail)) + " bytes written";
+        size_t at = msg.find(own);
+        ASSERT_NE(at, std::string::npos) << msg;
+        msg.replace(at, own.size(),
+                    " (" + std::to_string(std::strlen(row.detail) + added.size()) +
+                        " bytes written");
+    }
     t_test *test = test_create(row.name, row.fn);
     test->timeout = row.timeout;
     test->debug = row.debug;
@@ -200,7 +231,7 @@ TEST_P(Explained, NamesItsPlaceAndExplains) {
     EXPECT_EQ(ran.t()->is_fail, row.is_fail) << ran.msg();
     EXPECT_EQ(ran.t()->sig, row.sig);
     if (row.match == kExact) {
-        EXPECT_EQ(ran.msg(), row.msg != nullptr ? row.msg : "(null)");
+        EXPECT_EQ(ran.msg(), msg);
     } else {
         if (row.msg != nullptr) {
             EXPECT_TRUE(ends_with(ran.msg(), row.msg)) << ran.msg();
@@ -219,7 +250,8 @@ TEST_P(Explained, NamesItsPlaceAndExplains) {
     if (row.detail == nullptr) {
         EXPECT_EQ(ran.t()->fail_detail, nullptr) << ran.t()->fail_detail;
     } else {
-        EXPECT_STREQ(ran.t()->fail_detail, row.detail);
+        ASSERT_NE(ran.t()->fail_detail, nullptr);
+        EXPECT_EQ(std::string(ran.t()->fail_detail), detail);
     }
 }
 

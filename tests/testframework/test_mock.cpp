@@ -36,9 +36,17 @@ const std::vector<Probe> &probes() {
     return all;
 }
 
+// A cross build runs the probe through the target's emulator, as ctest runs
+// the tests ("qemu-s390x -L /usr/s390x-linux-gnu ...").
+#ifdef ZQ_TESTS_LAUNCHER
+const std::string kLauncher = ZQ_TESTS_LAUNCHER " ";
+#else
+const std::string kLauncher;
+#endif
+
 std::string run(const std::string &command, int *status) {
     std::string out;
-    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
+    if (FILE *p = popen((kLauncher + command + " 2>&1").c_str(), "r")) {
         char buf[4096];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)

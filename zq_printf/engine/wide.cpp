@@ -44,8 +44,11 @@ inline char *put_utf8(char *p, uint32_t c) {
 
 // wchar_t may be signed: its value as a code point, a negative one out of range.
 inline uint32_t code_of(wchar_t w) {
-    // Widened first: where wchar_t is unsigned the test is simply false.
-    if (static_cast<long long>(w) < 0) return UINT32_MAX;
+    // Only where it is signed: GCC sees through a widening cast and warns
+    // that the test is always false for an unsigned wchar_t (arm, aarch64).
+#if WCHAR_MIN < 0
+    if (w < 0) return UINT32_MAX;
+#endif
     return static_cast<uint32_t>(w);
 }
 

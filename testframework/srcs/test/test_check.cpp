@@ -312,11 +312,15 @@ void hex_dump(Detail *out, const unsigned char *got, const unsigned char *want, 
 
 // ---- ULPs of any floating type ---------------------------------------------
 
-// A value's place among its type's values, as (binade, integer significand)
-// from the type's own limits: x = M * 2^(e - digits) with M in
-// [2^(digits-1), 2^digits) for a normal x; subnormals share the lowest
-// binade's spacing, and infinity is the place after the largest finite
-// value. No assumption about the type's bits.
+// A value's place on its type's grid, as (binade, significand) from the
+// type's own limits: x = M * 2^(e - digits) with M in [2^(digits-1),
+// 2^digits) for a normal x; subnormals share the lowest binade's spacing,
+// and infinity is the place after the largest finite value. No assumption
+// about the type's bits. On a binary IEEE format the grid is the set of the
+// type's values, so places count representable values. A long double made
+// of two doubles has values off its grid of LDBL_MANT_DIG-bit significands
+// (1 + 2^-1074 is one, and its largest value is not the grid's last): there
+// M has a fraction, and a distance is rounded up to whole places.
 template <class T> struct Place {
     long binade;
     T significand;
@@ -325,16 +329,35 @@ template <class T> Place<T> place_of(T x) {
     constexpr int digits = std::numeric_limits<T>::digits;
     constexpr int min_exp = std::numeric_limits<T>::min_exponent;
     T half = std::ldexp(T(1), digits - 1);
-    if (std::isinf(x)) return {std::numeric_limits<T>::max_exponent + 1L, half};
+    if (std::isinf(x)) {
+        Place<T> last = place_of(std::numeric_limits<T>::max());
+        last.significand += 1;
+        return last;
+    }
+    // A subnormal's significand, x / 2^(min_exp - digits), scaled exactly.
     if (x < std::numeric_limits<T>::min())
-        return {min_exp - 1L, x / std::numeric_limits<T>::denorm_min() + half};
+        return {min_exp - 1L, std::ldexp(x, digits - min_exp) + half};
+    // x scaled to its binade's significand in one step: a fraction made
+    // first (frexp's) would lose the low part of a pair of doubles such as
+    // 1 + 2^-1074, whose half is no double.
     int e = 0;
-    T f = std::frexp(x, &e);
-    return {static_cast<long>(e), std::ldexp(f, digits)};
+    std::frexp(x, &e);
+    return {static_cast<long>(e), std::ldexp(x, digits - e)};
 }
-// |a - b| in places of the type (exact while it fits the type's significand,
-// which a distance worth reporting in ULPs does).
+// d >= 0 rounded up to a whole number, without the maths library (libqk
+// needs none): through an integer below 2^64; a larger distance is beyond
+// any bound a long long gives, rounded or not.
+template <class T> T round_up(T d) {
+    if (!(d < std::ldexp(T(1), 64))) return d;
+    auto whole = static_cast<unsigned long long>(d);
+    return T(whole) < d ? T(whole) + 1 : T(whole);
+}
+
+// |a - b| in places of the type, rounded up: different values are at least
+// one place apart (exact while it fits the type's significand, which a
+// distance worth reporting in ULPs does).
 template <class T> T places_apart(T a, T b) {
+    if (a == b) return 0; // +0 and -0 too
     constexpr int digits = std::numeric_limits<T>::digits;
     T half = std::ldexp(T(1), digits - 1);
     bool neg_a = std::signbit(a), neg_b = std::signbit(b);
@@ -344,9 +367,10 @@ template <class T> T places_apart(T a, T b) {
         return T(p.binade - (std::numeric_limits<T>::min_exponent - 1)) * half +
                (p.significand - half);
     };
-    if (neg_a != neg_b) return from_zero(pa) + from_zero(pb);
-    T d = T(pb.binade - pa.binade) * half + (pb.significand - pa.significand);
-    return std::fabs(d);
+    T d = neg_a != neg_b
+              ? from_zero(pa) + from_zero(pb)
+              : std::fabs(T(pb.binade - pa.binade) * half + (pb.significand - pa.significand));
+    return std::max(T(1), round_up(d));
 }
 
 template <class T>
