@@ -19,7 +19,11 @@ namespace zq::engine {
 // the start of the caller's format, which format is, or a later part of it
 // (the string destination's short road took the part before, and s then
 // holds that part's output): the positional road checks the whole format.
-[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
+// `positional` is that road for s: format_positional_in_buffer when s's
+// buffer stays its own across drains.
+using positional_road = void (*)(sink &s, const char *at, va_list *ap);
+[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap,
+                                          positional_road positional = format_positional) {
     const char *p = format;
     while (!failed(s)) {
         const char *stop = p;
@@ -68,7 +72,7 @@ namespace zq::engine {
         convert(s, settle(st), ap);
         p = closer + 1;
     }
-    if (!failed(s)) format_positional(s, p, ap);
+    if (!failed(s)) positional(s, p, ap);
 }
 
 } // namespace zq::engine
