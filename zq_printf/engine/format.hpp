@@ -53,6 +53,12 @@ using positional_road = void (*)(sink &s, const char *at, va_list *ap);
             p = stop + 2;
             continue;
         }
+        if (stop[1] >= '1' && stop[1] <= '9' &&
+            (stop[2] == '$' || (stop[2] >= '0' && stop[2] <= '9' && stop[3] == '$')))
+            [[unlikely]] { // "%n$": the rest takes the positional road, unparsed here
+            p = stop;
+            break;
+        }
         parse_state st;
         size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
             if (star.positional) return false;

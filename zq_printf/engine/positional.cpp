@@ -83,14 +83,30 @@ constexpr bool is_bare_position(const char *f, size_t end) {
 // The first pass: the kinds of every position of the format, or refused.
 // Out of line, so that its frame is gone while the format prints.
 [[gnu::noinline]] void collect(const char *format, position_kinds &pk) {
-    for (const char *p = format; *p != '\0' && !pk.refused;) {
-        if (*p != '%') {
+    for (const char *p = format; !pk.refused;) {
+        while (*p != '\0' && *p != '%')
             ++p;
-            continue;
-        }
+        if (*p == '\0') break;
         if (p[1] == '%') {
             p += 2;
             continue;
+        }
+        // The usual "%n$x" (one or two digits, a bare letter) without the
+        // parser: its kind is the letter's own.
+        if (p[1] >= '1' && p[1] <= '9') {
+            int32_t pos = p[1] - '0';
+            size_t k = 2;
+            if (p[2] >= '0' && p[2] <= '9') pos = pos * 10 + (p[k++] - '0');
+            if (p[k] == '$' && is_bare_conversion(p[k + 1])) {
+                pk.positions = true;
+                arg_kind kind = kind_of(length::none, p[k + 1]);
+                if (pos > kMaxPosition)
+                    pk.refused = true;
+                else if (kind != arg_kind::none)
+                    pk.use(pos, kind);
+                p += k + 2;
+                continue;
+            }
         }
         parse_state st;
         size_t end = parse_at(st, p + 1, [&](parse_state &star) {
@@ -199,6 +215,24 @@ struct positional_run {
         put_char(s, '%');
         r.p = stop + 2;
         return;
+    }
+    // The usual "%n$x" (one or two digits, a bare letter): no parser, and
+    // the kind is the one the first pass found.
+    if (stop[1] >= '1' && stop[1] <= '9') {
+        int32_t pos = stop[1] - '0';
+        size_t k = 2;
+        if (stop[2] >= '0' && stop[2] <= '9') pos = pos * 10 + (stop[k++] - '0');
+        char conv = stop[k + 1];
+        if (stop[k] == '$' && is_bare_conversion(conv)) {
+            r.p = stop + k + 2;
+            r.v.u = 0;
+            if (r.pk.kind[pos] != arg_kind::none) next_arg_at(r, pos, r.v);
+            if (conv == 'd' || conv == 'i') return put_plain_int(s, static_cast<int>(r.v.i));
+            if (conv == 'u') return put_plain_unsigned(s, static_cast<unsigned>(r.v.u));
+            r.st.d = directive{};
+            r.st.d.conv = conv;
+            return convert_value(s, r.st.d, r.v);
+        }
     }
     r.st = parse_state{};
     size_t end = parse_at(r.st, stop + 1, [&r](parse_state &star) {
