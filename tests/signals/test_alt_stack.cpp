@@ -37,15 +37,10 @@ namespace {
 constexpr size_t kStringTarget = 1024;
 constexpr size_t kBufferedTarget = 4608; // 4.5 KiB: the 4 KiB buffer and 512 bytes of frames
 constexpr size_t kFloatTarget = 12 * 1024;
-// A positional format through the buffered destinations: the positional
-// road's frame (the kinds of its positions and the argument cursor, about
-// 290 bytes) comes on top: 4807 bytes measured (GCC 12, x86-64).
-constexpr size_t kPositionalTarget = kBufferedTarget + 256;
 #else // -O0 frames: 4343, 8247 and 13543 bytes measured (GCC 12, x86-64)
 constexpr size_t kStringTarget = 5 * 1024;
 constexpr size_t kBufferedTarget = 9 * 1024;
 constexpr size_t kFloatTarget = 16 * 1024;
-constexpr size_t kPositionalTarget = kBufferedTarget + 512;
 #endif
 
 constexpr int kDestinations = 4;
@@ -59,7 +54,7 @@ bool is_positional(const zqtest::FamilyRow &row) {
 size_t target_of(const zqtest::FamilyRow &row, int destination) {
     if (zqtest::uses_float(row)) return kFloatTarget;
     if (destination == 0) return kStringTarget;
-    return is_positional(row) ? kPositionalTarget : kBufferedTarget;
+    return kBufferedTarget; // positional formats too: their road keeps its state in the buffer
 }
 
 struct Run {
@@ -154,7 +149,7 @@ void check_first_calls(const char *program) {
                             "every conversion but the floats through the buffered destinations",
                             "f, e, g, a (and with L) through any destination",
                             "positional formats through the buffered destinations"};
-    const size_t targets[4] = {kStringTarget, kBufferedTarget, kFloatTarget, kPositionalTarget};
+    const size_t targets[4] = {kStringTarget, kBufferedTarget, kFloatTarget, kBufferedTarget};
     std::string summary;
     for (int k = 0; k < 4; ++k) {
         summary += std::string(kinds[k]) + ": " + std::to_string(worst[k].used) +

@@ -266,6 +266,10 @@ void convert_value(sink &s, const directive &d, const arg_value &a);
 // taken yet when the format is sound); s.whole is the whole format. Every
 // entry's sink starts empty, so all of s's output is this format's.
 void format_positional(sink &s, const char *at, va_list *ap);
+// The same for a sink whose buffer stays its own across drains (the
+// descriptor, callback and stream destinations): the road keeps its state
+// at the end of that buffer, not on the stack.
+void format_positional_in_buffer(sink &s, const char *at, va_list *ap);
 
 // format(), which formats the whole format string into s, is in
 // format.hpp.

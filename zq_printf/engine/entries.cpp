@@ -74,7 +74,7 @@ inline int end_buffered(sink &s, int saved_errno) {
     s.drain = drain;
     s.ctx = ctx;
     s.whole = fmt;
-    format(s, fmt, ap);
+    format(s, fmt, ap, format_positional_in_buffer);
     return end_buffered(s, saved_errno);
 }
 

@@ -19,7 +19,11 @@ namespace zq::engine {
 // the start of the caller's format, which format is, or a later part of it
 // (the string destination's short road took the part before, and s then
 // holds that part's output): the positional road checks the whole format.
-[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap) {
+// `positional` is that road for s: format_positional_in_buffer when s's
+// buffer stays its own across drains.
+using positional_road = void (*)(sink &s, const char *at, va_list *ap);
+[[gnu::always_inline]] inline void format(sink &s, const char *format, va_list *ap,
+                                          positional_road positional = format_positional) {
     const char *p = format;
     while (!failed(s)) {
         const char *stop = p;
@@ -49,6 +53,12 @@ namespace zq::engine {
             p = stop + 2;
             continue;
         }
+        if (stop[1] >= '1' && stop[1] <= '9' &&
+            (stop[2] == '$' || (stop[2] >= '0' && stop[2] <= '9' && stop[3] == '$')))
+            [[unlikely]] { // "%n$": the rest takes the positional road, unparsed here
+            p = stop;
+            break;
+        }
         parse_state st;
         size_t end = parse_whole(st, stop + 1, 0, [&](parse_state &star) {
             if (star.positional) return false;
@@ -68,7 +78,7 @@ namespace zq::engine {
         convert(s, settle(st), ap);
         p = closer + 1;
     }
-    if (!failed(s)) format_positional(s, p, ap);
+    if (!failed(s)) positional(s, p, ap);
 }
 
 } // namespace zq::engine

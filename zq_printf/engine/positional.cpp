@@ -13,13 +13,17 @@
 // position's kind (one byte each), the second prints, fetching each
 // argument from a copy of the va_list that is stepped forward over the
 // kinds before it (and restarted when a format goes back). So a positional
-// call needs no heap; its frame (about 270 bytes on x86-64) comes on top of
-// the plain road's stack, and the plain road does not pay for this one.
+// call needs no heap. Through a buffered destination the road keeps its
+// state (about 190 bytes on x86-64) at the end of the call's buffer, so its
+// frames on top of the plain road's stack are a few saved registers; the
+// plain road does not pay for this one.
 #include "zq_printf.h"
 
 #include "engine/convert.hpp"
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 
 namespace zq::engine {
 namespace {
@@ -79,14 +83,30 @@ constexpr bool is_bare_position(const char *f, size_t end) {
 // The first pass: the kinds of every position of the format, or refused.
 // Out of line, so that its frame is gone while the format prints.
 [[gnu::noinline]] void collect(const char *format, position_kinds &pk) {
-    for (const char *p = format; *p != '\0' && !pk.refused;) {
-        if (*p != '%') {
+    for (const char *p = format; !pk.refused;) {
+        while (*p != '\0' && *p != '%')
             ++p;
-            continue;
-        }
+        if (*p == '\0') break;
         if (p[1] == '%') {
             p += 2;
             continue;
+        }
+        // The usual "%n$x" (one or two digits, a bare letter) without the
+        // parser: its kind is the letter's own.
+        if (p[1] >= '1' && p[1] <= '9') {
+            int32_t pos = p[1] - '0';
+            size_t k = 2;
+            if (p[2] >= '0' && p[2] <= '9') pos = pos * 10 + (p[k++] - '0');
+            if (p[k] == '$' && is_bare_conversion(p[k + 1])) {
+                pk.positions = true;
+                arg_kind kind = kind_of(length::none, p[k + 1]);
+                if (pos > kMaxPosition)
+                    pk.refused = true;
+                else if (kind != arg_kind::none)
+                    pk.use(pos, kind);
+                p += k + 2;
+                continue;
+            }
         }
         parse_state st;
         size_t end = parse_at(st, p + 1, [&](parse_state &star) {
@@ -113,56 +133,138 @@ constexpr bool is_bare_position(const char *f, size_t end) {
         if (pk.kind[k] == arg_kind::none) pk.refused = true;
 }
 
-// The arguments by position: a copy of the va_list at position `next`.
-class arg_cursor {
-  public:
-    arg_cursor(va_list *origin, const arg_kind *kinds) : origin_(origin), kinds_(kinds) {
-        va_copy(cur_, *origin);
-    }
-    arg_cursor(const arg_cursor &) = delete;
-    arg_cursor &operator=(const arg_cursor &) = delete;
-    ~arg_cursor() { va_end(cur_); }
-
-    // The argument at pos, stored into out (a store of its own width: a
-    // copy of the whole union would wait on it).
-    void at(int32_t pos, arg_value &out) {
-        if (pos < next_) {
-            va_end(cur_);
-            va_copy(cur_, *origin_);
-            next_ = 1;
-        }
-        for (; next_ < pos; ++next_)
-            (void)fetch(kinds_[next_], &cur_);
-        ++next_;
-        switch (kinds_[pos]) {
-        case arg_kind::dbl:
-            out.f = fetch_kind<arg_kind::dbl>(&cur_).f;
-            break;
-        case arg_kind::ldbl:
-            out.ld = fetch_kind<arg_kind::ldbl>(&cur_).ld;
-            break;
-        case arg_kind::pointer:
-            out.p = fetch_kind<arg_kind::pointer>(&cur_).p;
-            break;
-        default:
-            out.u = fetch(kinds_[pos], &cur_).u;
-            break;
-        }
-    }
-
-  private:
-    va_list *origin_;
-    const arg_kind *kinds_;
-    va_list cur_;
-    int32_t next_ = 1;
+// What the road keeps while it prints: the kinds of the positions, a copy
+// of the va_list at position `next`, and the directive and argument at
+// hand. None of it lives in run()'s frame, which keeps only a few
+// registers across a conversion: a buffered destination lends the road
+// the end of its buffer for this (format_positional_in_buffer), so that a
+// positional call needs hardly more stack than a plain one.
+struct positional_run {
+    position_kinds pk;
+    va_list *origin = nullptr; // the call's arguments, from the first
+    va_list cur;
+    int32_t next = 1;
+    parse_state st;
+    arg_value v;
+    const char *p = nullptr; // where printing goes on; null at the end
 };
 
-} // namespace
+// The argument at pos, stored into out (a store of its own width: a copy
+// of the whole union would wait on it).
+[[gnu::noinline]] void arg_at(positional_run &r, int32_t pos, arg_value &out) {
+    if (pos < r.next) {
+        va_end(r.cur);
+        va_copy(r.cur, *r.origin);
+        r.next = 1;
+    }
+    for (; r.next < pos; ++r.next)
+        (void)fetch(r.pk.kind[r.next], &r.cur);
+    ++r.next;
+    switch (r.pk.kind[pos]) {
+    case arg_kind::dbl:
+        out.f = fetch_kind<arg_kind::dbl>(&r.cur).f;
+        break;
+    case arg_kind::ldbl:
+        out.ld = fetch_kind<arg_kind::ldbl>(&r.cur).ld;
+        break;
+    case arg_kind::pointer:
+        out.p = fetch_kind<arg_kind::pointer>(&r.cur).p;
+        break;
+    default:
+        out.u = fetch(r.pk.kind[pos], &r.cur).u;
+        break;
+    }
+}
 
-[[gnu::noinline]] void format_positional(sink &s, const char *at, va_list *ap) {
-    position_kinds pk;
-    collect(s.whole != nullptr ? s.whole : at, pk);
-    if (pk.refused) {
+// arg_at, with the usual case, the position right after the last one
+// taken, inline.
+[[gnu::always_inline]] inline void next_arg_at(positional_run &r, int32_t pos, arg_value &out) {
+    if (pos != r.next) return arg_at(r, pos, out);
+    ++r.next;
+    switch (r.pk.kind[pos]) {
+    case arg_kind::dbl:
+        out.f = fetch_kind<arg_kind::dbl>(&r.cur).f;
+        break;
+    case arg_kind::ldbl:
+        out.ld = fetch_kind<arg_kind::ldbl>(&r.cur).ld;
+        break;
+    case arg_kind::pointer:
+        out.p = fetch_kind<arg_kind::pointer>(&r.cur).p;
+        break;
+    default:
+        out.u = fetch(r.pk.kind[pos], &r.cur).u;
+        break;
+    }
+}
+
+// One step of the second pass at r.p: the ordinary text up to the next
+// "%", then "%%" or one directive with its argument. r.p is then past what it printed, or null
+// at the end of the format. A conversion is its last act, a tail call, so
+// that this frame is gone while the conversion runs.
+[[gnu::noinline]] void step(sink &s, positional_run &r) {
+    const char *p = r.p;
+    const char *stop = p;
+    while (*stop != '\0' && *stop != '%')
+        ++stop;
+    if (stop != p) put_bytes(s, p, static_cast<size_t>(stop - p));
+    if (*stop == '\0' || failed(s)) {
+        r.p = nullptr;
+        return;
+    }
+    if (stop[1] == '%') {
+        put_char(s, '%');
+        r.p = stop + 2;
+        return;
+    }
+    // The usual "%n$x" (one or two digits, a bare letter): no parser, and
+    // the kind is the one the first pass found.
+    if (stop[1] >= '1' && stop[1] <= '9') {
+        int32_t pos = stop[1] - '0';
+        size_t k = 2;
+        if (stop[2] >= '0' && stop[2] <= '9') pos = pos * 10 + (stop[k++] - '0');
+        char conv = stop[k + 1];
+        if (stop[k] == '$' && is_bare_conversion(conv)) {
+            r.p = stop + k + 2;
+            r.v.u = 0;
+            if (r.pk.kind[pos] != arg_kind::none) next_arg_at(r, pos, r.v);
+            if (conv == 'd' || conv == 'i') return put_plain_int(s, static_cast<int>(r.v.i));
+            if (conv == 'u') return put_plain_unsigned(s, static_cast<unsigned>(r.v.u));
+            r.st.d = directive{};
+            r.st.d.conv = conv;
+            return convert_value(s, r.st.d, r.v);
+        }
+    }
+    r.st = parse_state{};
+    size_t end = parse_at(r.st, stop + 1, [&r](parse_state &star) {
+        arg_at(r, star.star_pos, r.v);
+        parse_star(star, static_cast<int>(r.v.i));
+        return true;
+    });
+    if (end == SIZE_MAX) {
+        fail(s, EOVERFLOW);
+        return;
+    }
+    const char *closer = stop + 1 + end;
+    if (*closer == '\0') {
+        r.p = nullptr;
+        return;
+    }
+    const directive &d = settle(r.st);
+    r.v.u = 0;
+    if (kind_of(d) != arg_kind::none && r.st.pos != 0) next_arg_at(r, r.st.pos, r.v);
+    r.p = closer + 1;
+    if (is_bare_position(stop + 1, end)) { // "%n$d": nothing but the letter
+        if (d.conv == 'd' || d.conv == 'i') return put_plain_int(s, static_cast<int>(r.v.i));
+        if (d.conv == 'u') return put_plain_unsigned(s, static_cast<unsigned>(r.v.u));
+    }
+    return convert_value(s, d, r.v);
+}
+
+// The road on r: collects the kinds, then prints or refuses. Its frame
+// keeps s and r alone.
+[[gnu::noinline]] void run(sink &s, const char *at, va_list *ap, positional_run &r) {
+    collect(s.whole != nullptr ? s.whole : at, r.pk);
+    if (r.pk.refused) {
         // Nothing of the format is kept: what it put in the buffer is taken
         // back (all of it, unless a full buffer was drained before).
         if (s.count == static_cast<int64_t>(s.used)) {
@@ -172,48 +274,35 @@ class arg_cursor {
         fail(s, EINVAL);
         return;
     }
-    arg_cursor args(ap, pk.kind);
-    const char *p = at;
-    while (!failed(s)) {
-        const char *stop = p;
-        while (*stop != '\0' && *stop != '%')
-            ++stop;
-        if (stop != p) put_bytes(s, p, static_cast<size_t>(stop - p));
-        if (*stop == '\0') return;
-        if (stop[1] == '%') {
-            put_char(s, '%');
-            p = stop + 2;
-            continue;
-        }
-        parse_state st;
-        arg_value v;
-        size_t end = parse_at(st, stop + 1, [&](parse_state &star) {
-            args.at(star.star_pos, v);
-            parse_star(star, static_cast<int>(v.i));
-            return true;
-        });
-        if (end == SIZE_MAX) {
-            fail(s, EOVERFLOW);
-            return;
-        }
-        const char *closer = stop + 1 + end;
-        if (*closer == '\0') return;
-        const directive &d = settle(st);
-        v.u = 0;
-        if (kind_of(d) != arg_kind::none && st.pos != 0) args.at(st.pos, v);
-        p = closer + 1;
-        if (is_bare_position(stop + 1, end)) { // "%n$d": nothing but the letter
-            if (d.conv == 'd' || d.conv == 'i') {
-                put_plain_int(s, static_cast<int>(v.i));
-                continue;
-            }
-            if (d.conv == 'u') {
-                put_plain_unsigned(s, static_cast<unsigned>(v.u));
-                continue;
-            }
-        }
-        convert_value(s, d, v);
-    }
+    r.origin = ap;
+    va_copy(r.cur, *ap);
+    r.p = at;
+    while (r.p != nullptr && !failed(s))
+        step(s, r);
+    va_end(r.cur);
+}
+
+// The room format_positional_in_buffer takes from the end of the buffer.
+constexpr size_t kRoom = sizeof(positional_run) + alignof(positional_run);
+
+} // namespace
+
+[[gnu::noinline]] void format_positional(sink &s, const char *at, va_list *ap) {
+    positional_run r;
+    run(s, at, ap, r);
+}
+
+[[gnu::noinline]] void format_positional_in_buffer(sink &s, const char *at, va_list *ap) {
+    if (s.cap < 2 * kRoom) return format_positional(s, at, ap);
+    // The text before the first positional directive keeps its place; when
+    // it leaves too little room it goes out first (a refusal then keeps it,
+    // as it keeps a full buffer drained before).
+    if (s.cap - s.used < kRoom && !flush(s)) return;
+    uintptr_t end = reinterpret_cast<uintptr_t>(s.buf) + s.cap - sizeof(positional_run);
+    uintptr_t place = end & ~static_cast<uintptr_t>(alignof(positional_run) - 1);
+    s.cap = place - reinterpret_cast<uintptr_t>(s.buf);
+    auto *r = ::new (reinterpret_cast<void *>(place)) positional_run;
+    return run(s, at, ap, *r);
 }
 
 } // namespace zq::engine

@@ -65,7 +65,7 @@ int run_stream(FILE *f, const char *fmt, va_list *ap) {
     s.ctx = f;
     s.whole = fmt;
     ::flockfile(f);
-    format(s, fmt, ap);
+    format(s, fmt, ap, format_positional_in_buffer);
     if (s.used > 0) {
         // What waits is whole output from before a refused field: it goes
         // out, and the refusal stays the call's result.
