@@ -119,9 +119,9 @@ extern "C" {
  * that take an argument have a position, or none does; every position from 1
  * to the highest used (at most ZQ_NL_ARGMAX) is used, each with one type.
  * Other formats are refused: -1 with EINVAL, and nothing of the output is
- * written (unless more than ZQ_BUF_SIZE bytes come before the first
- * positional directive). Positional calls allocate nothing either; through
- * the descriptor and callback forms they take up to 4.7 KiB of stack.
+ * written (unless nearly ZQ_BUF_SIZE bytes, more than 3.8 KiB, come before
+ * the first positional directive). Positional calls allocate nothing
+ * either, and their stack stays within the bounds above.
  *
  * %n stores the count of characters so far (a string destination's cut
  * part included) through its pointer, of the type its length names.

@@ -6,8 +6,9 @@
 // used, each with one argument kind (args.hpp), and none may pass
 // kMaxPosition (ZQ_NL_ARGMAX). A format that breaks a rule is refused with
 // EINVAL before any of its directives is printed, and the text before its
-// first positional directive is taken back out of the buffer (unless a full
-// buffer of it was drained already).
+// first positional directive is taken back out of the buffer (unless the
+// buffer had to drain first: the text filled it, or left less room than the
+// road's state below needs).
 //
 // The road makes two passes and holds no argument: the first collects each
 // position's kind (one byte each), the second prints, fetching each
