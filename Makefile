@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Two commands for a fresh clone:
 #   make demo   builds the libraries (the archives CONTRIBUTING.md's source-tree
 #               build lines use) and runs the demo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formatting-alone comparison: each printer formats one call's output
 // into memory, with no system call. The same seeded inputs as the end-to-end
 // workloads go through

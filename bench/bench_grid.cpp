@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value-by-precision grid: zq_snprintf against the C library's snprintf,
 // formatting alone, for double and long double values from the smallest
 // subnormal to the largest finite, each at precisions from 0 to the one that

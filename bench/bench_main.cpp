@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every workload with standard output on /dev/null; the report goes to
 // the descriptor that standard output was on when the program started.
 #include "bench_support.hpp"

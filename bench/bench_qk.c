@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * What libqk's isolation costs, against the least a fork-per-test runner
  * can do, measured in one process so both pay the same fork price:
  *

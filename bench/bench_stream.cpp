@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program's log: 1,000,000 short lines into a file, one benchmark
 // iteration each, through a stdio stream (fprintf, zq_fprintf) and, for
 // comparison, zq_dprintf's one write per line into the same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared machinery of the benchmarks: the four printers every workload runs
 // through, and counters of what zq_printf did (bytes, write calls, heap).
 //

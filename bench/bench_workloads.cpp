@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workloads: fixed, seeded inputs, each run through the four printers end
 // to end and through the formatting-alone comparison of bench_format.hpp.
 #include "bench_format.hpp"

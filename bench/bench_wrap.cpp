@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Link-time wrappers (-Wl,--wrap=write,--wrap=malloc,...) that count what the
 // library and the benchmark's own code do: write calls and bytes, and heap
 // bytes outstanding with their peak. The C library's internal writes (those

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # qk_discover_tests(<target> [TEST_PREFIX <prefix>] [EXTRA_ARGS <arg>...]
 #                   [DISCOVERY_TIMEOUT <seconds>] [PROPERTIES <name> <value>...])
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by qk_discover_tests after a build: writes OUTPUT, one add_test and its
 # properties per line of PROGRAM --list-details ("suite.test<TAB>ms<TAB>
 # enabled|disabled").

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # qk_mock(<target> <function>...)
 #
 # Links <target>, a test program, with -Wl,--wrap=<function> for each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # zq_add_library(<name> SOURCES ... INCLUDE_DIRS ... HEADERS ... INCLUDE_SUBDIR <dir>
 #                EXPORT_MAP <version script>)
 #

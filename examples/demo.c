@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * The demo: every line is printed twice, first by the C library's printf,
  * then by zq_printf, so the two can be compared at a glance. The number after
  * each line is what the call returned. The last section does the same for

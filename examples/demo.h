@@ -1,4 +1,5 @@
-/* Sections of the demo; each prints its formats through show(). */
+/* SPDX-License-Identifier: MIT
+ * Sections of the demo; each prints its formats through show(). */
 #ifndef ZQ_DEMO_H
 #define ZQ_DEMO_H
 

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * The integer, character and string conversions, each format printed by the
  * C library and then by zq_printf. The last lines of each group show where
  * the two differ on purpose (see the README's table of differences).

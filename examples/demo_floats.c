@@ -1,4 +1,5 @@
-/* The f conversion: exact digits, rounding, flags and long doubles. */
+/* SPDX-License-Identifier: MIT
+ * The f conversion: exact digits, rounding, flags and long doubles. */
 #include "demo.h"
 
 #include <math.h>

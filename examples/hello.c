@@ -1,4 +1,5 @@
-/* The smallest C program that uses zq: cc -std=c11 hello.c libzqprintf.a */
+/* SPDX-License-Identifier: MIT
+ * The smallest C program that uses zq: cc -std=c11 hello.c libzqprintf.a */
 #include <zq/zq_printf.h>
 
 int main(void)

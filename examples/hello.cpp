@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same from C++: the header is plain C and needs nothing else.
 #include <zq/zq_printf.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // filestamp: prints one file's inode number and modification time as a stamp
 // "INODE/YYYYMMDDhhmmss" (local time, no line feed), for scripts.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which arguments a format takes, so the fuzzer can call zq_printf with
 // exactly the arguments the format asks for.
 //

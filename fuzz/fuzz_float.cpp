@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the float engine: raw 64-bit and 80-bit patterns with
 // random precisions, flags and widths. Every canonical finite value must
 // print exactly as the C library's exact digits, rounded by zq's rule, say;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the printf family: the input is a format (up to the
 // first NUL) and a pool of bytes for the arguments. Every piece of the format
 // is printed with exactly the arguments it takes, by zq_printf (the sum of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the benchmark suite in an optimised build and writes BENCHMARKS.md:
 # per workload, the time per call of each printer, its ratio to
 # snprintf + write measured in the same run, and zq_printf's write calls,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # libqk's cost per test against a bare fork + pipe + waitpid loop, and a
 # parallel run of 1,000 sleeping tests, in an optimised build. Prints a
 # Markdown section; scripts/bench.sh appends it to BENCHMARKS.md.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Turns the benchmarks' JSON output into BENCHMARKS.md.
 
     bench_report.py BENCH_JSON [GRID_JSON CURVE_SVG]

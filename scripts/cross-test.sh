@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross builds of the libraries and their test suites for other Linux
 # platforms, run under qemu-user against each platform's own C library.
 #

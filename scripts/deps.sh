@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # scripts/deps.sh demo|test
 #
 # Makes sure the machine has what `make demo` or `make test` needs, before

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # scripts/skip.sh STAGE WHAT     a stage of `make test` cannot set WHAT up
 # scripts/skip.sh --test WHAT    a CTest test cannot set WHAT up
 # scripts/skip.sh summary        what the run skipped, by name

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The names a shared library exports, against the committed list.
 #
 #   scripts/symbols.sh list   LIB.so             prints the exported names, sorted

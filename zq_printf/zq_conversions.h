@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * The s, c, d, i, u, o, x, X and p conversions, their steps and the width
  * stage they share.
  *

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * The f conversion, the exact float engine and the decimal long arithmetic.
  *
  * A plain C header (it includes zq_printf.h, for f_floats). Ownership, as everywhere in the

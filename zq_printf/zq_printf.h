@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * zq_printf: the printf family with exact %f and %Lf, to a descriptor, a
  * string, a new heap string or a callback.
  *

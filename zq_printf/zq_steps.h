@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * zq_steps: the named steps of the core, on the directive record t_data of
  * zq_printf.h: the output primitives, the format scanner, the directive
  * parser and the dispatch to the conversions (whose steps are declared in

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * zq_version: the version of the zq headers, and of the library a program
  * runs with.
  *

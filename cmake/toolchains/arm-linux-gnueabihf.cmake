@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit Arm, hard float; long double is the 64-bit double.
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(ZQ_CROSS_TRIPLE arm-linux-gnueabihf)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 32-bit x86; long double is the x87 80-bit format in 12 bytes.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ZQ_CROSS_TRIPLE i686-linux-gnu)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the Debian cross toolchains: include it after setting
 # ZQ_CROSS_TRIPLE (the GNU triplet of the cross compiler packages),
 # ZQ_CROSS_QEMU (the qemu-user program that runs the target's binaries) and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit POWER, little-endian; long double is IBM double-double.
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(ZQ_CROSS_TRIPLE powerpc64le-linux-gnu)

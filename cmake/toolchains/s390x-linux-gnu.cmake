@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # IBM Z, big-endian; long double is IEEE binary128.
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(ZQ_CROSS_TRIPLE s390x-linux-gnu)

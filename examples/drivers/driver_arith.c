@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Developer driver: the decimal long arithmetic on fixed inputs. Each line
  * names the call and shows its result as digits.
  */

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Developer driver: prints one value with the C library's printf and with
  * zq_printf, one after the other.
  *

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Developer driver: the decomposition of fixed values into the engine's
  * record: sign, effective order, the last set significand bit, the first
  * significand bits, and the exact text the record ends with.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DPROGRAM=<qk_cases> -DLIST_SCRIPT=<QkDiscoverTestsList.cmake>
 #       [-DEMULATOR=...] -P check_discovery.cmake
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DPROGRAM=<test program> -DEXPECTED=<file> -DSTATUS=<n> [-DARGS=a;b]
 #       [-DEMULATOR=<launcher;args>] -P check_report.cmake
 #

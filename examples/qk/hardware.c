@@ -1,4 +1,5 @@
-/* The real hardware, which a test would rather not touch. */
+/* SPDX-License-Identifier: MIT
+ * The real hardware, which a test would rather not touch. */
 #include "heating.h"
 
 #include <stdio.h>

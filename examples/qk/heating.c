@@ -1,4 +1,5 @@
-/* The code under test: it calls the hardware of hardware.c. */
+/* SPDX-License-Identifier: MIT
+ * The code under test: it calls the hardware of hardware.c. */
 #include "heating.h"
 
 int heating_step(int sensor, int target) {

@@ -1,4 +1,5 @@
-/* A heating controller and the hardware it drives (qk_mock.c's example). */
+/* SPDX-License-Identifier: MIT
+ * A heating controller and the hardware it drives (qk_mock.c's example). */
 #ifndef HEATING_H
 #define HEATING_H
 

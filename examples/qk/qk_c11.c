@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * A C11 program that uses libqk, linked by the C compiler with no C++
  * runtime: cc -std=c11 qk_c11.c -Itestframework/includes libqk.a
  *

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * A test program with no registration code and no main: each QK_TEST_CASE
  * registers itself, and libqk_main supplies main (qk_main's command line).
  *

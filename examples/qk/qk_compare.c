@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Seventeen tests, one of each thing a test suite meets: a fixture, an
  * expected abort and an expected exit, printed output, a float, a string and
  * a multi-line text that differ, a crash, a hang, a leak, a skip, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ test program with libqk. A failed assertion ends the test's process
 // where it failed (nothing unwinds through the body), and an exception that
 // escapes a body fails the test with its what() text; run with

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * libqk's assertions, a fixture, a table-driven suite and the command line,
  * in C11 linked with the C compiler (no C++ runtime).
  *

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Mocks: the hardware replaced, for one test at a time. The program is
  * linked with qk_mock(qk_mock read_temperature set_heater) in CMake
  * (-Wl,--wrap=read_temperature,--wrap=set_heater): every call that

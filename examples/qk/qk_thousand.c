@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * 1,000 trivial tests, each isolated in its own process: what a run of
  * libqk costs per test. Time it with: time ./qk_thousand > /dev/null
  */

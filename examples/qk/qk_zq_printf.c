@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Testing zq_printf with libqk: each row of the table is one test, run in a
  * process of its own, so redirecting descriptor 1 inside a test cannot
  * disturb the report or another test.

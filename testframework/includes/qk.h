@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * qk: libqk's root record and run.
  *
  *     t_qk *qk = qk_create("my program");

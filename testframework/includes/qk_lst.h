@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * qk_lst: the doubly linked list that holds libqk's suites and tests.
  *
  * A list owns its elements; an element owns its `key`. The item behind an

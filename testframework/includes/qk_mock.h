@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * qk_mock: functions replaced for one test at a time, at link time.
  *
  *     QK_MOCK(int, read_sensor, int, channel, const char *, unit)

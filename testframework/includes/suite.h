@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * suite: a named group of libqk tests.
  *
  * A suite owns a copy of its name and its list of tests (items are t_test,

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * test: one libqk test, its assertions and how it runs.
  *
  * A test body is a function `void body(t_test *test)`. It runs in a child

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * libqk_main: the `main` of a test program made of QK_TEST_CASE tests.
  *
  *     cc tests.c -lqk_main -lqk          (or CMake: zq::qk_main)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal to libqk: the report's colour sequences, the failure table shared
 // by test_get_failure_type and test_print, signal names for runner texts, and
 // the item functions of the suite and test lists.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/cross-test.sh on a machine where no cross platform can be set up:
 # a PATH with the few tools the script needs but no cross compiler, no qemu
 # and no apt-get. Under CI=true every platform must fail the run with one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles the float decoders (engine/float_value.cpp) twice: as they are,
 # which must succeed, and as if long double had a format without a decoder
 # (LDBL_MANT_DIG 77), which must fail with a message naming that format.

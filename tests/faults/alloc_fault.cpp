@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation fault injection and a log of heap calls for the code linked
 // into this test program: the library's calls to malloc, calloc, realloc and
 // free are routed here with the linker's --wrap, so gtest and the C library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every allocation of a call may fail: the call then returns -1 with ENOMEM
 // (or, when the failure hit nothing the output needed, the right output),
 // never crashes, and leaks nothing (the sanitizer build checks leaks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printf family's heap use, seen through the link-time wrappers of
 // malloc, calloc, realloc and free: zq_printf, zq_dprintf, zq_snprintf and
 // zq_cbprintf (and their v-forms) make no heap call on any path, every

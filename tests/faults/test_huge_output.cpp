@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output of exactly INT_MAX characters is the largest a call can report: it
 // prints, to /dev/null, with bounded memory; one character more is refused
 // with EOVERFLOW before anything is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libzq functions that allocate give a null result, and leak nothing,
 // when their allocation fails.
 #include "alloc_fault.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built filestamp program as a user would: spawned with its own
 // arguments, environment and standard streams, its stdout, stderr and exit
 // status captured. A watchdog kills a run that hangs, so a regression that

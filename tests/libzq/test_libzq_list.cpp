@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libzq singly linked list: order of visits, ownership (what is freed, and
 // only once), the old list left intact by mapping, and a mapping failure that
 // returns null without leaking (the sanitizer build checks leaks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libzq memory utilities: the bytes each one writes (and leaves alone), its
 // result, and the null cases.
 #include "zq_printf.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libzq string utilities: each function's table rows, its null cases, and
 // the bounds it promises (no byte written past the terminator, no byte read
 // past the count).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # doc_examples.sh WORKDIR FILE...: every C and C++ example of the documents
 # that has a main function is built and run, as a reader would copy it; so is
 # every C example of QK_TEST_CASE tests without one, linked with libqk_main

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # doc_facts.sh SOURCE_DIR: facts the documents (the README, docs/*.md,
 # CONTRIBUTING.md) and zq_printf(3) repeat from elsewhere in the tree agree
 # with their source, and the README keeps its shape:

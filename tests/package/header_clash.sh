@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # header_clash.sh CC ARCHIVE INCLUDE_DIR WORK_DIR [LINK_FLAG...]: a C program that includes
 # zq_printf.h and defines, as static functions of its own, every function
 # name without the zq_ or qk_ prefix that the archive defines (the named

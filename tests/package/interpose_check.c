@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * A program that defines every function of libzqprintf under the same name
  * (interpose_stubs.c, generated from the archive: rem_flag, check_zero,
  * power_of_two, my_number, zq_vprintf, zq_strlen, the zq:: internals...),

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # make_stubs.sh ARCHIVE OUT.c [NAME...]
 #
 # Writes a C file that defines every function the archive defines (its global

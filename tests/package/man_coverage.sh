@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # man_coverage.sh LIBRARY PAGE...: every function the shared library exports
 # is named in the NAME section of one of the manual pages (the install gives
 # each such name a page of its own that sources the shared one).

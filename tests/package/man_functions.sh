@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # man_functions.sh SYMBOLS PAGE LINKDIR: every function named in SYMBOLS (one
 # a line, the library's exports) is named in PAGE as a word, and LINKDIR
 # holds its link page to PAGE; with man-db, `man NAME` shows PAGE.

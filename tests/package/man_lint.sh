@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # man_lint.sh PAGE: the page renders with groff, every warning enabled and
 # none given, and man -l formats it. Without man-db the test is skipped
 # (exit 77, for CTest's SKIP_RETURN_CODE), and under CI it fails.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # man_macros.sh INCLUDE_DIR PAGE LINKDIR: every macro that libqk's public
 # headers define for users (QK_NAME not ending in "_", no include guard)
 # has a link page to PAGE in LINKDIR; with man-db, `man QK_TEST_CASE` and

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # no_lazy_calls.sh OBJDUMP READELF ARCHIVE SHARED PROGRAM EXPECT_NO_PLT: no
 # function of libzqprintf calls through a lazily bound slot, so a call of
 # the printf family never runs the dynamic linker's resolver (a signal

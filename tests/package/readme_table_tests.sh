@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # readme_table_tests.sh DOCUMENT BUILD_DIR: every test that the document's
 # table against Check, Criterion and GoogleTest (docs/libqk.md) names in its
 # last column ("Tested

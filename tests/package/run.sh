@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The installed package, as users get it (make package-test):
 #   1. cmake --install into a temporary prefix;
 #   2. a C and a C++ program built outside the source tree against it three

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # skip_check.sh SKIP_SH FIXTURES WORKDIR: scripts/skip.sh fails a CI run with
 # one line and writes nothing; elsewhere it notes the skip and goes on (a
 # test's skip: exit 77 for CTest); its summary names the noted stages and the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # unprefixed_names.sh DOCUMENT ARCHIVE...: every function an archive defines
 # under a C name without the zq_ or qk_ prefix is listed in the document
 # (docs/abi.md), which warns that such a name clashes with a program's own in

@@ -1,4 +1,5 @@
-/* The version macros, zq_version() and project(VERSION) name one version. */
+/* SPDX-License-Identifier: MIT
+ * The version macros, zq_version() and project(VERSION) name one version. */
 #include <stdio.h>
 #include <string.h>
 

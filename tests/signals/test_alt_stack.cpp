@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack a call needs, on the first call of a process, from a signal
 // handler on an alternate stack: for every row of the family table and every
 // signal-safe destination (zq_vsnprintf, zq_vdprintf, zq_vcbprintf,

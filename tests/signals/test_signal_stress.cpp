@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A timer signal whose handler prints, while the interrupted code is inside
 // malloc and free: the handler runs every row of the conversion table
 // (family_rows.hpp) through zq_snprintf (whole and cut), zq_dprintf,

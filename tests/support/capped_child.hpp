@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a piece of code in a child process with descriptor 1 on /dev/null
 // and, outside the AddressSanitizer build (which reserves address space of
 // its own), an address space capped 64 MiB above what the child already

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captures what a piece of code writes to file descriptor 1: every byte,
 // NULs included, together with the call's result and errno.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a program printed, read back: a descriptor's or a file's whole
 // contents, and a run of a body in a child process with its standard output
 // and error captured in memory files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arguments of a printf-style call held as data, so that a table row or a
 // random directive can carry them and one call site can pass them in their
 // own C types (the variadic call must see the very type the directive reads).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random printf directives for the c, s, p, d, i, u, o, x, X, b and B
 // conversions (flags in random order and repetition, widths and precisions
 // written out or taken with "*", negative "*" included, length modifiers,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact powers of two in decimal, computed digit by digit on strings: slow,
 // obvious and independent of the library's arithmetic.
 #pragma once

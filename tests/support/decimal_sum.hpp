@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact decimal texts added: the reference value of a double-double pair
 // is the sum of its two parts' exact texts, which the C library prints
 // exactly for doubles.

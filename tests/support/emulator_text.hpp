@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the machine running a program writes on the program's standard error
 // of its own accord when the program dies of a signal: nothing natively;
 // under qemu-user, which reports the target's uncaught signal itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent model of zq_printf's %e, %E, %g and %G: the exact decimal
 // text of a value (from the C library, float_reference.hpp) is turned into
 // its significant digits and the exponent of the first, rounded by zq's one

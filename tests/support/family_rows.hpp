@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A table of directives that reaches every conversion path of the printf
 // family: text and %, c (NUL included), s, p, the integers with every flag,
 // width, precision and length (z, j and t too), the aliases, f, e, g and a

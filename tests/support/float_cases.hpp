@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Random %f and %Lf cases shared by the float differential tests: values
 // from every binade of double and long double, with integers, halves and
 // exact ties at the precision drawn on purpose, random flags, widths and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent model of zq_printf's %f and %Lf: the C library's exact
 // digits, rounded by zq's rule (half up at precision 1 and more, half to
 // even at precision 0), then shaped by its sign, "#", "0", "-" and width

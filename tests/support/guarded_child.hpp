@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a piece of code in a child process that the parent kills when it has
 // not finished after a deadline, so a crash or a hang (a deadlock in a signal
 // handler, a stack overflow) is a reported failure instead of the end of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent model of %a and %A for the tests: the value's bits come
 // from the C library's frexpl and exact doubling (never from its encoding),
 // the digits are a string of bits cut into groups of four, and the rounding

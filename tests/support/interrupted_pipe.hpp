@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pipe of the smallest size that a slow reader drains while a timer signal,
 // whose handler does not restart system calls, keeps arriving: every blocked
 // write into it fails with EINTR or returns short.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stream socket with a small send buffer that a slow reader drains while
 // a timer signal, whose handler does not restart system calls, keeps
 // arriving in the writer: a write blocked after it has moved part of its

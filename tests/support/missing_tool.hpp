@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tool a test needs (xmllint, prove...) is not installed. On a developer's
 // machine the test skips, saying what it could not check; under CI (the CI
 // variable set to anything but "", "false" or "0") the test fails instead,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One C-variadic call site in front of every v-form of the printf family:
 // a table row passes its arguments once, each in its own C type, and the
 // test picks the destination (a string buffer, a descriptor, a sink, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One test run through the runner, for tests of the runner itself: the run's
 // t_test is read through the accessors and released when the Ran goes out of
 // scope.

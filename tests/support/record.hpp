@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directive record as a zq_printf call makes it, for tests that drive the
 // parser, the writers and the conversion steps directly. The record and its
 // output buffer are one block, released with zq_clean_all.

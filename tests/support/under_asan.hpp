@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Defines ZQ_UNDER_ASAN in the AddressSanitizer build, with GCC
 // (__SANITIZE_ADDRESS__) and with Clang (__has_feature).
 #pragma once

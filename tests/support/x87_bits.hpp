@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds an x87 80-bit long double from its fields, for the encodings no
 // arithmetic produces (unnormals, pseudo-denormals, pseudo-NaNs).
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # qk_discover_tests' listing step on probe/qk_discovery_names.c, and CTest
 # running what it made (from a CTestTestfile.cmake that includes it, as the
 # build's does): every name arrives as it is, as one test that runs that

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The leak check finds one lost block on every run, whatever the compiler
 # and the optimisation level made of the test's frame: probe/qk_leak_levels.c
 # built with AddressSanitizer by gcc and clang at -O0, -Og, -O1 and -O2,

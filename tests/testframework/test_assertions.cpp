@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value-showing assertions and the assertions on captured output: the
 // failure texts word for word (after the "file:line: " that starts each),
 // the place, and what non-fatal failures let run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests that register themselves: QK_TEST_CASE and its records, the order
 // qk_add_cases gives them, tables, fixtures and options, duplicate names,
 // and qk_main's warning about QK_TEST functions nothing registers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // -j N runs N tests at once, up to the 1024 the command line takes: shown by
 // tests that meet. Each checks in on a shared page and waits until all its
 // siblings have; the wait is bounded, so a runner that holds some back makes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A crash under a sanitizer: the test is reported killed by its signal, and
 // the sanitizer's report (the place and the stack) is printed on standard
 // error with the test's other output. Only the sanitizer build has a report

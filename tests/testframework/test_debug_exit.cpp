@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --debug runs every test in the runner's own process, so a test that calls
 // exit ends the run. It must still leave the test's verdict and a nonzero
 // status: exit(0) after a failed test must not pass the run, nor may a test

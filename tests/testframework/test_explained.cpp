@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every failure located and explained: the place of QK_ASSERT and QK_FAIL,
 // the last place a crashed, hung or early-exiting test reached, printf
 // messages, the pointer, float, long double and array checks, the diffs and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test features: an expected exit status, skipping with a reason, disabled
 // tests, and the float comparison in ULPs; how the runner judges each and
 // how the report, TAP and JUnit show a skipped test.

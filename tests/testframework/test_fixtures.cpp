@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures (per-suite setup and teardown in the test's process) and the
 // short registration forms (function names as test names, user pointers).
 #include "capture.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runner hardening: what a test body may do to its process, its descriptors,
 // its children and the runner's state, and what the runner still reports.
 // Cases that change process-wide state (stdio buffering, signal dispositions,

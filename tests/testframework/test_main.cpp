@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_main: the options, the exit status, parallel runs whose report is the
 // serial one byte for byte, and the TAP and JUnit files, checked word for
 // word and by their consumers (prove, xmllint against testframework's schema).

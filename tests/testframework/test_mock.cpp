@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mocks (qk_mock.h): the probe program in C and C++, against the static and
 // the shared libqk, run serially, with -j 4 and with --debug. Each run must
 // give the same report: the scripted values, checked arguments and real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework's doubly linked list: order, links, parents, and what each
 // operation hands its callbacks (items for searching, elements for visiting).
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console report, byte for byte with its colour sequences: header,
 // legend, one line per suite (name field, verdict, marks, first failure),
 // footer with totals, and qk_exec's result. Real tests run behind it.

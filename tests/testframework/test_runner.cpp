@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How test_exec runs a body: every way a test can end, and what the runner
 // records for it (is_fail, sig, the reason texts, captured output). Each case
 // runs a real child process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Table rows {format, arguments, expected bytes, expected result} for the
 // conversion tests, and the one body that runs them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal long arithmetic on 1100-digit arrays: allocation, length,
 // shifts, small conversions, addition, subtraction, powers of two and the
 // reciprocal division, with the edge cases their contracts name.

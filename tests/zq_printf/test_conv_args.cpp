@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions the argument layer opened: positional arguments, %n at
 // every length, %lc and %ls as UTF-8, C23's %b, %B, wN and wfN, and the
 // argument order of the float letters. Where the C library agrees, its

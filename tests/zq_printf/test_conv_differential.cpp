@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential test of the c, s, p, d, i, u, o, x and X conversions against
 // the platform's snprintf: seeded random directives (conv_random.hpp) with
 // random values, printed by zq_printf and compared byte for byte together

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The d, i, u, o, x, X and p conversions: precision, flags, width and length
 // modifiers on the paths and edges that matter.
 #include "conv_table.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The named steps of the conversions, called one by one as their contracts
 // say (heap texts in, heap texts out), agree with the conversion entries;
 // their failure paths; and the limits: a field past INT_MAX is refused before

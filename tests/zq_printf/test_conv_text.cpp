@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The s and c conversions: precision, width and flags of strings, every case
 // of the null pointer's text, and the NUL character's own path.
 #include "conv_table.hpp"

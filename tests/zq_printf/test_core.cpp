@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record, the scanner, the order-free directive parser, dispatch and the
 // percent conversion, and the output layer's failure paths.
 #include "capture.hpp"

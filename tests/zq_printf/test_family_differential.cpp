@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printf family against the C library's snprintf, destination by
 // destination. zq_snprintf is called at every size from 0 to the full length
 // plus one into a buffer with guard bytes on both sides: the stored prefix,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // errno is left as it was when a call succeeds: for every row of the
 // conversion table on every destination, when zq_snprintf cuts the output,
 // and when a timer signal keeps interrupting the writes into a pipe (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stdio stream destination (zq_fprintf, zq_vfprintf): its output keeps
 // its order among the C library's calls on the same stream, one call's
 // output is never split by another thread's, and a stream that fails gives

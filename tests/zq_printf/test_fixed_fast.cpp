@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The f conversion's short road against the engine's limb expansion: the
 // same digits and the same rounding for every value it accepts, over
 // millions of random values and precisions, exact ties and their neighbours

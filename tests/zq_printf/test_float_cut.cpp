@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cut expansion (expand_at) against the whole one (expand, then
 // round_at): the same digits and the same rounding at every precision,
 // for significands of 1 to 113 bits and every fraction length the long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential test of %f and %Lf against the C library.
 //
 // The C library prints the exact decimal expansion of a binary value when

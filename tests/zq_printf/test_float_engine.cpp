@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The float engine below the conversion: decomposition into the record,
 // the exact texts of zq_floats and zq_lf_floats, the bit-by-bit steps, the
 // rounding of digit arrays, and the conversion's string steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Differential test of %e, %E, %g and %G (double and long double) against
 // the C library.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // %e, %E, %g and %G on known cases: the layout of each style, the flags,
 // the exact ties of every style under the one rounding rule (half up when
 // the printed style keeps a digit after the point, half to even when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The f and F conversions through zq_printf: precision, rounding, "#", sign,
 // "0", "-" and width, inf, nan and negative zero, %Lf, the length modifiers,
 // and fields too long to hold in memory.

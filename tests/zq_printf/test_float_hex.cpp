@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // %a and %A: rows for the rules (subnormals, zero, ties, the carry out of
 // the leading digit, flags, width, precision, upper case), every long
 // double format through its decoder, and a differential test on random

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long double formats, each tested on every platform: the decoders of
 // IEEE binary128 words and of IBM double-double pairs build everywhere, so
 // their values are printed here through the engine and compared with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Partial writes: 1 MiB through every destination that writes to a
 // descriptor, into a stream socket whose small send buffer and interrupting
 // timer make writes return short at any count (interrupted_socket.hpp).

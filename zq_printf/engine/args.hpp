@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument layer: which argument a directive takes, and the one place
 // an argument is taken from a va_list.
 //

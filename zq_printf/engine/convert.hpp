@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions and the rules they share. Every conversion reads its
 // directive (never writes it), takes its argument and hands one field to
 // the field writer; nothing is allocated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The n conversion: the count of characters produced so far in the call
 // (stored, cut off by a string destination's size, or drained), stored
 // through the argument as the length says, as C does. A null pointer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks on the engine's own invariants (buffer bounds, limb counts). They
 // are compiled into debug, sanitizer and fuzz builds, where a broken bound
 // stops the program at once (abort is async-signal-safe); an optimised

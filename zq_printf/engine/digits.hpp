@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Digits of integers: the one table of decimal digit pairs, and writers of
 // a 64-bit value's digits in base 10, 8 and 16 (and any base up to 16).
 #pragma once

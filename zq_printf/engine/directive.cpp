@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The directive parser.
 #include "engine/directive.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One directive of a format: what the parser reads between "%" and the
 // letter that closes it. While a directive is parsed its record is filled
 // in; from then on it is only read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry points: each sets up a sink for its destination and runs the
 // one formatting road. Only the descriptor and callback destinations keep a
 // buffer (ZQ_BUF_SIZE bytes on the call's stack); a string destination is

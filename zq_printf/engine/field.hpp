@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one field writer: every conversion's output is a field
 //
 //     [spaces] [sign or prefix] [zeros] body [zeros] [suffix] [spaces]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expansion, rounding and the digits' writer.
 #include "engine/float_decimal.hpp"
 

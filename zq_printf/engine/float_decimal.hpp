@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact decimal expansion of a float, in base-10^9 limbs, and its
 // rounding.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // With the trailing zero bits dropped, |value| = m * 2^-k for k > 0. The
 // integer part is m >> k and the fraction f / 2^k with f < 2^k. Each step
 // multiplies what is left of the fraction by 10^j, in 128 bits: the bits from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The short road of the f conversion: the digits of a value whose integer
 // part fits 64 bits and whose fraction has at most 127 binary places, rounded
 // at a precision, with 128-bit integer products instead of the limb

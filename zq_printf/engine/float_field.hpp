@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The field of a float conversion, shared by its styles (f, e, g):
 //
 //     [spaces][sign][zeros]digits[.fraction][zeros][exponent][spaces]

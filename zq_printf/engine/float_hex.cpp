@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The a and A conversions (float_hex.hpp) of double and of the decoded long
 // double formats: one or two words of significand, whose digits
 // float_hex_digits.hpp reads and rounds. Double-double's exact sum is in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The a and A conversions: a float in hexadecimal, "0x1.8p+1".
 //
 // A normal value of every format prints with the leading digit 1, a

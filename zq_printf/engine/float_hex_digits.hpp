@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The digits of the a and A conversions (float_hex.hpp), for the units
 // that print them: a significand of 64-bit words times a power of two, read
 // four bits at a time from the leading digit's weight down and rounded once

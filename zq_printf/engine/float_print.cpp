@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The float conversions f, F, e, E, g and G: the argument (a long double
 // for L, else a double) is decoded, and its digits are made exactly into
 // limbs kept on this frame and rounded there (for f only up to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Styles e and g on an exact expansion: one rounding step at the position
 // the style keeps (round_at_position, which may fall inside the integer
 // part), then the digits from the most significant one.

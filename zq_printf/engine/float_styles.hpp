@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exponent styles of the float conversions, on a value's exact
 // expansion: e and E print one digit, the point and the precision's digits
 // (default 6), then the exponent of ten in at least two digits ("e+05");

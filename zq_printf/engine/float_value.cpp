@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The float decoders of double, x87 (which the named steps' record reads
 // on every platform) and double-double pairs, and the long double's. The
 // decoder of binary128 and the sum of a pair's top bits are units of their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A float as the engine sees it: sign, kind, and |value| = significand *
 // 2^exp2 with a significand of up to 128 bits (hi:lo), wide enough for every
 // format a long double may have (binary128 has 113 bits).

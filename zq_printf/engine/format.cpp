@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dispatch from a directive to its conversion. The scanner that reads
 // the format and calls it, format(), is in format.hpp: it is inlined into
 // each entry point.

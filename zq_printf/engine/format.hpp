@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner: ordinary text is copied in runs, "%%" prints one percent
 // sign, and every other "%" starts a directive, which is parsed into a fresh
 // record and then converted (convert, in format.cpp).

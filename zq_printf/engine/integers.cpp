@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The integer conversions: d and i (signed decimal), u, o, x, X, b, B and p.
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"

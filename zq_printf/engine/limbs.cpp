@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Powers of two and five in base 10^9, from constexpr tables.
 //
 // m * 2^e is (m * 2^(e mod 32)) times the table entry 2^(32 * (e / 32)), one

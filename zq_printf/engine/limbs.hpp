@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Wide-base numbers for the exact float engine.
 //
 // A number is a little-endian run of 32-bit limbs in base 10^9: limb 0 holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which format long double has on this platform, from <float.h> and the byte
 // order, chosen at compile time. Every format glibc uses on Linux has a
 // decoder (float_value.cpp):

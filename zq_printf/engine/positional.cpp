@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The positional road: formats whose directives take their arguments by
 // position ("%2$s", "*1$"), as POSIX has it for translated formats.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tables of the powers of a small base, computed at compile time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sink's slow paths and the descriptor drain.
 #include "engine/sink.hpp"
 

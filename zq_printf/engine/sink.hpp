@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sink: where every destination's output goes.
 //
 // A sink is a buffer, the count of characters produced so far, the first

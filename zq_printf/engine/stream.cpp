@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream destination: zq_fprintf and zq_vfprintf. The call holds the
 // stream's lock (flockfile) from the first byte to the last and hands its
 // output to the stream's own buffer, so it keeps its place among the C

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The c and s conversions and the padded percent sign.
 #include "engine/convert.hpp"
 

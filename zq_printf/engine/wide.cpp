@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lc and ls conversions: wide characters written as UTF-8, whatever the
 // locale (none is read, so the conversions stay async-signal-safe).
 //

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * libzq: string, memory, character and singly linked list utilities.
  *
  * A plain C header. Strings are NUL-terminated bytes. Every function that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_bzero: zeroes a block.
 #include "libzq.h"
 

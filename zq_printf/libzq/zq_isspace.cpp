@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_isspace: the C locale's white space.
 #include "libzq.h"
 

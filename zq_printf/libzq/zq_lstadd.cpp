@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_lstadd: puts an element in front of a list.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_lstdel: releases a whole list.
 #include "libzq.h"
 

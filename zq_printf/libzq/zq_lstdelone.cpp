@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_lstdelone: releases one element of a list.
 #include "libzq.h"
 

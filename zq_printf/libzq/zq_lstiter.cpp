@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_lstiter: calls a function on every element of a list.
 #include "libzq.h"
 

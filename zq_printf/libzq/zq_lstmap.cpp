@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_lstmap: a new list mapped from another, in one pass (no frame per element).
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_memalloc: a new zeroed block.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_memccpy: copies bytes up to a stop byte.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_memdel: frees a block and clears the pointer to it.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_memset: fills a block with a byte.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_putendl: a string and a newline to descriptor 1.
 #include "libzq.h"
 #include "zq_steps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strcat: appends a string in place.
 #include "libzq.h"
 

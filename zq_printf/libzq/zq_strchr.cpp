@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strchr: finds a character in a string.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strclr: clears a string in place.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strcmp: compares two strings.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strcpy: copies a string in place.
 #include "libzq.h"
 

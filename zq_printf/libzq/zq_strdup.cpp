@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strdup: a new copy of a string.
 #include "libzq.h"
 

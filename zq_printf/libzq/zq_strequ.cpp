@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strequ: whether two strings are equal.
 #include "libzq.h"
 

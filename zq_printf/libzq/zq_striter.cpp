@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_striter: calls a function on every character of a string.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strjoin: two strings joined in a new one.
 #include "libzq.h"
 

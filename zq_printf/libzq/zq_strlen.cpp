@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strlen: the length of a string.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strmap: a new string mapped from another.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strndup: a new copy of at most n characters of a string.
 #include "libzq.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strnequ: whether two strings agree in their first n positions.
 #include "libzq.h"
 

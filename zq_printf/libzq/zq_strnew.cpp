@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strnew: a new string of NULs.
 #include "libzq.h"
 

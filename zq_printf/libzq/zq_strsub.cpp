@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zq_strsub: a new string cut from another.
 #include "libzq.h"
 

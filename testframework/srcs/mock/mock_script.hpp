@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script of a mocked function: what the running test gave it, in the
 // order it gave it. Owned through t_qk_mock::script (malloc'ed, freed when
 // the test ends); `mock->test` and `next_used` tie the mock to that test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_mock_call: a call of a mocked function, checked against the running
 // test's script; and finish_mocks, the script's end with the test.
 //

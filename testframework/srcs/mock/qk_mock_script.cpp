@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_mock_return, qk_mock_expect and qk_mock_calls: what a test body tells
 // a mock, kept in the mock's script for the running test (mock_script.hpp).
 #include "mock/mock_script.hpp"

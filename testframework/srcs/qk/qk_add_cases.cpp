@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_add_cases: the tests a program declared with QK_TEST_CASE (and its
 // tables, fixtures and once-per-suite functions), added to a root record.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_add_suite and qk_add_suite_with: suite_create and append in one call. The root record owns
 // the new suite; null (and nothing added) when memory runs out.
 #include "qk.h"

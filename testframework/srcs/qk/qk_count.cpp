@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_count_tests, qk_count_failed_suites, qk_count_failed_tests and
 // qk_count_skipped_tests: the report's totals, over all suites.
 #include "qk.h"

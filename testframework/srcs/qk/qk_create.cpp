@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_create: a new root record. It borrows `name` (and later `desc`) without
 // copying and owns its suites; release it with qk_del. Null when memory runs
 // out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_del: releases the root record and every suite in it (with their tests);
 // the borrowed name and note are left alone.
 #include "qk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_exec and qk_exec_suites: the whole run: header, every suite in order,
 // footer. The result is 1 when any suite failed and 0 otherwise, fit to be a
 // program's exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_main: the command line around qk_exec's run.
 //
 //   --list            print "suite.test" for every test, run nothing

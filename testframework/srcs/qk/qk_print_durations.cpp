@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's times: with -v each test's time under its suite's line, and
 // with --durations N the N slowest tests of the run after the footer.
 //

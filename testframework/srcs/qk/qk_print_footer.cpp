@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_print_footer and qk_print_result: the end banner and the totals line,
 // bold red when a suite failed, bold green otherwise; after a run that a
 // signal stopped, a line that says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_print_header: the report's opening: the program's name, the home page,
 // the legend of the marks (a skipped test's among them), the optional note, and the start banner.
 #include "qk.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // run_report: the whole run behind qk_exec and qk_main: header, every suite
 // in order, footer.
 //

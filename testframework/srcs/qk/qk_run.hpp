@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal to libqk: one run of a root record, as qk_exec and qk_main do it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // warn_unregistered: the QK_TEST functions of the program that no suite of
 // the root record uses, as a test's body or as a fixture. They would never
 // run, and nothing else would say so.

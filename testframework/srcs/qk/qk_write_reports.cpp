@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // write_tap and write_junit: the run's results for other programs.
 //
 // TAP version 13 (what `prove` reads; TAP 14 consumers accept it): a plan,

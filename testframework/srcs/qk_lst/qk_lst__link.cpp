@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst__link: makes elem2 follow elem1; either side may be null, so the
 // same call links into the middle, the start or the end of a list.
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_count: how many items make the predicate return non-null. The
 // predicate sees each element's item, not the element.
 #include "qk_lst.h"

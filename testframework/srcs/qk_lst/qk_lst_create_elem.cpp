@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_create_elem: a new element holding `data`, linked to nothing. The
 // element does not own `data`; null when memory runs out.
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_del: releases every element (items through delfn when given) and the
 // list record itself.
 #include "qk_lst.h"

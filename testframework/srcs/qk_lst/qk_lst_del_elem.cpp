@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_del_elem: unlinks one element from its list, joining its neighbours,
 // and deletes it (its item through delfn when given, its key always).
 #include "qk_lst.h"

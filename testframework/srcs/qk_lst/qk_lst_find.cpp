@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_find: the first element whose item makes the predicate return
 // non-null, or null.
 #include "qk_lst.h"

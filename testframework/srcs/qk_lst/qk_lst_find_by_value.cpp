@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_find_by_value: the first element whose item the comparison matches
 // against `value` (nonzero result), or null.
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_get: the element at a 0-based position, or null past the end.
 #include "qk_lst.h"
 

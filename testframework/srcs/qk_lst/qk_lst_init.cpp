@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_init: a new empty list (len 0, no elements). The caller owns it and
 // releases it with qk_lst_del; null when memory runs out.
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_iter: calls a function on every element in order. The next element
 // is read after the call, so the callback may append to the list but must
 // not delete the element it is given.

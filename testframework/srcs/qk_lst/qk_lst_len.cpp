@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_len: the number of elements, counted by walking the list (the
 // record's `len` field is never maintained).
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_map: a new list holding, in order, the elements the function returns
 // for each element of the source; the source is untouched. The function must
 // return fresh elements (an element belongs to one list); null results are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_pop: detaches the last element and hands it to the caller, who then
 // owns it (release it with qk_lstelem_del); the list no longer reaches it.
 #include "qk_lst.h"

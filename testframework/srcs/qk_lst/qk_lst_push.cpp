@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_push: appends an element at the end; the list takes ownership.
 // Appending walks the whole list, which holds one element per suite or test.
 #include "qk_lst.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lst_reduce and qk_lst_reducei: fold the elements in order, each call's
 // result becoming the next call's accumulator; an empty list gives back the
 // starting value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_lstelem_del: releases one element (its item through delfn when given,
 // its key always) without touching its neighbours, which may still point to
 // it: use it only on an element dropped with its list, or a popped one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names in the report (the program's, a suite's, a test's) are shown with
 // control characters escaped, so a name can neither break a line nor send
 // the terminal an escape sequence: "\n", "\t", "\r", and "\xHH" for the

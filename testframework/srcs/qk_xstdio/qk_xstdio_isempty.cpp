@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_isemptyfile: 1 when a file holds no bytes, 0 when it holds some, -1 when
 // it cannot be opened or measured (neither answer would be true then).
 #include "qk.h"

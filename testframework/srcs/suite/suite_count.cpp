@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // suite_count_tests, suite_count_failed_tests, suite_count_skipped_tests
 // and suite_filter_failed: what the report and the totals ask of a suite.
 #include "qk_report.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // suite_create: a new suite with its own copy of the name (null: ""), its
 // registration function and an empty list of tests. The caller owns it and
 // releases it with suite_del (or hands it to a root record). Null when

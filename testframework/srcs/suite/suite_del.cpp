@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // suite_del: releases a suite, its name copy and every test it holds.
 #include "suite.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // suite_exec: runs one suite: its registration function adds the tests (the
 // first time only), the tests run in order, and the suite's report line
 // follows. With debug output asked for, the captured standard output of each

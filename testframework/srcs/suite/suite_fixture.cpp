@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // suite_create_with, suite_set_fixture, suite_set_once, suite_register_with
 // and suite_register_tests: table-driven suites and per-suite fixtures.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The suite's report line: the name field of exactly 29 characters, the
 // verdict, one mark per test, and the first failure's type, test name,
 // place and reason (at most 80 characters of it, then "..."). qk_main's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // suite_add_test and suite_register: how a registration function adds its
 // tests. The suite owns every test it accepts; a test it cannot take is
 // released at once, so a caller never has to clean up after a failure.

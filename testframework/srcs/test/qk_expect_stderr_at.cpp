@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_expect_stderr_at: a test that checks what it writes to standard error,
 // for expected aborts, exits and signals as much as for a body that returns.
 //

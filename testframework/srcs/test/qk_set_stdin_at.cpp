@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qk_set_stdin_at: what the test reads from standard input.
 //
 // The bytes go into a memory file of the test's own process, which becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_assert_prep, qk_checkpoint_at, test_fail and test_fail_at: what an
 // assertion does inside a test body.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test's body on a stack of its own, for the leak check.
 //
 // LeakSanitizer scans the live part of every thread's stack for pointers. A

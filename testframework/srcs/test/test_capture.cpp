@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // new_capture_stream: the tests' `stdout`, a stream whose every write goes
 // straight to the capture, and past the output limit is only counted.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value-showing assertions behind QK_ASSERT_INT_EQ and its kin: each
 // compares, and on a failure builds a text with the place and both values,
 // "t.c:42: len == 3: got 4", short enough for the report's 80 characters

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child's side of an isolated test.
 //
 // Before the body: a process group of its own, death with the runner, a

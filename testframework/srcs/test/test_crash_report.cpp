@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // keep_crash_reports: in a program built with a sanitizer, the handlers it
 // installed for the crash signals stay in the test's process, so that a
 // crash prints the sanitizer's report (the place, the stack, the memory)

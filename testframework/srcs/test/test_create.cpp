@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_create: a new test record with its own copy of the name (null: "").
 // The caller owns it until suite_add_test hands it to a suite.
 #include "test/test_run.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The guard of in-process runs (--debug, QK_DEBUG_INPROCESS): a body that
 // calls exit(3) there ends the runner's own process, and the run with it.
 // It must not end it with the body's status and no word: exit(0) after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_del: releases a test record with its name copy, the texts received
 // from its run and its captured output. The borrowed texts
 // (last_assert_cond, msg) are not released.

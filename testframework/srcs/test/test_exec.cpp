@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_exec and the verdict: how a test ended, in the fields the report reads.
 //
 // A test passes only when its own process came back through the runner with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_expect_exit: from here on the test passes exactly when its process
 // exits with `status` before the body's end. The expectation goes to the
 // result channel at once, so that the runner knows it however the process

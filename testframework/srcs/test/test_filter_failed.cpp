@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_filter_failed: the test's is_fail, the filter the suite's counters
 // and its first-failure search use.
 #include "test.h"

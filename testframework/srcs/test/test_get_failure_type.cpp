@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_get_failure_type: a new heap string naming how the test ended
 // ("OK !", "ABRT", "SEGV", "BUS!", "TIME", "FAIL"); the caller frees it.
 #include "qk_report.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_print: the test's mark in the suite line: "." in bold green for a
 // pass, the legend's letter in bold red for a failure, "s" in yellow for a
 // skipped test. No line break.

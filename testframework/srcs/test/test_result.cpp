@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test's result: storing its texts, clearing it, and its form on a
 // worker's pipe, all read from the tables of test_result.hpp.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal to libqk: the fields of a test's result, described once.
 //
 // A result is what the runner learns about a test: how it ended, its texts

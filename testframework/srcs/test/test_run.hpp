@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal to libqk: how a running test talks to its runner, and the runner
 // that starts, watches, stops and judges tests.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runner: starts tests in child processes (at most `jobs` at a time),
 // stops each at its time limit, kills whatever it left behind, reaps it and
 // judges it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // test_skip_at: a test that ends itself as skipped, with a reason.
 //
 // In the test's process the reason and place go to the result channel and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watch: the runner's one poll, over the descriptors of whatever it waits
 // for (the pidfds of its own tests, or the pipes of its workers) and the
 // stop signals' signalfd.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runner::run_by_workers: -j N as N worker processes, each forking its own
 // tests.
 //

@@ -1,4 +1,5 @@
-/* Tests that register themselves, with main from libqk_main: the program
+/* SPDX-License-Identifier: MIT
+ * Tests that register themselves, with main from libqk_main: the program
  * has neither registration code nor main. getpid is mocked (qk_mock in
  * CMake, -Wl,--wrap=getpid with pkg-config). */
 #define _POSIX_C_SOURCE 200809L

@@ -1,4 +1,5 @@
-/* A user's C program: zq_printf and the libzq utilities, tested with libqk. */
+/* SPDX-License-Identifier: MIT
+ * A user's C program: zq_printf and the libzq utilities, tested with libqk. */
 #include <stdlib.h>
 #include <string.h>
 

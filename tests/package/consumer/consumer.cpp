@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A user's C++ program: the C headers as they are, no C++ runtime asked of zq.
 #include <cstdlib>
 #include <cstring>

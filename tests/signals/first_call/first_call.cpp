@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // first_call ROW DESTINATION TARGET: runs one row of the family table as the
 // first call this process makes into the library, from a signal handler on
 // an alternate stack of getauxval(AT_MINSIGSTKSZ) + TARGET + 512 bytes with

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * Mocks as a test program uses them, passing and failing: built in C and in
  * C++ (qk_mock_probe.cpp includes this file), against the static and the
  * shared libqk; test_mock.cpp runs it serially, with -j and with --debug.

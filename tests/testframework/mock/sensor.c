@@ -1,4 +1,5 @@
-/* The functions the mock probes replace: defined here, called from
+/* SPDX-License-Identifier: MIT
+ * The functions the mock probes replace: defined here, called from
  * sensor_user.c, so that the linker's --wrap sees the calls. */
 #include "sensor.h"
 

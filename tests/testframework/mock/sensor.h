@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #ifndef SENSOR_H
 #define SENSOR_H
 

@@ -1,4 +1,5 @@
-/* The code under test: it calls the functions of sensor.c. */
+/* SPDX-License-Identifier: MIT
+ * The code under test: it calls the functions of sensor.c. */
 #include "sensor.h"
 
 int average_of_two(int channel, const char *unit, int code) {

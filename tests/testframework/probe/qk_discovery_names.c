@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * What qk_discover_tests must carry to CTest unchanged: test names with the
  * characters CMake gives a meaning (';' lists, brackets, quotes, '$', '\',
  * '#'), each row saying on standard error which test ran; a test that

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * One lost block, the plainest leak there is, in every row of a table: each
  * row is a test of its own process, so each run of the program checks for
  * the leak once a row. leak_levels.sh builds it with AddressSanitizer at

@@ -1,4 +1,4 @@
-/*
+/* SPDX-License-Identifier: MIT
  * A test program built with AddressSanitizer around the libqk of the build,
  * sanitized or not: its leaking test must fail with the sanitizer's report,
  * its other test must pass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Absolute value of an int; INT_MIN, which has no positive counterpart, gives
 // INT_MAX.
 #include "zq_conversions.h"

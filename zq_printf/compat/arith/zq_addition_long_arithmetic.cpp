@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x + y over `accuracy` elements, digit by digit from the last element toward
 // the first, in either reading (whole numbers or fractions). A carry out of
 // element 0 is dropped. The operands are only read (x and y may be the same

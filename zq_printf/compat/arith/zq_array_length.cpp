@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The count of significant elements of a digit array: from its first nonzero
 // element through the last one; 0 for zero (and for a null array).
 #include "arith/zq_digit_array.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x - y for whole numbers of ZQ_DIGITS elements with x >= y. The borrows are
 // taken from the minuend itself, so x no longer holds its value afterwards;
 // y is only read. The new difference belongs to the caller. Null for a null

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal helpers shared by the digit-array operations (one decimal digit
 // per int, ZQ_DIGITS elements): the scan for the first significant element
 // and the bridge from the engine's base-10^9 numbers to digit arrays.

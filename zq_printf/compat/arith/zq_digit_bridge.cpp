@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bridge from the engine's base-10^9 numbers and digit texts to digit arrays.
 #include "arith/zq_digit_array.hpp"
 #include "engine/limbs.hpp"

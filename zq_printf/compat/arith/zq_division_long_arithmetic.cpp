@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Long division for the reciprocal 1 / y, and its helpers.
 //
 // The quotient is a new fraction array of `accuracy` elements: element j is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 2^power as a new whole-number digit array of ZQ_DIGITS elements, built from
 // the engine's table of powers of two. Null for a negative power, for a power
 // whose value has more than ZQ_DIGITS digits (past 2^3654), or when memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small digit arrays as machine integers. Exact up to INT_MAX; past it the
 // results saturate at INT_MAX instead of overflowing.
 #include "arith/zq_digit_array.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A new digit array of `size` zero elements, owned by the caller (free()).
 // Null for a size of 0 or less, or when memory runs out.
 #include "arith/zq_digit_array.hpp"

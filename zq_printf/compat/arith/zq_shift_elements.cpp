@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shifts of a digit array in place. Left by len multiplies a whole number by
 // 10^len; right by len moves every digit len places toward the end, dividing
 // a whole number by 10^len. Digits pushed past either end of the array are

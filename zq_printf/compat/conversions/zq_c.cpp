@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The c conversion (C alike): the low 8 bits of an int argument as one
 // character, NUL included, through the integer fill rule. The precision, the
 // length modifiers and the "+", space and "#" flags have no effect. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The d and i conversions (D and I alike): a signed integer in decimal, with
 // the precision, the "+" and space flags and the width.
 //

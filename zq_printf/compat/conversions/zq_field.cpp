@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap texts of the named steps, written by the engine's field writer.
 #include "conversions/zq_field.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions' named steps and the engine.
 //
 // The steps pass heap texts as their contracts say; every rule they apply

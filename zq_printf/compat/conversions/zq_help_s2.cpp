@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The padding writers of the s conversion. On entry list->width holds the
 // number of fill characters (zq_width_s) and list->len the text's length;
 // each writes the printed part of the text (all of it, or up to the

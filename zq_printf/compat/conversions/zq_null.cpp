@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The NUL character of the c conversion. It is written as one counted byte
 // (the string writers stop at a NUL), in front of or behind its fill as the
 // flags say; with a width it always counts exactly the width.

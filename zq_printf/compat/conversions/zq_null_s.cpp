@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The s conversion of a null pointer: the text "(null)", treated as an
 // ordinary six-character string (a precision below 6 cuts it), except that
 // with a precision above 0 the "0" flag pads with spaces.

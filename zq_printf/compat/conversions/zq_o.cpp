@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The o conversion (O alike): an unsigned integer in base 8, with the
 // precision, the "#" form and the width; "+" and space have no effect.
 //

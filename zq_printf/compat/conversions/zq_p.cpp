@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The p conversion (P alike, always lower case): a pointer as "0x" and its
 // address in hexadecimal. The precision counts digits after the prefix; the
 // null pointer prints 0x0, or the bare prefix with a precision of 0. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The s conversion (S alike): a string, limited by the precision and padded
 // to the width. The entry is the engine's conversion. The named case
 // routines are chosen by whether the width and the precision are nonzero;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The u conversion (U alike): an unsigned integer in decimal, with the
 // precision and the width; the "+", space and "#" flags have no effect.
 //

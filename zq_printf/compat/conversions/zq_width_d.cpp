@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The width stage of the integer conversions and of c: a finished text
 // (digits, precision zeros, sign or prefix) widened to the field width by
 // the "-" and "0" flags and written.

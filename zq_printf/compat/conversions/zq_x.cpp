@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The x and X conversions: an unsigned integer in base 16 with lower- or
 // upper-case digits, the precision, the "#" prefix "0x"/"0X" (only for a
 // value that is not zero) and the width; "+" and space have no effect.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch of a record's conversion: the engine's, on the record's
 // directive. Unknown letters print nothing and take nothing.
 #include "core/zq_out.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Direct single-character output, for programs outside a zq_printf call.
 #include "zq_conversions.h"
 #include "zq_float.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record's directive fields and the engine's parse state.
 #include "core/zq_out.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record's output, over the engine's sink.
 //
 // A record (t_data) carries a buffer, a count, the first error and a

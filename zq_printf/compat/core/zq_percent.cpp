@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The percent conversion: "%" padded to the directive's width, written by
 // the engine. The three named writers place the fill themselves; the buffer
 // they are given receives the sign and its terminator at index x.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanner's named steps on a record: ordinary text is copied in runs,
 // "%%" is printed directly, and every other "%" starts a directive, parsed
 // into the record (reset for it) and converted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parser's named steps on a record: each hands the record's directive
 // fields to the engine's parser step and stores the result back.
 #include "core/zq_out.hpp"

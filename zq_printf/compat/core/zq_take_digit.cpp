@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers of digit runs and of the "l" and "h" length modifiers, over the
 // engine's parser steps.
 #include "core/zq_out.hpp"

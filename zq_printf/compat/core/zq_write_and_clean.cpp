@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record's reset and release, and the writers that the conversions hand
 // their finished texts to. zq_write_and_clean_s takes ownership of its text
 // and frees it on every path; zq_write leaves the text with its caller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The precision step on a text: exactly `accuracy` fraction digits (zeros
 // added or digits cut), no point at an explicit precision of 0; texts
 // without a point (inf, nan) are copied. zq_accuracy_f frees its text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact text of a value for the named steps: the engine's expansion in
 // heap storage sized for the value, rounded by the engine's rule, and every
 // digit written out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The f and F conversions of a record: the engine's, on the record's
 // directive (a long double for L alone, else a double; precision 6 by
 // default). Nothing is allocated: the digits stream through the record's

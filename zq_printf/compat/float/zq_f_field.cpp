@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the f field's shape and its parser; the engine writes it.
 #include "float/zq_f_field.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shape of one f field: [spaces][sign][zeros][digits][.][fraction][zeros][spaces].
 //
 // The named string steps of the f conversion (zq_accuracy_f, zq_oktotorp_f...)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's entry for a double: the value's exact text, rounded at
 // `accuracy`, as a new string the caller frees: "nan" for every NaN, "inf",
 // "-inf", "-0.0" for negative zero, "-12.5"... A negative accuracy leaves the

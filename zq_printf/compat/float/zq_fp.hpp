@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal interface of the float engine's named steps.
 //
 // The record (f_floats) and its steps hold a value as the bits of the 80-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long double path: the argument fetch for %Lf and the engine's entry for
 // an 80-bit extended value, which needs no widening. Every value prints
 // exactly, the largest with its 4933 integer digits and the smallest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One significand bit at a time, on 1100-digit arrays: make_integer adds the
 // bit's power of two to an integer part, make_fractional its exact fraction
 // 2^ef_order to a fractional part. Both count `ef_order` down by one, as the

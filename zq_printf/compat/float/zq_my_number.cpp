@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exact text of a finite nonzero value from its record, and the text of
 // a pair of digit arrays.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The breakdown of 80 bits into the record: sign, exponent bits and their
 // weights, significand bits; zero and infinity get their texts here, every
 // other number its exact text from my_number. The text is also stored in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The "#" step on a text: a point after a value without one (precision 0),
 // never after inf or nan. Frees its text; returns a new one, or null when
 // memory runs out.

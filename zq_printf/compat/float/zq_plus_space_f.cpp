@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sign step on a text: "+" or " " in front of every text without a sign
 // of its own ("+nan", " inf", "+0.000000"). Frees its text; returns a new one,
 // or null when memory runs out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rounding of 1100-digit arrays at a precision, in place, by the engine's
 // rule (half up from precision 1 on, half to even at precision 0), with the
 // carry passed from the fraction into the integer part. The digits behind

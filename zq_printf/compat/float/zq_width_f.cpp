@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The width step on a text, and its three fills. zq_width_f pads the text to
 // `width` by the "-" / "0" flag; zq_point_f (spaces in front), zq_minus_f
 // (spaces behind) and zq_null_f (zeros after the sign; spaces in front of inf

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decomposition of a value: its ten bytes become 80 bits, and the bits fill
 // the record. A double is encoded in the 80-bit format first, exactly.
 // The text returned is the record's `stroka`, owned by the record's user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IEEE binary128's decoder (float_value.hpp): the library's own where long
 // double is binary128 (aarch64, riscv64, s390x), the tests' elsewhere.
 #include "engine/float_value.hpp"

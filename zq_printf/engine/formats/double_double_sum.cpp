@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top bits of a double-double's sum (float_value.hpp), for the named
 // steps' x87 record and the classification of a pair: the library's own
 // where long double is double-double (powerpc64le), the tests' elsewhere.

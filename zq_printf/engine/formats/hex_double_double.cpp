@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The a and A conversions of an IBM double-double (float_hex.hpp): the
 // exact sum of its two doubles, from 2^1024 down to 2^-1074, in words. The
 // library's own where long double is double-double (powerpc64le), the
