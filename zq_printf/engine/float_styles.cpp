@@ -321,12 +321,12 @@ uint64_t bits_at(const uint32_t *x, size_t xn, uint64_t at) {
 }
 
 // q = floor(x / y) and x -= q * y, for a quotient below 2^64, in binary
-// words (y without leading zero words, t room for yn + 1 words): the
+// words (y without leading zero words, x with room for yn + 1 words): the
 // quotient is estimated from the top 64 bits of y and the bits of x above
-// the same place, then corrected until the rest lies in [0, y). Returns
-// x's significant words, or SIZE_MAX when the quotient is out of reach.
-size_t divide_words(uint32_t *x, size_t xn, const uint32_t *y, size_t yn, uint32_t *t,
-                    uint64_t &q) {
+// the same place, q * y is taken off x in the same pass as it is made, and
+// q corrected until the rest lies in [0, y). Returns x's significant
+// words, or SIZE_MAX when the quotient is out of reach.
+size_t divide_words(uint32_t *x, size_t xn, const uint32_t *y, size_t yn, uint64_t &q) {
     __extension__ typedef unsigned __int128 u128;
     if (xn == 0) {
         q = 0;
@@ -340,14 +340,33 @@ size_t divide_words(uint32_t *x, size_t xn, const uint32_t *y, size_t yn, uint32
     const u128 guess = xtop / bits_at(y, yn, at);
     if ((guess >> 64) != 0) return SIZE_MAX;
     q = static_cast<uint64_t>(guess);
-    size_t tn = multiply_words(y, yn, q, t);
-    // the estimate is at most two above the quotient and one below it
-    for (int i = 0; compare_words(t, tn, x, xn) > 0; ++i) {
+    // x -= q * y over n words; a borrow out of the top says x went below 0
+    const size_t n = xn > yn + 1 ? xn : yn + 1;
+    for (size_t i = xn; i < n; ++i)
+        set_word(x, i, 0);
+    uint64_t carry = 0, borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const u128 p = (i < yn ? static_cast<u128>(word_at(y, i)) * q : 0) + carry;
+        const auto lo = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+        const uint64_t w = word_at(x, i);
+        set_word(x, i, w - lo - borrow);
+        borrow = (w < lo || w - lo < borrow) ? 1 : 0;
+    }
+    // the estimate is at most two above the quotient and one below it:
+    // add y back until the sum carries out of the top, past 0
+    for (int i = 0; borrow != 0; ++i) {
         if (i == 3) return SIZE_MAX; // never
         --q;
-        tn = subtract_words(t, tn, y, yn);
+        uint64_t c = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const u128 t = static_cast<u128>(word_at(x, j)) + (j < yn ? word_at(y, j) : 0) + c;
+            set_word(x, j, static_cast<uint64_t>(t));
+            c = static_cast<uint64_t>(t >> 64);
+        }
+        if (c != 0) borrow = 0;
     }
-    xn = subtract_words(x, xn, t, tn);
+    xn = significant_words(x, n);
     for (int i = 0; compare_words(x, xn, y, yn) >= 0; ++i) {
         if (i == 2) return SIZE_MAX; // never
         ++q;
@@ -380,12 +399,12 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
     const size_t bmax = static_cast<size_t>(c * 233 / 100 / 64) + 2;
     size_t amax = static_cast<size_t>((int64_t{v.exp2} - c + 128) / 64) + 2;
     if (amax < bmax + 2) amax = bmax + 2;
-    const size_t used = 2 * (2 * bmax + 1 + amax);
+    const size_t used = 2 * (bmax + amax);
     // the digits: one character free before them, n + 1 and up to 2 * 18 more
     const size_t chars = steps ? static_cast<size_t>(k.n) + 2 + 2 * kStepDigits : 0;
     if (used + (chars + 3) / 4 > cap) return false;
     if (steps) dig = reinterpret_cast<char *>(storage + used) + 1;
-    uint32_t *b = storage, *t = storage + 2 * bmax, *a = t + 2 * (bmax + 1);
+    uint32_t *b = storage, *a = storage + 2 * bmax;
     size_t bn = 1;
     set_word(b, 0, 1);
     for (int64_t left = c; left > 0;) {
@@ -403,7 +422,7 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
     set_word(a, q + 2, r == 0 ? 0 : v.hi >> (64 - r));
     size_t an = significant_words(a, q + 3);
     uint64_t big = 0;
-    an = divide_words(a, an, b, bn, t, big);
+    an = divide_words(a, an, b, bn, big);
     if (an == SIZE_MAX) return false;
     if (!steps) {
         if (big >= kPow10x64[k.n + 2 > 19 ? 19 : k.n + 2]) return false;
@@ -419,7 +438,7 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
     while (made < n + 1) {
         an = multiply_words(a, an, kPow10x64[kStepDigits], a);
         uint64_t next = 0;
-        an = divide_words(a, an, b, bn, t, next);
+        an = divide_words(a, an, b, bn, next);
         if (an == SIZE_MAX || next >= kPow10x64[kStepDigits]) return false;
         to_fixed(next, dig + made, kStepDigits);
         made += kStepDigits;
