@@ -405,12 +405,43 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
     if (used + (chars + 3) / 4 > cap) return false;
     if (steps) dig = reinterpret_cast<char *>(storage + used) + 1;
     uint32_t *b = storage, *a = storage + 2 * bmax;
+    // 5^c: below kSquareFrom one pass a factor 5^27; from there the top
+    // bits of c, 5^(c >> s) (at most 5^27) squared s times, times 5 at
+    // each set bit, the squares made in A's room (about half the work for
+    // the largest c, more than the passes for a small one)
+    constexpr int64_t kSquareFrom = 1024;
+    unsigned s = 0;
+    while (c >= kSquareFrom && (c >> s) > 27)
+        ++s;
     size_t bn = 1;
-    set_word(b, 0, 1);
-    for (int64_t left = c; left > 0;) {
+    set_word(b, 0, kPow5[static_cast<size_t>(c >= kSquareFrom ? c >> s : 0)]);
+    for (int64_t left = c >= kSquareFrom ? 0 : c; left > 0;) {
         unsigned j = left < 27 ? static_cast<unsigned>(left) : 27;
         bn = multiply_words(b, bn, kPow5[j], b); // in place: word i is read before written
         left -= j;
+    }
+    while (s-- > 0) {
+        if (2 * bn > amax) return false; // never: a square below 5^c fits B's room
+        for (size_t i = 0; i < 2 * bn; ++i)
+            set_word(a, i, 0);
+        for (size_t i = 0; i < bn; ++i) {
+            __extension__ typedef unsigned __int128 u128;
+            const uint64_t bi = word_at(b, i);
+            uint64_t carry = 0;
+            for (size_t j = 0; j < bn; ++j) {
+                const u128 t = static_cast<u128>(bi) * word_at(b, j) + word_at(a, i + j) + carry;
+                set_word(a, i + j, static_cast<uint64_t>(t));
+                carry = static_cast<uint64_t>(t >> 64);
+            }
+            set_word(a, i + bn, carry);
+        }
+        bn = significant_words(a, 2 * bn);
+        if (bn > bmax) return false; // never
+        std::memcpy(b, a, bn * sizeof(uint64_t));
+        if (((c >> s) & 1) != 0) {
+            if (bn + 1 > bmax) return false; // never
+            bn = multiply_words(b, bn, 5, b); // in place: word i is read before written
+        }
     }
     const uint64_t shift = static_cast<uint64_t>(int64_t{v.exp2} - c);
     const size_t q = static_cast<size_t>(shift / 64);
