@@ -237,6 +237,7 @@ inline constexpr FamilyRow kFamilyRows[] = {
     ZQ_LIBC("%Le %LG %.25Lg", 0.1L, LDBL_MAX, LDBL_MIN),
     ZQ_LIBC("%.0Le %Lg", -LDBL_MAX, LDBL_TRUE_MIN),
     ZQ_LIBC("%.*Le", kTrueMinDigits, LDBL_TRUE_MIN),
+    ZQ_LIBC("%.700Le %#.40LG", LDBL_MAX, -LDBL_MAX), // a large value past 17 kept digits
     // exact ties: half up when a digit after the point is kept (glibc: to even)
     ZQ_OWN("%.0e %.1e %.2g %.1g", "2e+01 1.3e-01 0.13 0.3"sv, 25.0, 0.125, 0.125, 0.25),
     ZQ_OWN("%e %G", "nan NAN"sv, -NAN, -NAN),

@@ -186,6 +186,35 @@ TEST(FloatExpDifferential, AroundPowersOfTen) {
     EXPECT_EQ(out.failures, 0);
 }
 
+// Large long doubles kept past 17 digits, where the digits come from the
+// rest of a division by 5^c, 18 a step: around every step's edge, up to
+// the largest finite value, with exact ties at the first dropped digit
+// (10^19 + 50 = (5 * 10^18 + 25) * 2: %.17Le drops a 5 and nothing else).
+TEST(FloatExpDifferential, LargeLongDoublesPastSeventeenDigits) {
+    zqtest::FloatGenerator gen(0x5eed0e04);
+    Outcome out;
+    std::vector<long double> values = {LDBL_MAX, std::nextafter(LDBL_MAX, 0.0L),
+                                       10000000000000000050.0L, 30000000000000000150.0L,
+                                       99999999999999999950.0L};
+    for (int e = 70; e < LDBL_MAX_EXP; e += 997) {
+        values.push_back(std::ldexp(1.0L, e));
+        values.push_back(std::nextafter(std::ldexp(1.0L, e), 0.0L));
+    }
+    for (int e = 30; e <= LDBL_MAX_10_EXP; e += 613)
+        values.push_back(std::pow(10.0L, static_cast<long double>(e)));
+    for (int i = 0; i < scaled(40); ++i)
+        values.push_back(gen.next_long(64, LDBL_MAX_EXP - 1));
+    for (long double v : values) {
+        if (out.failures >= 10) break;
+        for (char conv : {'e', 'E', 'g', 'G'}) {
+            for (int prec : {17, 18, 19, 34, 35, 36, 37, 53, 54, 55, 100})
+                check(v, true, conv, prec, prec % 2 == 0 ? "#" : "", 0, out);
+            check(v, true, conv, gen.uniform(17, 900), gen.flags(), draw_width(gen), out);
+        }
+    }
+    EXPECT_EQ(out.failures, 0);
+}
+
 int drain_into_string(zq::engine::sink &s) {
     static_cast<std::string *>(s.ctx)->append(s.buf, s.used);
     s.used = 0;

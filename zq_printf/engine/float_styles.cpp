@@ -9,6 +9,7 @@
 #include "engine/float_field.hpp"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include <string_view>
@@ -320,28 +321,128 @@ uint64_t bits_at(const uint32_t *x, size_t xn, uint64_t at) {
     return r == 0 ? lo : (lo >> r) | (hi << (64 - r));
 }
 
-// The road of a large integer value v = m * 2^e2 (e2 > 0), for at most 17
-// kept digits: big = v / 10^c = A / B with A = m * 2^(e2 - c) and B = 5^c,
-// c chosen so that big has n + 1 or n + 2 digits, in binary words; the
-// quotient is estimated from the top bits and corrected until A - big * B
-// lies in [0, B), which also says whether a rest is left. The cost is that
-// of building 5^c, not of the value's thousands of decimal digits.
-bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32_t *storage,
-                      size_t cap, char *dig, int64_t &lead) {
+// q = floor(x / y) and x -= q * y, for a quotient below 2^64, in binary
+// words (y without leading zero words, x with room for yn + 1 words): the
+// quotient is estimated from the top 64 bits of y and the bits of x above
+// the same place, q * y is taken off x in the same pass as it is made, and
+// q corrected until the rest lies in [0, y). Returns x's significant
+// words, or SIZE_MAX when the quotient is out of reach.
+size_t divide_words(uint32_t *x, size_t xn, const uint32_t *y, size_t yn, uint64_t &q) {
     __extension__ typedef unsigned __int128 u128;
-    const int64_t c = low - static_cast<int64_t>(k.n);
-    if (c <= 0 || v.exp2 < c) return false;
-    // words: B = 5^c has fewer than 2.33 c bits; A at most the value's bits
+    if (xn == 0) {
+        q = 0;
+        return 0;
+    }
+    const uint64_t ybits = 64 * yn - static_cast<uint64_t>(std::countl_zero(word_at(y, yn - 1)));
+    const uint64_t at = ybits > 64 ? ybits - 64 : 0; // a y of one word: the exact quotient
+    const uint64_t xbits = 64 * xn - static_cast<uint64_t>(std::countl_zero(word_at(x, xn - 1)));
+    if (xbits > at + 128) return SIZE_MAX;
+    const u128 xtop = (static_cast<u128>(bits_at(x, xn, at + 64)) << 64) | bits_at(x, xn, at);
+    const u128 guess = xtop / bits_at(y, yn, at);
+    if ((guess >> 64) != 0) return SIZE_MAX;
+    q = static_cast<uint64_t>(guess);
+    // x -= q * y over n words; a borrow out of the top says x went below 0
+    const size_t n = xn > yn + 1 ? xn : yn + 1;
+    for (size_t i = xn; i < n; ++i)
+        set_word(x, i, 0);
+    uint64_t carry = 0, borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const u128 p = (i < yn ? static_cast<u128>(word_at(y, i)) * q : 0) + carry;
+        const auto lo = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+        const uint64_t w = word_at(x, i);
+        set_word(x, i, w - lo - borrow);
+        borrow = (w < lo || w - lo < borrow) ? 1 : 0;
+    }
+    // the estimate is at most two above the quotient and one below it:
+    // add y back until the sum carries out of the top, past 0
+    for (int i = 0; borrow != 0; ++i) {
+        if (i == 3) return SIZE_MAX; // never
+        --q;
+        uint64_t c = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const u128 t = static_cast<u128>(word_at(x, j)) + (j < yn ? word_at(y, j) : 0) + c;
+            set_word(x, j, static_cast<uint64_t>(t));
+            c = static_cast<uint64_t>(t >> 64);
+        }
+        if (c != 0) borrow = 0;
+    }
+    xn = significant_words(x, n);
+    for (int i = 0; compare_words(x, xn, y, yn) >= 0; ++i) {
+        if (i == 2) return SIZE_MAX; // never
+        ++q;
+        xn = subtract_words(x, xn, y, yn);
+    }
+    return xn;
+}
+
+// The digits a quotient step adds past the first: 10^18 < 2^64.
+constexpr unsigned kStepDigits = 18;
+
+// The road of a large integer value v = m * 2^e2 (e2 > 0): big = v / 10^c =
+// A / B with A = m * 2^(e2 - c) and B = 5^c, in binary words, c chosen so
+// that big has n + 1 or n + 2 digits (at most 17 kept), or 18 or 19 (more
+// kept: then the rest R = A - big * B gives 18 digits more at each step,
+// R * 10^18 / B, until the first dropped one is made). The rest left says
+// whether a nonzero digit lies behind. The cost is that of building 5^c and
+// of a pass over it per 18 digits, not of the value's thousands of decimal
+// digits. Writes the kept digits, rounded, to dig (at most 17 kept) or,
+// past 17, to the storage's tail, one character after the place dig is
+// then set to; and the weight of the first. Past 17 kept digits only
+// digits of the integer part are kept (n <= low), so g prints style e.
+bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32_t *storage,
+                      size_t cap, char *&dig, int64_t &lead) {
+    const bool steps = k.n > 17;
+    const int64_t c = low - static_cast<int64_t>(steps ? 17 : k.n);
+    if (c <= 0 || v.exp2 < c || (steps && static_cast<int64_t>(k.n) > low)) return false;
+    // words: B = 5^c has fewer than 2.33 c bits; A at most the value's bits,
+    // and R * 10^18 at most one word more than B
     const size_t bmax = static_cast<size_t>(c * 233 / 100 / 64) + 2;
-    const size_t amax = static_cast<size_t>((int64_t{v.exp2} - c + 128) / 64) + 2;
-    if (2 * (2 * bmax + 1 + amax) > cap) return false;
-    uint32_t *b = storage, *t = storage + 2 * bmax, *a = t + 2 * (bmax + 1);
+    size_t amax = static_cast<size_t>((int64_t{v.exp2} - c + 128) / 64) + 2;
+    if (amax < bmax + 2) amax = bmax + 2;
+    const size_t used = 2 * (bmax + amax);
+    // the digits: one character free before them, n + 1 and up to 2 * 18 more
+    const size_t chars = steps ? static_cast<size_t>(k.n) + 2 + 2 * kStepDigits : 0;
+    if (used + (chars + 3) / 4 > cap) return false;
+    if (steps) dig = reinterpret_cast<char *>(storage + used) + 1;
+    uint32_t *b = storage, *a = storage + 2 * bmax;
+    // 5^c: below kSquareFrom one pass a factor 5^27; from there the top
+    // bits of c, 5^(c >> s) (at most 5^27) squared s times, times 5 at
+    // each set bit, the squares made in A's room (about half the work for
+    // the largest c, more than the passes for a small one)
+    constexpr int64_t kSquareFrom = 1024;
+    unsigned s = 0;
+    while (c >= kSquareFrom && (c >> s) > 27)
+        ++s;
     size_t bn = 1;
-    set_word(b, 0, 1);
-    for (int64_t left = c; left > 0;) {
+    set_word(b, 0, kPow5[static_cast<size_t>(c >= kSquareFrom ? c >> s : 0)]);
+    for (int64_t left = c >= kSquareFrom ? 0 : c; left > 0;) {
         unsigned j = left < 27 ? static_cast<unsigned>(left) : 27;
         bn = multiply_words(b, bn, kPow5[j], b); // in place: word i is read before written
         left -= j;
+    }
+    while (s-- > 0) {
+        if (2 * bn > amax) return false; // never: a square below 5^c fits B's room
+        for (size_t i = 0; i < 2 * bn; ++i)
+            set_word(a, i, 0);
+        for (size_t i = 0; i < bn; ++i) {
+            __extension__ typedef unsigned __int128 u128;
+            const uint64_t bi = word_at(b, i);
+            uint64_t carry = 0;
+            for (size_t j = 0; j < bn; ++j) {
+                const u128 t = static_cast<u128>(bi) * word_at(b, j) + word_at(a, i + j) + carry;
+                set_word(a, i + j, static_cast<uint64_t>(t));
+                carry = static_cast<uint64_t>(t >> 64);
+            }
+            set_word(a, i + bn, carry);
+        }
+        bn = significant_words(a, 2 * bn);
+        if (bn > bmax) return false; // never
+        std::memcpy(b, a, bn * sizeof(uint64_t));
+        if (((c >> s) & 1) != 0) {
+            if (bn + 1 > bmax) return false; // never
+            bn = multiply_words(b, bn, 5, b); // in place: word i is read before written
+        }
     }
     const uint64_t shift = static_cast<uint64_t>(int64_t{v.exp2} - c);
     const size_t q = static_cast<size_t>(shift / 64);
@@ -352,30 +453,37 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
     set_word(a, q + 1, r == 0 ? v.hi : (v.hi << r) | (v.lo >> (64 - r)));
     set_word(a, q + 2, r == 0 ? 0 : v.hi >> (64 - r));
     size_t an = significant_words(a, q + 3);
-    // estimate from the top 64 bits of B and the bits of A above the same place
-    const uint64_t bbits = 64 * bn - static_cast<uint64_t>(std::countl_zero(word_at(b, bn - 1)));
-    const uint64_t at = bbits > 64 ? bbits - 64 : 0; // a B of one word: the exact quotient
-    const uint64_t abits = 64 * an - static_cast<uint64_t>(std::countl_zero(word_at(a, an - 1)));
-    if (abits > at + 128) return false;
-    const u128 atop = (static_cast<u128>(bits_at(a, an, at + 64)) << 64) | bits_at(a, an, at);
-    const u128 guess = atop / bits_at(b, bn, at);
-    if ((guess >> 64) != 0) return false;
-    auto big = static_cast<uint64_t>(guess);
-    size_t tn = multiply_words(b, bn, big, t);
-    // the estimate is at most two above the quotient and one below it
-    for (int i = 0; compare_words(t, tn, a, an) > 0; ++i) {
-        if (i == 3) return false; // never
-        --big;
-        tn = subtract_words(t, tn, b, bn);
+    uint64_t big = 0;
+    an = divide_words(a, an, b, bn, big);
+    if (an == SIZE_MAX) return false;
+    if (!steps) {
+        if (big >= kPow10x64[k.n + 2 > 19 ? 19 : k.n + 2]) return false;
+        round_integer_digits(big, an != 0, k, low, dig, lead);
+        return true;
     }
-    an = subtract_words(a, an, t, tn);
-    for (int i = 0; compare_words(a, an, b, bn) >= 0; ++i) {
-        if (i == 2) return false; // never
-        ++big;
-        an = subtract_words(a, an, b, bn);
+    if (big < kPow10x64[17] || big >= kPow10x64[19]) return false; // never
+    const unsigned first = big >= kPow10x64[18] ? 19 : 18;
+    lead = c + first - 1;
+    const size_t n = static_cast<size_t>(k.n);
+    to_fixed(big, dig, first);
+    size_t made = first;
+    while (made < n + 1) {
+        an = multiply_words(a, an, kPow10x64[kStepDigits], a);
+        uint64_t next = 0;
+        an = divide_words(a, an, b, bn, next);
+        if (an == SIZE_MAX || next >= kPow10x64[kStepDigits]) return false;
+        to_fixed(next, dig + made, kStepDigits);
+        made += kStepDigits;
     }
-    if (big >= kPow10x64[k.n + 2 > 19 ? 19 : k.n + 2]) return false;
-    round_integer_digits(big, an != 0, k, low, dig, lead);
+    bool rest = an != 0;
+    for (size_t i = n + 1; i < made && !rest; ++i)
+        rest = dig[i] != '0';
+    if (rounds_up(static_cast<unsigned>(dig[n] - '0'), rest, ((dig[n - 1] - '0') & 1) != 0,
+                  static_cast<uint64_t>(after_point(k, lead))) &&
+        add_one_char(dig, n)) {
+        dig[0] = '1'; // 9.99 -> 10.0: the rest are zeros already
+        ++lead;
+    }
     return true;
 }
 #endif
@@ -450,7 +558,6 @@ bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *
 #if defined(__SIZEOF_INT128__)
     if (v.kind != fkind::finite || v.exp2 <= 0) return false;
     const kept_digits k = kept_of(d);
-    if (k.n > 17) return false;
     const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
     const int64_t top = int64_t{v.exp2} + bits - 1;
     if (top > 17000) return false;
@@ -468,10 +575,26 @@ bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *
         odd.hi = v.hi >> tz;
     }
     odd.exp2 = static_cast<int32_t>(v.exp2 + static_cast<int32_t>(tz));
-    char dig[kFastKept + 2];
+    char room[kFastKept + 2];
+    char *dig = room;
     int64_t lead = 0;
     if (!kept_by_division(odd, k, low, storage, cap, dig, lead)) return false;
-    put_kept(s, d, v.negative, k, dig, lead);
+    if (dig == room) {
+        put_kept(s, d, v.negative, k, dig, lead);
+        return true;
+    }
+    // style e (see kept_by_division) on the digits in storage, the first
+    // moved one place down to make room for the point
+    size_t shown = static_cast<size_t>(k.n) - 1;
+    while (!k.e && !d.hash && shown > 0 && dig[shown] == '0')
+        --shown;
+    char *text = dig - 1;
+    text[0] = dig[0];
+    const bool point = shown > 0 || d.hash;
+    if (point) text[1] = '.';
+    const size_t len = point ? shown + 2 : 1;
+    exponent_text e(lead, float_upper(d));
+    put_number(s, d, v.negative, text_body{{text, len}}, 0, e.view());
     return true;
 #else
     (void)s, (void)d, (void)v, (void)storage, (void)cap;

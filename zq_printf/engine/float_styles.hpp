@@ -33,10 +33,10 @@ bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *st
                                decimal &x);
 
 // The road of e and g for a large integer value (an exponent of two above
-// 0) with at most 17 significant digits kept: the kept digits by one
-// division by 5^c in binary, in the caller's storage of `cap` limbs. False,
-// with nothing written, for a value or directive out of its reach or too
-// little storage.
+// 0): the kept digits by one division by 5^c in binary, then (past 17 kept
+// digits, all of them in the integer part) 18 more from the rest at each
+// step, in the caller's storage of `cap` limbs. False, with nothing
+// written, for a value or directive out of its reach or too little storage.
 bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *storage,
                         size_t cap);
 
