@@ -191,6 +191,8 @@ GRID_TARGET_EVERY_DIGIT = 0.8  # where the cell prints every digit of a long exp
 
 
 def cell_target(c):
+    if c.get("conv", "f") != "f":
+        return GRID_TARGET
     return GRID_TARGET_EVERY_DIGIT if c["every_digit"] and c["long"] else GRID_TARGET
 
 
@@ -202,34 +204,41 @@ def duration(ns):
     return f"{ns:.0f} ns"
 
 
-def grid_section(grid, svg):
-    """The value-by-precision grid and the precision curve."""
+def grid_section(grid, svg, conv="f"):
+    """The value-by-precision grid of one conversion, and f's precision curve."""
     cells = grid["grid"]
     precisions = []
     for c in cells:
         if not c["longest"] and c["precision"] not in precisions:
             precisions.append(c["precision"])
     long_digits = grid["long_expansion_digits"]
-    out = ["## The grid: every value, every precision\n"]
-    out.append("`bench/bench_grid.cpp`: zq_snprintf against the C library's `snprintf`, formatting")
-    out.append("alone, for each value (a row) at each precision (a column) with `%.Nf` (double) or")
-    out.append("`%.NLf` (long double). *every* is the precision that prints every digit of the")
-    out.append("value: its count of fraction digits (0 for an integer). The two printers run in")
-    out.append("alternating batches of calls, each batch tens of microseconds, for a time budget")
-    out.append("per cell (at least 5 rounds: the slow cells take few repetitions); a cell shows zq's")
-    out.append("median time per call over the C library's. Values a type cannot represent are")
-    out.append("left out.\n")
-    out.append(f"Target: at most {GRID_TARGET:.1f} × `snprintf` in every cell, and at most")
-    out.append(f"{GRID_TARGET_EVERY_DIGIT:.1f} × where the cell prints every digit of a long expansion")
-    out.append(f"(the precision reaches the value's last digit and the value has {long_digits} or more")
-    out.append("significant digits); those cells are in *italics*. ✓ meets its target, ✗ does not.\n")
+    if conv != "f":
+        out = [f"## The grid for %{conv}: the same values and precisions\n"]
+        out.append(f"As the grid above, with `%.N{conv}` (double) and `%.NL{conv}` (long double); *every* is")
+        out.append("the precision column of the f grid, kept so the columns line up. Target: at most")
+        out.append(f"{GRID_TARGET:.1f} × `snprintf` in every cell.\n")
+    else:
+        out = ["## The grid: every value, every precision\n"]
+        out.append("`bench/bench_grid.cpp`: zq_snprintf against the C library's `snprintf`, formatting")
+        out.append("alone, for each value (a row) at each precision (a column) with `%.Nf` (double) or")
+        out.append("`%.NLf` (long double). *every* is the precision that prints every digit of the")
+    if conv == "f":
+        out.append("value: its count of fraction digits (0 for an integer). The two printers run in")
+        out.append("alternating batches of calls, each batch tens of microseconds, for a time budget")
+        out.append("per cell (at least 5 rounds: the slow cells take few repetitions); a cell shows zq's")
+        out.append("median time per call over the C library's. Values a type cannot represent are")
+        out.append("left out.\n")
+        out.append(f"Target: at most {GRID_TARGET:.1f} × `snprintf` in every cell, and at most")
+        out.append(f"{GRID_TARGET_EVERY_DIGIT:.1f} × where the cell prints every digit of a long expansion")
+        out.append(f"(the precision reaches the value's last digit and the value has {long_digits} or more")
+        out.append("significant digits); those cells are in *italics*. ✓ meets its target, ✗ does not.\n")
     off = []
     for type_ in ("double", "long double"):
         rows = [c for c in cells if c["type"] == type_]
         if not rows:
             continue
         values = list(dict.fromkeys(c["value"] for c in rows))  # in first-seen order
-        out.append(f"### {type_}: zq / snprintf\n")
+        out.append(f"### {type_}: zq / snprintf" + (f" (%{conv})" if conv != "f" else "") + "\n")
         head = "| value | digits | " + " | ".join(f"{p}" for p in precisions) + " | every |"
         out.append(head)
         out.append("|---|---:|" + "---:|" * (len(precisions) + 1))
@@ -283,7 +292,7 @@ def grid_section(grid, svg):
             out.append(f"| {v} | " + " | ".join(
                 f"{duration(c['zq_ns'])} / {duration(c['libc_ns'])}" for c in vc) + " |")
         out.append("\n</details>\n")
-    if svg and grid.get("curve"):
+    if conv == "f" and svg and grid.get("curve"):
         out.append("### The curve: time against precision\n")
         out.append("Time per call against the precision for a tiny, an ordinary and a huge value,")
         out.append("zq (solid) next to `snprintf` (dashed), measured like the grid's cells. Both axes")
@@ -333,7 +342,7 @@ def draw_curve(grid, path):
     return True
 
 
-def main(path, grid_path=None, svg=None):
+def main(path, grid_path=None, svg=None, *more_grids):
     data = json.load(open(path))
     rows = {}
     order = []
@@ -374,6 +383,8 @@ def main(path, grid_path=None, svg=None):
     out.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for w in order:
         r = rows[w]
+        if "zq" not in r:  # a workload of the file table only (the short lines)
+            continue
         def t(p):
             return r[p]["real_time"] if p in r else float("nan")
         zq = r.get("zq", {})
@@ -392,6 +403,10 @@ def main(path, grid_path=None, svg=None):
         grid = json.load(open(grid_path))
         drawn = svg and draw_curve(grid, svg)
         out.extend(grid_section(grid, svg if drawn else None))
+    for more in more_grids:  # the grids of other conversions (--conv e, --conv g)
+        g = json.load(open(more))
+        conv = g["grid"][0].get("conv", "f") if g.get("grid") else "f"
+        out.extend(grid_section(g, None, conv))
     out.append("## Reading the figures\n")
     out.append("The short workloads (`%d`, strings, the mixed line, `%f`, `%.17f`, `%Lf`) are")
     out.append("bound by the one `write(2)` that both printers make per call, which costs over a")
@@ -430,4 +445,4 @@ def main(path, grid_path=None, svg=None):
 
 
 if __name__ == "__main__":
-    main(*sys.argv[1:4])
+    main(*sys.argv[1:])
