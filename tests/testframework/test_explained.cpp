@@ -362,7 +362,9 @@ TEST(Explained, TapJunitAndJsonCarryEachPlaceAndDetail) {
 
 QK_TEST(quick) {}
 QK_TEST(medium) { usleep(20 * 1000); }
-QK_TEST(slow) { usleep(80 * 1000); }
+// Far apart, so that a loaded machine (a sanitizer build among eight test
+// programs) cannot put medium after slow.
+QK_TEST(slow) { usleep(400 * 1000); }
 void timed_suite(t_suite *s) {
     QK_REGISTER(s, quick);
     QK_REGISTER(s, slow);
