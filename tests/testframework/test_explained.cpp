@@ -361,10 +361,11 @@ TEST(Explained, TapJunitAndJsonCarryEachPlaceAndDetail) {
 // ---- Times ------------------------------------------------------------------------
 
 QK_TEST(quick) {}
-QK_TEST(medium) { usleep(20 * 1000); }
-// Far apart, so that a loaded machine (a sanitizer build among eight test
-// programs) cannot put medium after slow.
-QK_TEST(slow) { usleep(400 * 1000); }
+// Far apart, so that a loaded machine cannot swap them: under a sanitizer,
+// among eight test programs, a test's own fork and exit were seen to cost up
+// to 100 ms.
+QK_TEST(medium) { usleep(300 * 1000); }
+QK_TEST(slow) { usleep(900 * 1000); }
 void timed_suite(t_suite *s) {
     QK_REGISTER(s, quick);
     QK_REGISTER(s, slow);
