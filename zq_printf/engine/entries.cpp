@@ -5,6 +5,7 @@
 // written in place. Nothing but zq_asprintf's result is allocated.
 #include "zq_printf.h"
 
+#include "engine/buffered.hpp"
 #include "engine/convert.hpp"
 #include "engine/digits.hpp"
 #include "engine/format.hpp"
@@ -17,16 +18,6 @@
 namespace zq::engine {
 namespace {
 
-// The result of a call that ran into s, as the entry points report it: the
-// count, or -1 with errno.
-int result_of(const sink &s) {
-    if (s.error != 0) {
-        errno = s.error;
-        return -1;
-    }
-    return static_cast<int>(s.count);
-}
-
 // Runs the format into a string destination's sink; `whole` is the start
 // of the caller's format (fmt is where the short road stopped).
 int run_from(sink &s, const char *fmt, va_list *ap, const char *whole) {
@@ -37,46 +28,6 @@ int run_from(sink &s, const char *fmt, va_list *ap, const char *whole) {
     s.whole = whole;
     format(s, fmt, ap);
     return result_of(s);
-}
-
-// The end of a buffered call: what waits in the buffer goes out, and errno
-// is put back as the call found it when the call succeeds (only a drain
-// touches errno on the way: write retried after EINTR, a callback).
-inline int end_buffered(sink &s, int saved_errno) {
-    if (s.used > 0) {
-        // What waits in the buffer is whole output from before a refused
-        // field (a failed drain leaves nothing waiting): it still goes out.
-        int err = s.error;
-        s.error = 0;
-        flush(s);
-        if (err != 0) s.error = err;
-    }
-    if (s.error == 0) errno = saved_errno;
-    return result_of(s);
-}
-
-// Runs the format from the arguments at *ap through a buffer of ZQ_BUF_SIZE
-// bytes on the call's stack that drain empties into ctx. Inlined into each
-// entry point, which copies the arguments, so that the buffer, the sink and
-// that copy share the entry's one frame, and only the saved errno lives
-// across the engine: a call from a signal handler needs the buffer and
-// little more above the engine's frames.
-[[gnu::always_inline]] inline int run_buffered(drain_fn drain, void *ctx, const char *fmt,
-                                               va_list *ap) {
-    if (fmt == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
-    int saved_errno = errno;
-    char buf[ZQ_BUF_SIZE];
-    sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain;
-    s.ctx = ctx;
-    s.whole = fmt;
-    format(s, fmt, ap, format_positional_in_buffer);
-    return end_buffered(s, saved_errno);
 }
 
 // ---- A caller's string: stored in place; once it is full the rest is

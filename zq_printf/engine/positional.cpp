@@ -151,17 +151,10 @@ struct positional_run {
     const char *p = nullptr; // where printing goes on; null at the end
 };
 
-// The argument at pos, stored into out (a store of its own width: a copy
-// of the whole union would wait on it).
-[[gnu::noinline]] void arg_at(positional_run &r, int32_t pos, arg_value &out) {
-    if (pos < r.next) {
-        va_end(r.cur);
-        va_copy(r.cur, *r.origin);
-        r.next = 1;
-    }
-    for (; r.next < pos; ++r.next)
-        (void)fetch(r.pk.kind[r.next], &r.cur);
-    ++r.next;
+// Takes the argument of position pos, which r.cur has reached, into out:
+// only the member its kind fills is stored (a store of its own width: a
+// copy of the whole union would wait on it).
+[[gnu::always_inline]] inline void take_arg(positional_run &r, int32_t pos, arg_value &out) {
     switch (r.pk.kind[pos]) {
     case arg_kind::dbl:
         out.f = fetch_kind<arg_kind::dbl>(&r.cur).f;
@@ -178,25 +171,26 @@ struct positional_run {
     }
 }
 
+// The argument at pos, stored into out: the va_list restarts when the
+// format goes back, and steps over the kinds before pos.
+[[gnu::noinline]] void arg_at(positional_run &r, int32_t pos, arg_value &out) {
+    if (pos < r.next) {
+        va_end(r.cur);
+        va_copy(r.cur, *r.origin);
+        r.next = 1;
+    }
+    for (; r.next < pos; ++r.next)
+        (void)fetch(r.pk.kind[r.next], &r.cur);
+    ++r.next;
+    take_arg(r, pos, out);
+}
+
 // arg_at, with the usual case, the position right after the last one
 // taken, inline.
 [[gnu::always_inline]] inline void next_arg_at(positional_run &r, int32_t pos, arg_value &out) {
     if (pos != r.next) return arg_at(r, pos, out);
     ++r.next;
-    switch (r.pk.kind[pos]) {
-    case arg_kind::dbl:
-        out.f = fetch_kind<arg_kind::dbl>(&r.cur).f;
-        break;
-    case arg_kind::ldbl:
-        out.ld = fetch_kind<arg_kind::ldbl>(&r.cur).ld;
-        break;
-    case arg_kind::pointer:
-        out.p = fetch_kind<arg_kind::pointer>(&r.cur).p;
-        break;
-    default:
-        out.u = fetch(r.pk.kind[pos], &r.cur).u;
-        break;
-    }
+    take_arg(r, pos, out);
 }
 
 // One step of the second pass at r.p: the ordinary text up to the next

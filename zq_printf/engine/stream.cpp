@@ -8,7 +8,7 @@
 // async-signal-safe.
 #include "zq_printf.h"
 
-#include "engine/format.hpp"
+#include "engine/buffered.hpp"
 #include "engine/sink.hpp"
 
 #include <cerrno>
@@ -50,38 +50,17 @@ int drain_stream(sink &s) {
     return errno != 0 ? errno : EIO;
 }
 
-// Runs the format through a buffer on the call's stack that drains into f,
+// Runs the format through the buffered destinations' road, draining into f,
 // under f's lock.
 int run_stream(FILE *f, const char *fmt, va_list *ap) {
-    if (f == nullptr || fmt == nullptr) {
+    if (f == nullptr) {
         errno = EINVAL;
         return -1;
     }
-    int saved_errno = errno;
-    char buf[ZQ_BUF_SIZE];
-    sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_stream;
-    s.ctx = f;
-    s.whole = fmt;
     ::flockfile(f);
-    format(s, fmt, ap, format_positional_in_buffer);
-    if (s.used > 0) {
-        // What waits is whole output from before a refused field: it goes
-        // out, and the refusal stays the call's result.
-        int err = s.error;
-        s.error = 0;
-        flush(s);
-        if (err != 0) s.error = err;
-    }
+    int result = run_buffered(drain_stream, f, fmt, ap);
     ::funlockfile(f);
-    if (s.error != 0) {
-        errno = s.error;
-        return -1;
-    }
-    errno = saved_errno;
-    return static_cast<int>(s.count);
+    return result;
 }
 
 } // namespace
