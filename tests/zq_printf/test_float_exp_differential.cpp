@@ -15,6 +15,7 @@
 #include "engine/convert.hpp"
 #include "engine/float_value.hpp"
 #include "engine/sink.hpp"
+#include "engine_text.hpp"
 
 #include "decimal_sum.hpp"
 #include "exp_reference.hpp"
@@ -215,12 +216,6 @@ TEST(FloatExpDifferential, LargeLongDoublesPastSeventeenDigits) {
     EXPECT_EQ(out.failures, 0);
 }
 
-int drain_into_string(zq::engine::sink &s) {
-    static_cast<std::string *>(s.ctx)->append(s.buf, s.used);
-    s.used = 0;
-    return 0;
-}
-
 template <class Print>
 std::string through_engine(char conv, int precision, bool hash, Print print) {
     zq::engine::directive d;
@@ -228,16 +223,7 @@ std::string through_engine(char conv, int precision, bool hash, Print print) {
     d.has_precision = true;
     d.precision = precision;
     d.hash = hash;
-    std::string out;
-    char buf[128];
-    zq::engine::sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_into_string;
-    s.ctx = &out;
-    print(s, d);
-    if (s.used > 0) drain_into_string(s);
-    return out;
+    return zqtest::print_through_engine(print, d, 128).text;
 }
 
 // The short roads (64-bit integers up to 17 kept digits, f's digit maker

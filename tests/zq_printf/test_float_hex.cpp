@@ -11,6 +11,7 @@
 #include "engine/float_hex.hpp"
 #include "engine/float_value.hpp"
 #include "engine/sink.hpp"
+#include "engine_text.hpp"
 
 #include "hex_reference.hpp"
 #include "zq_printf.h"
@@ -87,15 +88,15 @@ TEST(FloatHex, Rows) {
         {"%a", DBL_MIN, "0x1p-1022"},
         {"%a", DBL_MAX, "0x1.fffffffffffffp+1023"},
         // ties: half up with a digit kept, half to even with none
-        {"%.1a", 1.03125, "0x1.1p+0"},  // 0x1.08: 0 is even, still up
-        {"%.1a", 1.09375, "0x1.2p+0"},  // 0x1.18
+        {"%.1a", 1.03125, "0x1.1p+0"},      // 0x1.08: 0 is even, still up
+        {"%.1a", 1.09375, "0x1.2p+0"},      // 0x1.18
         {"%.2a", 1.001953125, "0x1.01p+0"}, // 0x1.008
-        {"%.0a", 1.5, "0x1p+1"},        // 0x1.8: 1 is odd, up, and the carry moves a binade
-        {"%.0a", 2.5, "0x1p+1"},        // 0x1.4p+1: below the tie
-        {"%.0a", 3.0, "0x1p+2"},        // 0x1.8p+1: odd, up
+        {"%.0a", 1.5, "0x1p+1"},            // 0x1.8: 1 is odd, up, and the carry moves a binade
+        {"%.0a", 2.5, "0x1p+1"},            // 0x1.4p+1: below the tie
+        {"%.0a", 3.0, "0x1p+2"},            // 0x1.8p+1: odd, up
         {"%.0a", 1.0 + 0x1p-52, "0x1p+0"},
         {"%.12a", 1.0 + 0x1p-50, "0x1.000000000000p+0"}, // below half of the 12th digit
-        {"%.12a", 1.0 + 0x1p-49, "0x1.000000000001p+0"},  // a tie: up
+        {"%.12a", 1.0 + 0x1p-49, "0x1.000000000001p+0"}, // a tie: up
         {"%.12a", 1.0 + 0x1p-49 + 0x1p-52, "0x1.000000000001p+0"},
         // carries through every digit
         {"%.3a", 1.99999, "0x1.000p+1"},
@@ -157,28 +158,14 @@ TEST(FloatHex, LongDoubleRows) {
 
 // ---- every format through its decoder ----
 
-int drain_into_string(zq::engine::sink &s) {
-    static_cast<std::string *>(s.ctx)->append(s.buf, s.used);
-    s.used = 0;
-    return 0;
-}
-
 template <class Print> std::string run(Print print, int precision = -1, char conv = 'a') {
     zq::engine::directive d;
     d.conv = conv;
     d.has_precision = precision >= 0;
     d.precision = precision < 0 ? 0 : precision;
-    std::string out;
-    char buf[256];
-    zq::engine::sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_into_string;
-    s.ctx = &out;
-    print(s, d);
-    if (s.used > 0) drain_into_string(s);
-    EXPECT_EQ(s.error, 0);
-    return out;
+    zqtest::engine_text out = zqtest::print_through_engine(print, d);
+    EXPECT_EQ(out.error, 0);
+    return out.text;
 }
 
 std::string hex_of(const fvalue &v, int min_exp, int precision = -1) {
@@ -401,15 +388,13 @@ TEST(FloatHexDifferential, Binary128WordsAgainstTheModel) {
         d.sign = spec.plus    ? zq::engine::sign_flag::plus
                  : spec.space ? zq::engine::sign_flag::space
                               : zq::engine::sign_flag::none;
-        std::string out;
-        char buf[256];
-        zq::engine::sink s;
-        s.buf = buf;
-        s.cap = sizeof buf;
-        s.drain = drain_into_string;
-        s.ctx = &out;
-        put_hex_value(s, d, zq::engine::decode_binary128(high, low), zq::engine::kWideMinExp);
-        if (s.used > 0) drain_into_string(s);
+        std::string out = zqtest::print_through_engine(
+                              [&](zq::engine::sink &s, const zq::engine::directive &dir) {
+                                  put_hex_value(s, dir, zq::engine::decode_binary128(high, low),
+                                                zq::engine::kWideMinExp);
+                              },
+                              d)
+                              .text;
         ASSERT_EQ(out, zqtest::hex_model(v, zq::engine::kWideMinExp, spec))
             << zqtest::hex_format(spec, false) << " of " << libc("%a", v);
     }
@@ -425,8 +410,8 @@ long double random_long_double(std::mt19937_64 &r) {
     m = std::ldexp(m, -120); // in [0, 1)
     int keep = 1 + static_cast<int>(r() % LDBL_MANT_DIG);
     m = std::ldexp(std::trunc(std::ldexp(m, keep)), -keep);
-    int e = LDBL_MIN_EXP - LDBL_MANT_DIG + static_cast<int>(r() % (LDBL_MAX_EXP - LDBL_MIN_EXP +
-                                                                      LDBL_MANT_DIG));
+    int e = LDBL_MIN_EXP - LDBL_MANT_DIG +
+            static_cast<int>(r() % (LDBL_MAX_EXP - LDBL_MIN_EXP + LDBL_MANT_DIG));
     long double v = std::ldexp(m, e);
     if (!std::isfinite(v)) v = LDBL_MAX;
     return (r() & 1) ? -v : v;

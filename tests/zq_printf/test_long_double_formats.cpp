@@ -14,6 +14,7 @@
 #include "engine/convert.hpp"
 #include "engine/float_value.hpp"
 #include "engine/sink.hpp"
+#include "engine_text.hpp"
 
 #include "decimal_reference.hpp"
 #include "decimal_sum.hpp"
@@ -40,12 +41,6 @@ namespace {
 using zq::engine::fkind;
 using zq::engine::fvalue;
 
-int drain_into_string(zq::engine::sink &s) {
-    static_cast<std::string *>(s.ctx)->append(s.buf, s.used);
-    s.used = 0;
-    return 0;
-}
-
 // Runs print(sink, directive) for "%<flags><width>.<precision><conv>".
 template <class Print>
 std::string run(Print print, int precision, const std::string &flags = "", int width = 0,
@@ -63,18 +58,10 @@ std::string run(Print print, int precision, const std::string &flags = "", int w
     d.sign = flags.find('+') != std::string::npos   ? zq::engine::sign_flag::plus
              : flags.find(' ') != std::string::npos ? zq::engine::sign_flag::space
                                                     : zq::engine::sign_flag::none;
-    std::string out;
-    char buf[256];
-    zq::engine::sink s;
-    s.buf = buf;
-    s.cap = sizeof buf;
-    s.drain = drain_into_string;
-    s.ctx = &out;
-    print(s, d);
-    if (s.used > 0) drain_into_string(s);
-    EXPECT_EQ(s.error, 0);
-    EXPECT_EQ(static_cast<size_t>(s.count), out.size());
-    return out;
+    zqtest::engine_text out = zqtest::print_through_engine(print, d);
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(static_cast<size_t>(out.count), out.text.size());
+    return out.text;
 }
 
 std::string show(const fvalue &v, int precision, const std::string &flags = "", int width = 0) {
