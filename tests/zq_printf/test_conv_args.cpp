@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -130,6 +131,31 @@ TEST(Positional, RefusesFormatsThatBreakARule) {
         EXPECT_EQ(errno, EINVAL) << f;
         std::fclose(stream);
         EXPECT_STREQ(text, "") << f;
+    }
+}
+
+// A positional format that ends inside a directive ("%5", "%12", "%3$")
+// prints what comes before it and reads no byte past its end: each format
+// sits at the very end of an allocation of its own size, where an
+// AddressSanitizer build sees a read beyond it.
+TEST(Positional, AFormatEndingInsideADirectiveReadsNothingPastIt) {
+    const struct {
+        const char *format;
+        const char *want;
+    } kCases[] = {
+        {"%1$d|%5", "7|"},   {"%1$d|%12", "7|"}, {"%1$d|%1", "7|"},
+        {"%1$d|%2$", "7|"},  {"%1$d|%12$", "7|"}, {"%1$d|%1$.", "7|"},
+        {"%1$d|%1$-5", "7|"},
+    };
+    for (const auto &c : kCases) {
+        size_t n = std::strlen(c.format) + 1;
+        std::unique_ptr<char[]> exact(new char[n]);
+        std::memcpy(exact.get(), c.format, n);
+        char buf[64];
+        int r = zq_snprintf(buf, sizeof buf, exact.get(), 7);
+        EXPECT_EQ(r >= 0 ? std::string(buf, static_cast<size_t>(r)) : std::string("(refused)"),
+                  c.want)
+            << c.format;
     }
 }
 

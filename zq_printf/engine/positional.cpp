@@ -218,8 +218,9 @@ struct positional_run {
         int32_t pos = stop[1] - '0';
         size_t k = 2;
         if (stop[2] >= '0' && stop[2] <= '9') pos = pos * 10 + (stop[k++] - '0');
-        char conv = stop[k + 1];
-        if (stop[k] == '$' && is_bare_conversion(conv)) {
+        // stop[k + 1] is read only past a '$': a format may end at stop[k].
+        char conv = stop[k] == '$' ? stop[k + 1] : '\0';
+        if (is_bare_conversion(conv)) {
             r.p = stop + k + 2;
             r.v.u = 0;
             if (r.pk.kind[pos] != arg_kind::none) next_arg_at(r, pos, r.v);
