@@ -248,12 +248,14 @@ void put_float(sink &s, const directive &d, const arg_value &a);
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
 void put_long_double(sink &s, const directive &d, long double value);
-// A decoded value of any format (every decoder builds on every platform, so
-// each is tested everywhere through this).
+// A decoded value of any format, through the exact road with room for every
+// format's values: the tests' entry to each decoder (formats/any_value.cpp,
+// in the tests' object library alone).
 void put_value(sink &s, const directive &d, const fvalue &v);
-// The printer of an IBM double-double long double (the exact sum hi + lo),
-// built on every platform so that it is tested everywhere.
+// An IBM double-double: the exact sum hi + lo (formats/double_double.cpp:
+// the library's where long double is double-double, the tests' elsewhere).
 void put_double_double(sink &s, const directive &d, double hi, double lo);
+void print_pair(sink &s, const directive &d, const fpair &p);
 
 // Runs the conversion of d.conv (upper case selects the same conversion as
 // lower case; X keeps its upper-case digits) on its argument, taken from
