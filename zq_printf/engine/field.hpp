@@ -175,17 +175,6 @@ template <class Body>
     stream_pieces(s, f, body, total);
 }
 
-// The end of road::any: in place when the field fits now, else streamed
-// out of line. Inlined as the compiler sees fit, not forced: a float
-// conversion's frame holds its digits already, and a forced copy of this
-// in each of its styles would add to it.
-template <class Body>
-inline void place_or_stream(sink &s, int64_t width, pad where, field &f, const Body &body) {
-    uint64_t total = fill_to_width(f, width, where, body.size());
-    if (fits_now(s, total)) return write_in_place(s, f, body, total);
-    stream_out_of_line(s, f, body, total);
-}
-
 } // namespace detail
 
 // How a field reaches the sink.
@@ -219,18 +208,21 @@ template <road R, class Body>
     if constexpr (R != road::stream && std::is_same_v<Body, text_body>) {
         if (detail::copy_plain(s, width, f, body.text)) return true;
     }
-    if constexpr (R == road::any) {
-        detail::place_or_stream(s, width, where, f, body);
-        return true;
-    }
     uint64_t total = fill_to_width(f, width, where, body.size());
     if constexpr (R == road::stream) {
         detail::stream_pieces(s, f, body, total);
         return true;
     }
-    if (!fits_now(s, total)) return false;
-    detail::write_in_place(s, f, body, total);
-    return true;
+    if (fits_now(s, total)) {
+        detail::write_in_place(s, f, body, total);
+        return true;
+    }
+    if constexpr (R == road::place) {
+        return false;
+    } else {
+        detail::stream_out_of_line(s, f, body, total);
+        return true;
+    }
 }
 
 } // namespace zq::engine
