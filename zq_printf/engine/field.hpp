@@ -196,12 +196,13 @@ enum class road : unsigned char {
 
 // The one width writer: every conversion's field goes through it. It counts
 // the field f around `body`, fills f up to `width` where `where` says, in
-// place, and writes it as road R says. Returns false only on road::place
-// when the field does not fit the buffer now: nothing is written then (the
-// streaming road builds its own record). A field
-// that would take the count past INT_MAX fails the call with EOVERFLOW and
-// writes nothing. A width of 0 adds no fill: callers that place the fill
-// themselves (add_fill) pass it.
+// place, and writes it as road R says; a text field with no zeros and no
+// fill to add (an integer's, a string's usual one) is copied straight.
+// Returns false only on road::place when the field does not fit the buffer
+// now: nothing is written then (the streaming road builds its own record).
+// A field that would take the count past INT_MAX fails the call with
+// EOVERFLOW and writes nothing. A width of 0 adds no fill: callers that
+// place the fill themselves (add_fill) pass it.
 template <road R, class Body>
 [[gnu::always_inline]] inline bool write_to_width(sink &s, int64_t width, pad where, field &f,
                                                   const Body &body) {
@@ -211,18 +212,14 @@ template <road R, class Body>
     uint64_t total = fill_to_width(f, width, where, body.size());
     if constexpr (R == road::stream) {
         detail::stream_pieces(s, f, body, total);
-        return true;
-    }
-    if (fits_now(s, total)) {
+    } else if (fits_now(s, total)) {
         detail::write_in_place(s, f, body, total);
-        return true;
-    }
-    if constexpr (R == road::place) {
+    } else if constexpr (R == road::place) {
         return false;
     } else {
         detail::stream_out_of_line(s, f, body, total);
-        return true;
     }
+    return true;
 }
 
 } // namespace zq::engine
