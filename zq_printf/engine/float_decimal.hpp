@@ -136,7 +136,7 @@ bool expand_cut(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, deci
 uint64_t integer_digits(const decimal &x);
 
 // Writes the integer digits, then (when `point`) ".", then the first
-// `shown` fraction digits (shown <= x.digits). A Body for write_field.
+// `shown` fraction digits (shown <= x.digits). A Body for write_to_width.
 struct decimal_body {
     const decimal *x;
     bool point;

@@ -15,7 +15,9 @@ namespace zq::engine {
 namespace {
 
 // The short road (float_fast.hpp) for a value it can take; false otherwise.
-bool put_fast(sink &s, const directive &d, const fvalue &v) {
+// Out of line, so that its digit room is not on the stack under the exact
+// road's frame when it declines a value.
+[[gnu::noinline]] bool put_fast(sink &s, const directive &d, const fvalue &v) {
     if (v.kind != fkind::finite || v.hi != 0) return false;
     uint64_t p = f_precision(d);
     char room[kFixedFastRoom];
