@@ -12,7 +12,8 @@
 // So W lies below w * 2^256 by less than w * 2^256 * 3 * 2^-255 + 1 < 7
 // units (w < 1). The digits multiply that error with the fraction: after c
 // digits the fraction left lies below the exact one by less than 8 * 10^c
-// units, which kMargin[c] bounds in units of its top word.
+// units, which kMargin[c] bounds in units of its top word (a fraction left
+// closer to 1 than that is checked in all its words).
 #include "engine/float_scaled.hpp"
 
 #include "engine/digits.hpp"
@@ -122,6 +123,25 @@ inline uint64_t times_fraction(uint64_t (&f)[4], uint64_t m) {
     return carry;
 }
 
+// Whether f + 8 * 10^c < 2^256 (f a 256-bit fraction, 8 * 10^c of the
+// same units): the fine form of the check that kMargin makes on the top
+// word alone, for a fraction left within 2^-62 of a unit of the next digit.
+bool below_one(const uint64_t (&f)[4], size_t c) {
+    uint64_t e[4] = {8, 0, 0, 0};
+    for (size_t left = c; left > 0;) {
+        const size_t step = left < 18 ? left : 18;
+        times_fraction(e, kPow10x64[step]); // 8 * 10^c < 2^256: nothing leaves the top
+        left -= step;
+    }
+    uint64_t carry = 0;
+    for (size_t w = 0; w < 4; ++w) {
+        const uint64_t t = f[w] + carry;
+        const uint64_t sum = t + e[w];
+        carry = (t < carry || sum < t) ? 1 : 0;
+    }
+    return carry == 0;
+}
+
 } // namespace
 
 bool scaled_digits(const fvalue &v, uint64_t n, char *dig, int64_t &lead) {
@@ -180,7 +200,7 @@ bool scaled_digits(const fvalue &v, uint64_t n, char *dig, int64_t &lead) {
     }
     // the exact fraction left lies in [f, f + error): no carry may reach
     // the digits made, and a first dropped 5 needs a rest above zero
-    if (f[3] > UINT64_MAX - (kMargin[have] - 1)) return false;
+    if (f[3] > UINT64_MAX - (kMargin[have] - 1) && !below_one(f, have)) return false;
     const char *first = made + (need - (n + 1));
     const auto dropped = static_cast<unsigned>(first[n] - '0');
     if (dropped == 5 && (f[0] | f[1] | f[2] | f[3]) == 0) return false;
