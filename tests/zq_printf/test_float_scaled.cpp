@@ -214,7 +214,8 @@ struct exact_digits {
         out.resize(n, '0');
         out_lead = lead;
         char dropped = n < digits.size() ? digits[n] : '0';
-        bool rest = digits.find_first_not_of('0', n + 1) != std::string::npos && n + 1 < digits.size();
+        bool rest =
+            digits.find_first_not_of('0', n + 1) != std::string::npos && n + 1 < digits.size();
         if (dropped == '5' && !rest) return false;
         if (dropped > '5' || dropped == '5') {
             size_t i = n;
@@ -250,9 +251,10 @@ void check(const fvalue &v, const exact_digits &x, size_t n, tally &t) {
     if (!made) return;
     std::string got(dig, n);
     if ((!decidable || got != want || lead != want_lead) && ++t.failures <= 10)
-        ADD_FAILURE() << "m = 0x" << std::hex << v.hi << ":" << v.lo << std::dec << " * 2^" << v.exp2
-                      << ", " << n << " digits\n  road  " << got << " e" << lead << "\n  exact "
-                      << (decidable ? want : "(a tie: must decline)") << " e" << want_lead;
+        ADD_FAILURE() << "m = 0x" << std::hex << v.hi << ":" << v.lo << std::dec << " * 2^"
+                      << v.exp2 << ", " << n << " digits\n  road  " << got << " e" << lead
+                      << "\n  exact " << (decidable ? want : "(a tie: must decline)") << " e"
+                      << want_lead;
 }
 
 // Random significands of 1 to 113 bits (the widest format's, and what the
@@ -266,7 +268,8 @@ TEST(FloatScaled, RandomValuesAgreeWithTheExactExpansion) {
         uint64_t hi = rng(), lo = rng();
         if (bits <= 64) {
             hi = 0;
-            lo = bits == 64 ? lo | (uint64_t{1} << 63) : (lo >> (64 - bits)) | (uint64_t{1} << (bits - 1));
+            lo = bits == 64 ? lo | (uint64_t{1} << 63)
+                            : (lo >> (64 - bits)) | (uint64_t{1} << (bits - 1));
         } else {
             hi = (hi >> (128 - bits)) | (uint64_t{1} << (bits - 65));
         }
@@ -389,16 +392,16 @@ std::string print(char conv, int precision, bool hash, bool through_value, long 
 // at every precision from 0 to 80, in styles e and g (g's style f too).
 TEST(FloatScaled, LongDoublePrinterAgreesWithTheExactRoad) {
     std::mt19937_64 rng(0x5eed5ca3);
-    std::vector<long double> values = {LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN,
-                                       std::nextafter(LDBL_MAX, 0.0L), 1e-4000L, 1e4000L};
+    std::vector<long double> values = {
+        LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, std::nextafter(LDBL_MAX, 0.0L), 1e-4000L, 1e4000L};
     for (int i = 0; i < 120; ++i) {
         long double m = std::ldexp(static_cast<long double>(rng() | (uint64_t{1} << 63)), -64);
         const int r = static_cast<int>(rng() % 3);
-        const int e = r == 0   ? LDBL_MIN_EXP - LDBL_MANT_DIG + static_cast<int>(rng() % 600)
-                      : r == 1 ? LDBL_MAX_EXP - static_cast<int>(rng() % 600)
-                               : LDBL_MIN_EXP - LDBL_MANT_DIG +
-                                     static_cast<int>(rng() % (LDBL_MAX_EXP - LDBL_MIN_EXP +
-                                                               LDBL_MANT_DIG));
+        const int e =
+            r == 0   ? LDBL_MIN_EXP - LDBL_MANT_DIG + static_cast<int>(rng() % 600)
+            : r == 1 ? LDBL_MAX_EXP - static_cast<int>(rng() % 600)
+                     : LDBL_MIN_EXP - LDBL_MANT_DIG +
+                           static_cast<int>(rng() % (LDBL_MAX_EXP - LDBL_MIN_EXP + LDBL_MANT_DIG));
         long double v = std::ldexp(m, e);
         if (v == 0 || std::isinf(v)) continue;
         values.push_back(rng() % 2 == 0 ? -v : v);
@@ -412,8 +415,8 @@ TEST(FloatScaled, LongDoublePrinterAgreesWithTheExactRoad) {
                 const std::string exact = print(conv, p, hash, true, v);
                 if (road != exact && ++failures <= 10)
                     ADD_FAILURE() << std::hexfloat << v << " %" << (hash ? "#" : "") << "." << p
-                                  << "L" << conv << "\n  printer   " << road
-                                  << "\n  expansion " << exact;
+                                  << "L" << conv << "\n  printer   " << road << "\n  expansion "
+                                  << exact;
             }
     }
     EXPECT_EQ(failures, 0);

@@ -142,6 +142,51 @@ bool below_one(const uint64_t (&f)[4], size_t c) {
     return carry == 0;
 }
 
+// Whether m (four 32-bit limbs, the lowest first) is a multiple of 5; if
+// so it is divided by 5.
+bool take_five(uint32_t (&m)[4]) {
+    uint32_t q[4];
+    uint64_t rest = 0;
+    for (size_t i = 4; i-- > 0;) {
+        const uint64_t cur = (rest << 32) | m[i];
+        q[i] = static_cast<uint32_t>(cur / 5);
+        rest = cur % 5;
+    }
+    if (rest != 0) return false;
+    for (size_t i = 0; i < 4; ++i)
+        m[i] = q[i];
+    return true;
+}
+
+// Whether the significant digits of v surely end at or before the n-th
+// (its decimal exponent being low or low + 1): then the rest behind them is
+// zero, and the approximation, lying below the value, cannot tell it from
+// a rest just below a unit of the last digit. With m odd, v = m * 2^e has
+// its last digit at 10^e's place (a 5) when e < 0, and else loses
+// min(e, the fives in m) trailing zeros; so S, its count of significant
+// digits, is S0 or S0 + 1, S0 taken at the exponent low; the digits
+// surely end in time when n > S0.
+bool surely_short(const fvalue &v, int64_t low, uint64_t n) {
+    const unsigned tz = v.lo != 0 ? static_cast<unsigned>(std::countr_zero(v.lo))
+                                  : 64 + static_cast<unsigned>(std::countr_zero(v.hi));
+    const int64_t e = int64_t{v.exp2} + tz;
+    if (e < 0) return static_cast<int64_t>(n) > low + 1 - e;
+    // n > low + 1 - min(e, fives in m) asks for `need` fives
+    const int64_t need = low + 2 - static_cast<int64_t>(n);
+    if (need <= 0) return true;
+    if (need > e || need > 55) return false; // m < 2^128 holds at most 55 fives
+    const uint64_t hi = tz >= 64 ? 0 : tz == 0 ? v.hi : v.hi >> tz;
+    const uint64_t lo = tz >= 64  ? v.hi >> (tz - 64)
+                        : tz == 0 ? v.lo
+                                  : (v.lo >> tz) | (v.hi << (64 - tz));
+    if (hi == 0) return need < static_cast<int64_t>(kPow5.size()) && lo % kPow5[need] == 0;
+    uint32_t m[4] = {static_cast<uint32_t>(lo), static_cast<uint32_t>(lo >> 32),
+                     static_cast<uint32_t>(hi), static_cast<uint32_t>(hi >> 32)};
+    for (int64_t fives = 0; fives < need; ++fives)
+        if (!take_five(m)) return false;
+    return true;
+}
+
 } // namespace
 
 bool scaled_digits(const fvalue &v, uint64_t n, char *dig, int64_t &lead) {
@@ -152,6 +197,7 @@ bool scaled_digits(const fvalue &v, uint64_t n, char *dig, int64_t &lead) {
     const int64_t top = int64_t{v.exp2} + bits - 1; // |v| in [2^top, 2^(top + 1))
     if (top < -17000 || top > 17000) return false;
     const int64_t low = (top * 646456993) >> 31; // floor(top * log10 2) for |top| <= 17000
+    if (surely_short(v, low, n)) return false;
     const auto z = static_cast<unsigned>(128 - bits);
     uint64_t m[2] = {v.lo, v.hi};
     if (z >= 64) {

@@ -15,7 +15,9 @@
 // of zero (a possible tie). Then the digits are those of the exact value,
 // rounded to nearest; an exact tie never gets here, so the style's tie
 // rule is the caller's alone. Otherwise the road declines and the exact
-// expansion decides.
+// expansion decides; so it does, without trying, for a value whose digits
+// surely end at or before the last kept one (a rest of zero, which the
+// approximation from below cannot prove, and a short exact road).
 #pragma once
 
 #include "engine/float_value.hpp"

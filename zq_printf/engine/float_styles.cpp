@@ -443,7 +443,7 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
         if (bn > bmax) return false; // never
         std::memcpy(b, a, bn * sizeof(uint64_t));
         if (((c >> s) & 1) != 0) {
-            if (bn + 1 > bmax) return false; // never
+            if (bn + 1 > bmax) return false;  // never
             bn = multiply_words(b, bn, 5, b); // in place: word i is read before written
         }
     }
@@ -560,6 +560,10 @@ bool put_exponent_scaled(sink &s, const directive &d, const fvalue &v) {
     if (v.kind != fkind::finite) return false;
     const kept_digits k = kept_of(d);
     if (k.n > kScaledKept) return false;
+    // an integer below 2^128: put_exponent_large's division by a 5^c of at
+    // most two words is quicker
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    if (v.exp2 > 0 && v.exp2 + bits <= 128) return false;
     char dig[kScaledKept];
     int64_t lead = 0;
     if (!scaled_digits(v, k.n, dig, lead)) return false;
