@@ -443,7 +443,7 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
         if (bn > bmax) return false; // never
         std::memcpy(b, a, bn * sizeof(uint64_t));
         if (((c >> s) & 1) != 0) {
-            if (bn + 1 > bmax) return false;  // never
+            if (bn + 1 > bmax) return false; // never
             bn = multiply_words(b, bn, 5, b); // in place: word i is read before written
         }
     }
