@@ -42,7 +42,8 @@ void put_long_double(sink &s, const directive &d, long double value) {
 #else
 void put_long_double(sink &s, const directive &d, long double value) {
     fvalue v = decode_long_double(value);
-    if (!(is_fixed_style(d) ? put_fast(s, d, v) : put_exponent_fast(s, d, v)))
+    if (!(is_fixed_style(d) ? put_fast(s, d, v)
+                            : put_exponent_fast(s, d, v) || put_exponent_scaled(s, d, v)))
         print_float<kLongDoubleLimbs>(s, d, v);
 }
 #endif

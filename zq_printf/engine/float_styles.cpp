@@ -7,6 +7,7 @@
 #include "engine/digits.hpp"
 #include "engine/float_fast.hpp"
 #include "engine/float_field.hpp"
+#include "engine/float_scaled.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -118,6 +119,8 @@ constexpr kept_digits kept_of(const directive &d) {
 
 // The short road keeps at most this many significant digits.
 constexpr uint64_t kFastKept = 40;
+// The most digits any road before the exact one keeps.
+constexpr uint64_t kKeptRoom = kFastKept > kScaledKept ? kFastKept : kScaledKept;
 
 } // namespace
 
@@ -494,7 +497,7 @@ void put_kept(sink &s, const directive &d, bool negative, const kept_digits &k, 
               int64_t lead) {
     const size_t n = static_cast<size_t>(k.n);
     const bool strip = !k.e && !d.hash;
-    char text[kFastKept + 8];
+    char text[kKeptRoom + 8];
     char *t = text;
     if (!k.e && general_is_fixed(k.p, lead)) {
         // style f with p - 1 - lead fraction digits: the kept digits placed
@@ -549,6 +552,21 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
     const bool made = kept_by_text(v, k, low, dig, lead);
 #endif
     if (!made) return false;
+    put_kept(s, d, v.negative, k, dig, lead);
+    return true;
+}
+
+bool put_exponent_scaled(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > kScaledKept) return false;
+    // an integer below 2^128: put_exponent_large's division by a 5^c of at
+    // most two words is quicker
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    if (v.exp2 > 0 && v.exp2 + bits <= 128) return false;
+    char dig[kScaledKept];
+    int64_t lead = 0;
+    if (!scaled_digits(v, k.n, dig, lead)) return false;
     put_kept(s, d, v.negative, k, dig, lead);
     return true;
 }
