@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the float engine: raw 64-bit and 80-bit patterns with
-// random precisions, flags and widths. Every canonical finite value must
-// print exactly as the C library's exact digits, rounded by zq's rule, say;
-// every other pattern must print something, with a result that matches the
-// bytes written.
+// random conversions (f, e, E, g, G), precisions, flags and widths. Every
+// canonical finite value must print exactly as the C library's exact digits,
+// rounded and laid out by zq's rules, say (the independent models of
+// float_reference.hpp and exp_reference.hpp); every other pattern must print
+// something, with a result that matches the bytes written.
+#include "exp_reference.hpp"
 #include "float_reference.hpp"
 #include "zq_printf.h"
 
@@ -46,7 +48,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzedDataProvider fdp(data, size);
     bool is_long = fdp.ConsumeBool();
-    int precision = fdp.ConsumeIntegralInRange<int>(0, is_long ? 17000 : 1200);
+    char conv = "feEgG"[fdp.ConsumeIntegralInRange<int>(0, 4)];
+    // Half the inputs keep the precisions that the short roads take.
+    bool short_precision = fdp.ConsumeBool();
+    int precision = fdp.ConsumeIntegralInRange<int>(0, short_precision ? 80
+                                                       : is_long       ? 17000
+                                                                       : 1200);
     uint8_t flag_bits = fdp.ConsumeIntegral<uint8_t>();
     int width = fdp.ConsumeIntegralInRange<int>(0, 64);
     uint64_t mant = fdp.ConsumeIntegral<uint64_t>();
@@ -56,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int k = 0; k < 5; ++k)
         if (flag_bits & (1u << k)) flags += "+ -0#"[k];
     std::string format = "%" + flags + std::to_string(width) + "." + std::to_string(precision) +
-                         (is_long ? "Lf" : "f");
+                         (is_long ? "L" : "") + conv;
 
     long double value;
     bool comparable;
@@ -79,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string out = written();
     if (r < 0 || static_cast<size_t>(r) != out.size() || out.empty()) __builtin_trap();
     if (comparable) {
+        std::string exact = zqtest::exact_text(value, is_long);
         std::string expected =
-            zqtest::reference(zqtest::exact_text(value, is_long), precision, flags, width);
+            conv == 'f' ? zqtest::reference(exact, precision, flags, width)
+                        : zqtest::exp_reference(exact, conv, precision, flags, width).text;
         if (out != expected) __builtin_trap();
     }
     return 0;
