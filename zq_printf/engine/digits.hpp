@@ -209,6 +209,14 @@ inline size_t decimal_length(uint32_t v) {
     return t + (v >= kPow10x64[t]);
 }
 
+// How many decimal digits a 64-bit v has (floor_log10_pow2 is exact for 64
+// bits; 10^19 is the last power of ten below 2^64).
+inline size_t decimal_length64(uint64_t v) {
+    v |= 1;
+    auto t = static_cast<size_t>(floor_log10_pow2(static_cast<uint64_t>(std::bit_width(v))));
+    return t + (v >= kPow10x64[t]);
+}
+
 // Writes the decimal digits of v forward from p (at most 10); returns their
 // count. Below ten digits each pair after the first digit or pair is one
 // fixed-point multiplication (to_fixed_small), none waiting on a division;
