@@ -42,6 +42,12 @@ TARGETS = {
     "1e-300 %.5000f": ("to_chars", 1.2),
     "long double %Lf": ("to_chars", 0.5),
     "long double %.30Lf": ("to_chars", 0.5),
+    "double %e": ("to_chars", 1.2),
+    "double %.17g": ("to_chars", 1.2),
+    "double %g": ("to_chars", 1.2),
+    "unit %e": ("to_chars", 1.2),
+    "unit %.17g": ("to_chars", 1.2),
+    "unit %g": ("to_chars", 1.2),
     "double %a": ("snprintf", 1.0),
     "long double %La": ("snprintf", 1.0),
     "double %.5a": ("snprintf", 1.0),
@@ -174,6 +180,19 @@ decimals), the digits take 150 and their field 100; the rest is the
 general road every call crosses: the entry with its look at the short
 road 72, the scanner 69, the string destination's setup 49, the dispatch
 to the conversion 51.
+
+`%e`, `%.17g` and `%g` (target: 1.2 times `std::to_chars` in the
+scientific or general style with the precision) and `%f`: the short roads
+make the kept digits as 64-bit numbers and write them once, with the
+fixed-point writers, at the place they keep in the text; without a width
+the text goes straight into the buffer when the longest one fits there
+now. Before, the digits went through a text of their own and the field
+writer's copy of it, each copy reading with wide loads what the last had
+just stored in pairs, and the digit loop waited on one division per pair:
+`%e` took 696 library instructions a call, `%.17g` 930 and `%g` 695
+(callgrind, values from 1e-10 to 1e10), 1.12 to 1.18 times `to_chars`;
+now 521, 724 and 534, and 0.7 to 0.95 times `to_chars`. `%f` went from 541
+to 510.
 
 ### Tables
 
