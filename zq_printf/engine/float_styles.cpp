@@ -134,8 +134,12 @@ int64_t after_point(const kept_digits &k, int64_t lead) {
 // big holds the value's digits from its first (of weight 10^low or
 // 10^(low + 1)) to one or two past the n kept ones, `rest` whether a nonzero
 // rest lies behind them: returns the n digits rounded, as a number below
-// 10^n, and sets the weight of the first.
-uint64_t round_integer(uint64_t big, bool rest, const kept_digits &k, int64_t low, int64_t &lead) {
+// 10^n, and sets the weight of the first. Inlined where it is used: out of
+// line, with the record k passed through memory and the rounding decided
+// apart from the digits' numbers, it cost the short road about a tenth of
+// its time.
+[[gnu::always_inline]] inline uint64_t round_integer(uint64_t big, bool rest, const kept_digits &k,
+                                                     int64_t low, int64_t &lead) {
     const unsigned n = static_cast<unsigned>(k.n);
     lead = low;
     if (big >= kPow10x64[n + 1]) { // n + 2 digits: the leading one's weight is low + 1
@@ -145,8 +149,10 @@ uint64_t round_integer(uint64_t big, bool rest, const kept_digits &k, int64_t lo
     }
     uint64_t kept = big / 10;
     auto dropped = static_cast<unsigned>(big % 10);
-    if (rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead))) &&
-        ++kept == kPow10x64[n]) { // 9.99 -> 10.0
+    kept += rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead)))
+                ? 1
+                : 0;
+    if (kept == kPow10x64[n]) { // 9.99 -> 10.0
         kept = kPow10x64[n - 1];
         ++lead;
     }
