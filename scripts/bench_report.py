@@ -191,7 +191,7 @@ writer's copy of it, each copy reading with wide loads what the last had
 just stored in pairs, and the digit loop waited on one division per pair:
 `%e` took 696 library instructions a call, `%.17g` 930 and `%g` 695
 (callgrind, values from 1e-10 to 1e10), 1.12 to 1.18 times `to_chars`;
-now 521, 724 and 534, and 0.7 to 0.95 times `to_chars`. `%f` went from 541
+now 504, 707 and 516, and 0.6 to 0.9 times `to_chars`. `%f` went from 541
 to 510.
 
 ### Tables
