@@ -28,31 +28,59 @@ def cpu_model():
     return platform.processor() or "unknown"
 
 
-# Per workload: the printer zq is held against and the most zq may take as a
-# multiple of it.
+# Per workload: the most zq may take, as a multiple of each printer named
+# (every one must hold for the target to be met). ("row", W) names zq's own
+# time on workload W of the same table (medians of the same run: zq is not
+# paired with itself).
 TARGETS = {
-    "int %d": ("fmt", 1.0),
-    "strings": ("fmt", 1.0),
-    "mixed line": ("fmt", 1.0),
-    "double %f": ("to_chars", 1.25),
-    "double %.17f": ("to_chars", 1.25),
-    "double %.60f": ("to_chars", 1.2),
-    "double %f near 1e300": ("to_chars", 1.2),
-    "subnormal %.1074f": ("to_chars", 1.2),
-    "1e-300 %.5000f": ("to_chars", 1.2),
-    "long double %Lf": ("to_chars", 0.5),
-    "long double %.30Lf": ("to_chars", 0.5),
-    "double %e": ("to_chars", 1.2),
-    "double %.17g": ("to_chars", 1.2),
-    "double %g": ("to_chars", 1.2),
-    "unit %e": ("to_chars", 1.2),
-    "unit %.17g": ("to_chars", 1.2),
-    "unit %g": ("to_chars", 1.2),
-    "double %a": ("snprintf", 1.0),
-    "long double %La": ("snprintf", 1.0),
-    "double %.5a": ("snprintf", 1.0),
+    "int %d": [("fmt", 1.0)],
+    "strings": [("fmt", 1.0)],
+    "mixed line": [("fmt", 1.0)],
+    "mixed line positional": [(("row", "mixed line"), 1.5)],
+    "double %f": [("to_chars", 1.25)],
+    "double %.17f": [("to_chars", 1.25)],
+    "double %.60f": [("to_chars", 1.2)],
+    "double %e": [("to_chars", 1.2), ("snprintf", 0.6)],
+    "double %.17g": [("to_chars", 1.2), ("snprintf", 0.6)],
+    "double %g": [("to_chars", 1.2), ("snprintf", 0.6)],
+    "unit %e": [("to_chars", 1.2), ("snprintf", 0.6)],
+    "unit %.17g": [("to_chars", 1.2), ("snprintf", 0.6)],
+    "unit %g": [("to_chars", 1.2), ("snprintf", 0.6)],
+    "double %f near 1e300": [("to_chars", 1.2)],
+    "subnormal %.1074f": [("to_chars", 1.2)],
+    "1e-300 %.5000f": [("to_chars", 1.2)],
+    "long double %Lf": [("to_chars", 0.5)],
+    "long double %.30Lf": [("to_chars", 0.5)],
+    "double %a": [("snprintf", 1.0)],
+    "long double %La": [("snprintf", 1.0)],
+    "double %.5a": [("snprintf", 1.0)],
 }
 NAMES = {"fmt": "{fmt}", "to_chars": "to_chars", "snprintf": "snprintf"}
+
+
+def against_name(against):
+    if isinstance(against, tuple):
+        return f"zq on `{against[1]}`"
+    return NAMES[against]
+
+
+def target_cells(targets, ratio_of):
+    """The target and met cells of a row: every target's bound, and "yes"
+    when all hold, "no (...)" naming each one missed and by how much, or
+    empty while a ratio is unknown and none is missed."""
+    if not targets:
+        return "–", ""
+    shown = ", ".join(f"≤ {most:.2f} × {against_name(a)}" for a, most in targets)
+    missed, unknown = [], False
+    for against, most in targets:
+        v = ratio_of(against)
+        if v != v:
+            unknown = True
+        elif v > most:
+            missed.append(f"{v / most:.2f} × the {against_name(against)} target")
+    if missed:
+        return shown, f"no ({', '.join(missed)})"
+    return shown, "" if unknown else "yes"
 
 
 FILE_TARGET = 1.0  # most zq_fprintf may take, as a multiple of fprintf
@@ -99,8 +127,9 @@ def alone_table(alone, order):
     out = ["## Formatting alone\n"]
     out.append("Each printer formats the same inputs into memory, with no system call: the C")
     out.append("library's `snprintf` into a buffer, {fmt}'s `format_to` with a format string")
-    out.append("read at run time (`fmt::runtime`), `std::to_chars(fixed, precision)` for the")
-    out.append(f"workloads of one floating-point argument, and zq ({label}).")
+    out.append("read at run time (`fmt::runtime`), `std::to_chars` with the precision for the")
+    out.append("workloads of one floating-point argument (fixed, or scientific and general for")
+    out.append(f"the `%e` and `%g` rows), and zq ({label}).")
     out.append("Times are the median of the repetitions, each printer measured on its own.")
     out.append("The ratios come from the same run but are measured in pairs: zq and the other")
     out.append("printer run in alternating batches of 32 calls, each batch timed with the")
@@ -109,7 +138,9 @@ def alone_table(alone, order):
     out.append("of the machine, and a batch the scheduler interrupts falls in the tail, not")
     out.append("in the median, so the ratios hold on a busy machine where the times alone")
     out.append("drift. Ratios below 1.00 mean zq is faster. *target* is the most zq may")
-    out.append("take, as a multiple of the printer named there.\n")
+    out.append("take, as a multiple of each printer named there; *met* is yes when every one")
+    out.append("holds. \"zq on\" a workload compares zq's time with its own on that row (the")
+    out.append("times of the same run, not paired).\n")
     if not have_fmt:
         out.append("{fmt} was not found when the benchmarks were built (Debian: `libfmt-dev`),")
         out.append("so its column is empty.\n")
@@ -132,18 +163,19 @@ def alone_table(alone, order):
     def ratio(v):
         return "–" if v != v else f"{v:.2f}"
 
+    def ratio_of(r, against):
+        """zq's time over what a target names: a printer, or zq on a row."""
+        if isinstance(against, tuple):
+            other = alone.get(against[1])
+            return t(r, "zq") / t(other, "zq") if other is not None and "zq" in other else nan
+        return paired(r, against)
+
     for w in order:
         r = alone.get(w)
         if r is None:
             continue
         zq = t(r, "zq")
-        target, met = "–", ""
-        if w in TARGETS:
-            against, most = TARGETS[w]
-            target = f"≤ {most:.2f} × {NAMES[against]}"
-            v = paired(r, against)
-            if v == v:
-                met = "yes" if v <= most else f"no ({v / most:.2f} × the target)"
+        target, met = target_cells(TARGETS.get(w, []), lambda a: ratio_of(r, a))
         out.append(
             f"| `{w}` | {ns(t(r, 'snprintf'))} | {ns(t(r, 'fmt'))} | {ns(t(r, 'to_chars'))} | "
             f"{ns(zq)} | {ratio(paired(r, 'snprintf'))} | {ratio(paired(r, 'fmt'))} | "

@@ -165,6 +165,22 @@ TEST(FloatExpDifferential, LongDoubles) {
     EXPECT_EQ(out.failures, 0);
 }
 
+// Long doubles from the lowest and the highest binades, where the kept
+// digits come from an approximate power of ten up to 70 of them, at every
+// precision from 0 to 80 (both sides of that reach).
+TEST(FloatExpDifferential, ExtremeLongDoublesAtShortPrecisions) {
+    zqtest::FloatGenerator gen(0x5eed0e05);
+    Outcome out;
+    constexpr int kLowest = LDBL_MIN_EXP - LDBL_MANT_DIG;
+    for (int i = 0; i < scaled(1500) && out.failures < 10; ++i) {
+        long double v = gen.coin(50) ? gen.next_long(kLowest, kLowest + 1500)
+                                     : gen.next_long(LDBL_MAX_EXP - 1500, LDBL_MAX_EXP - 1);
+        char conv = draw_conv(gen);
+        check(v, true, conv, gen.uniform(0, 80), gen.flags(), draw_width(gen), out);
+    }
+    EXPECT_EQ(out.failures, 0);
+}
+
 // Values one unit either side of powers of ten, where the rounding carries
 // through a run of nines into a new leading digit and the exponent, and g
 // may change style; every precision from 0 to 20.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The conversions and the rules they share. Every conversion reads its
 // directive (never writes it), takes its argument and hands one field to
-// the field writer; nothing is allocated.
+// the width writer (write_to_width, field.hpp); nothing is allocated.
 #pragma once
 
 #include "engine/args.hpp"
@@ -98,108 +98,9 @@ constexpr size_t prefix_length(std::string_view text) {
     return 0;
 }
 
-// A field of prefix and `zeros` zeros in front of its body, without fill.
-constexpr field field_of(std::string_view prefix, int64_t zeros) {
-    field f;
-    f.prefix = prefix;
-    f.zeros = zeros > 0 ? static_cast<uint64_t>(zeros) : 0;
-    return f;
-}
-
-// Fills f up to `width` where `where` says (a width at or below its size
-// adds nothing) and returns the field's size around a body of body_size.
-inline uint64_t fill_to_width(field &f, int64_t width, pad where, uint64_t body_size) {
-    uint64_t total = field_size(f, body_size);
-    if (width > 0 && static_cast<uint64_t>(width) > total) {
-        add_fill(f, where, static_cast<uint64_t>(width) - total);
-        total = static_cast<uint64_t>(width);
-    }
-    return total;
-}
-
-// That field with `fill` fill characters where `where` says, for callers
-// that have counted the fill themselves.
-inline void put_padded(sink &s, int64_t fill, pad where, std::string_view prefix, int64_t zeros,
-                       std::string_view body) {
-    field f = field_of(prefix, zeros);
-    if (fill > 0) add_fill(f, where, static_cast<uint64_t>(fill));
-    write_text_field(s, f, body);
-}
-
-// The usual field, prefix and body without zeros or fill, copied straight
-// into the buffer when it fits there now; false (nothing written) otherwise.
-[[nodiscard, gnu::always_inline]] inline bool copy_plain_field(sink &s, int64_t width,
-                                                               std::string_view prefix,
-                                                               int64_t zeros,
-                                                               std::string_view body) {
-    size_t size = prefix.size() + body.size();
-    if (zeros > 0 || width > static_cast<int64_t>(size) || !fits_now(s, size)) return false;
-    char *p = s.buf + s.used;
-    copy_bytes(p, prefix.data(), prefix.size());
-    copy_bytes(p + prefix.size(), body.data(), body.size());
-    s.used += size;
-    s.count += static_cast<int64_t>(size);
-    return true;
-}
-
-// The field of prefix, `zeros` zeros and body filled up to `width` where
-// `where` says.
-[[gnu::always_inline]] inline void put_to_width(sink &s, int64_t width, pad where,
-                                                std::string_view prefix, int64_t zeros,
-                                                std::string_view body) {
-    if (copy_plain_field(s, width, prefix, zeros, body)) return;
-    // One field record, filled in place: a copy of it would double what the
-    // conversion's frame holds while a long field streams.
-    field f = field_of(prefix, zeros);
-    uint64_t total = fill_to_width(f, width, where, body.size());
-    write_sized_field(s, f, text_body{body}, total);
-}
-
-// put_to_width's in-place road for a conversion that can build its field
-// again from its arguments: writes the field and returns true when it fits
-// the buffer now (the usual case), else writes nothing and returns false.
-// The conversion then returns through a tail call (ZQ_TAIL_CALL) to its
-// out-of-line streaming road, which ends in stream_to_width, so that the
-// conversion's frame is gone while the field streams through the drain.
-[[nodiscard, gnu::always_inline]] inline bool place_to_width(sink &s, int64_t width, pad where,
-                                                             std::string_view prefix, int64_t zeros,
-                                                             std::string_view body) {
-    if (copy_plain_field(s, width, prefix, zeros, body)) return true;
-    field f = field_of(prefix, zeros);
-    uint64_t total = fill_to_width(f, width, where, body.size());
-    if (!fits_now(s, total)) return false;
-    write_in_place(s, f, text_body{body}, total);
-    return true;
-}
-
-// The end of a conversion's streaming road: the field of place_to_width,
-// streamed.
-[[gnu::always_inline]] inline void stream_to_width(sink &s, int64_t width, pad where,
-                                                   std::string_view prefix, int64_t zeros,
-                                                   std::string_view body) {
-    field f = field_of(prefix, zeros);
-    uint64_t total = fill_to_width(f, width, where, body.size());
-    stream_pieces(s, f, text_body{body}, total);
-}
-
-// The end of a conversion written once for its two roads: on its
-// streaming road (kStream) the field streams; otherwise place_to_width
-// writes it when it fits now. False when the streaming road must run.
-template <bool kStream>
-[[nodiscard, gnu::always_inline]] inline bool finish_field(sink &s, int64_t width, pad where,
-                                                           std::string_view prefix, int64_t zeros,
-                                                           std::string_view body) {
-    if constexpr (kStream) {
-        stream_to_width(s, width, where, prefix, zeros, body);
-        return true;
-    } else {
-        return place_to_width(s, width, where, prefix, zeros, body);
-    }
-}
-
-// A call that must leave the caller's frame behind: GCC makes `return f(...)`
-// a jump by itself when the caller's locals are dead; clang only when told
-// (the callee then has the caller's signature).
+// A call that must leave the caller's frame behind (road::place, field.hpp):
+// GCC makes `return f(...)` a jump by itself when the caller's locals are
+// dead; clang only when told (the callee then has the caller's signature).
 #if defined(__clang__)
 #define ZQ_TAIL_CALL [[clang::musttail]]
 #else
@@ -248,12 +149,14 @@ void put_float(sink &s, const directive &d, const arg_value &a);
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
 void put_long_double(sink &s, const directive &d, long double value);
-// A decoded value of any format (every decoder builds on every platform, so
-// each is tested everywhere through this).
+// A decoded value of any format, through the exact road with room for every
+// format's values: the tests' entry to each decoder (formats/any_value.cpp,
+// in the tests' object library alone).
 void put_value(sink &s, const directive &d, const fvalue &v);
-// The printer of an IBM double-double long double (the exact sum hi + lo),
-// built on every platform so that it is tested everywhere.
+// An IBM double-double: the exact sum hi + lo (formats/double_double.cpp:
+// the library's where long double is double-double, the tests' elsewhere).
 void put_double_double(sink &s, const directive &d, double hi, double lo);
+void print_pair(sink &s, const directive &d, const fpair &p);
 
 // Runs the conversion of d.conv (upper case selects the same conversion as
 // lower case; X keeps its upper-case digits) on its argument, taken from

@@ -58,7 +58,8 @@ bool expand(const fvalue &v, uint32_t *storage, size_t cap, decimal &out);
 // (the two parts of a double-double): both are expanded, then added or
 // subtracted limb by limb, aligned at the point. `negative` receives the
 // sum's sign (false for a sum of zero). Needs sum_storage_for(a, b) limbs;
-// false, with nothing expanded, when cap is smaller.
+// false, with nothing expanded, when cap is smaller. Built with the pair's
+// printer (formats/double_double.cpp).
 size_t sum_storage_for(const fvalue &a, const fvalue &b);
 constexpr size_t sum_storage_bound(int min_exp2, int max_bits) {
     return 3 * storage_bound(min_exp2, max_bits) + 2 + (static_cast<size_t>(-min_exp2) + 8) / 9;
@@ -135,7 +136,7 @@ bool expand_cut(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, deci
 uint64_t integer_digits(const decimal &x);
 
 // Writes the integer digits, then (when `point`) ".", then the first
-// `shown` fraction digits (shown <= x.digits). A Body for write_field.
+// `shown` fraction digits (shown <= x.digits). A Body for write_to_width.
 struct decimal_body {
     const decimal *x;
     bool point;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The field of a float conversion, shared by its styles (f, e, g):
+// The field of a float conversion, shared by its styles (f, e, g, a):
 //
 //     [spaces][sign][zeros]digits[.fraction][zeros][exponent][spaces]
 //
@@ -14,9 +14,9 @@
 
 namespace zq::engine {
 
-// Whether the conversion prints in upper case (E, G; F stays f's alias).
+// Whether the conversion prints in upper case (E, G, A; F stays f's alias).
 constexpr bool float_upper(const directive &d) {
-    return d.conv == 'E' || d.conv == 'G';
+    return d.conv == 'E' || d.conv == 'G' || d.conv == 'A';
 }
 
 // nan or inf: never zero fill, and nan has no "-".
@@ -25,7 +25,8 @@ inline void put_special(sink &s, const directive &d, const fvalue &v) {
     bool upper = float_upper(d);
     std::string_view body =
         v.kind == fkind::nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
-    put_to_width(s, d.width, pad_for(d.just, false), sign_text(sign), 0, body);
+    field f{sign_text(sign)};
+    write_to_width<road::any>(s, d.width, pad_for(d.just, false), f, text_body{body});
 }
 
 // The field around a number's digits: the sign, the digits (with the point
@@ -34,11 +35,8 @@ inline void put_special(sink &s, const directive &d, const fvalue &v) {
 template <class Body>
 void put_number(sink &s, const directive &d, bool negative, const Body &body, uint64_t frac_zeros,
                 std::string_view exponent = {}) {
-    char sign = sign_char(d, negative);
-    field f = field_of(sign_text(sign), 0);
-    f.frac_zeros = frac_zeros;
-    f.suffix = exponent;
-    write_to_width(s, d.width, pad_for(d.just, true), f, body);
+    field f{sign_text(sign_char(d, negative)), 0, frac_zeros, exponent};
+    write_to_width<road::any>(s, d.width, pad_for(d.just, true), f, body);
 }
 
 } // namespace zq::engine

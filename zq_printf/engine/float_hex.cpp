@@ -65,8 +65,7 @@ constexpr size_t kValueDigits = 40;
     for (unsigned k = 0; k < kept; ++k, f <<= 4)
         text[n++] = hex[f >> 60];
     char room[24];
-    put_hex_field(s, d, negative, hex_body{std::string_view(text, n), zeros,
-                                           exponent_text(room, upper, x)});
+    put_hex_field(s, d, negative, std::string_view(text, n), zeros, exponent_text(room, upper, x));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/convert.hpp"
+#include "engine/float_field.hpp"
 #include "engine/float_hex.hpp"
 
 #include <string_view>
@@ -44,38 +45,21 @@ inline unsigned nibble(const binary &v, int64_t i) {
     return bit_at(v, i) | bit_at(v, i + 1) << 1 | bit_at(v, i + 2) << 2 | bit_at(v, i + 3) << 3;
 }
 
-// The digits, the precision's zeros and the exponent: the field's body.
-struct hex_body {
-    std::string_view digits; // leading digit, point and fraction
-    uint64_t zeros;          // after the fraction
-    std::string_view exponent;
-    uint64_t size() const { return sat_add(digits.size() + exponent.size(), zeros); }
-    char *write_to(char *p) const {
-        copy_bytes(p, digits.data(), digits.size());
-        p = detail::run(p + digits.size(), '0', zeros);
-        for (char c : exponent)
-            *p++ = c;
-        return p;
-    }
-    void stream(sink &s) const {
-        store_bytes(s, digits.data(), digits.size());
-        store_fill(s, '0', zeros);
-        store_bytes(s, exponent.data(), exponent.size());
-    }
-};
-
 inline constexpr char kLowerDigits[] = "0123456789abcdef";
 inline constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
-// The field around the body: the sign, "0x", zero fill after them.
-inline void put_hex_field(sink &s, const directive &d, bool negative, const hex_body &body) {
+// The field of the digits (leading digit, point and fraction), the
+// precision's `zeros` after them and the exponent: the sign and "0x" in
+// front, zero fill after them.
+inline void put_hex_field(sink &s, const directive &d, bool negative, std::string_view digits,
+                          uint64_t zeros, std::string_view exponent) {
     char prefix[3];
     size_t n = 0;
     if (char sign = sign_char(d, negative)) prefix[n++] = sign;
     prefix[n++] = '0';
     prefix[n++] = d.conv == 'A' ? 'X' : 'x';
-    field f = field_of(std::string_view(prefix, n), 0);
-    write_to_width(s, d.width, pad_for(d.just, true), f, body);
+    field f{std::string_view(prefix, n), 0, zeros, exponent};
+    write_to_width<road::any>(s, d.width, pad_for(d.just, true), f, text_body{digits});
 }
 
 // "p+12", "P-1022": the binary exponent in decimal with its sign.
@@ -99,18 +83,8 @@ inline void put_zero(sink &s, const directive &d, bool negative) {
     uint64_t zeros = d.has_precision ? static_cast<uint64_t>(d.precision) : 0;
     bool point = zeros > 0 || d.hash;
     char room[8];
-    hex_body body{point ? std::string_view("0.") : std::string_view("0"), zeros,
-                  exponent_text(room, d.conv == 'A', 0)};
-    put_hex_field(s, d, negative, body);
-}
-
-// inf or nan, as f prints them: no zero fill, and nan has no "-".
-inline void put_special(sink &s, const directive &d, const fvalue &v) {
-    char sign = v.negative && v.kind != fkind::nan ? '-' : sign_char(d, false);
-    bool upper = d.conv == 'A';
-    std::string_view body =
-        v.kind == fkind::nan ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
-    put_to_width(s, d.width, pad_for(d.just, false), sign_text(sign), 0, body);
+    put_hex_field(s, d, negative, point ? std::string_view("0.") : std::string_view("0"), zeros,
+                  exponent_text(room, d.conv == 'A', 0));
 }
 
 // A finite value other than zero, whose fraction has at most MaxDigits hex
@@ -166,8 +140,7 @@ template <size_t MaxDigits>
     for (size_t k = 0; k < kept; ++k)
         text[n++] = hex[frac[k]];
     char room[24];
-    put_hex_field(s, d, negative, hex_body{std::string_view(text, n), zeros,
-                                           exponent_text(room, upper, x)});
+    put_hex_field(s, d, negative, std::string_view(text, n), zeros, exponent_text(room, upper, x));
 }
 
 } // namespace zq::engine::hex

@@ -7,6 +7,7 @@
 #include "engine/digits.hpp"
 #include "engine/float_fast.hpp"
 #include "engine/float_field.hpp"
+#include "engine/float_scaled.hpp"
 
 #include <bit>
 #include <cstdint>
@@ -118,6 +119,8 @@ constexpr kept_digits kept_of(const directive &d) {
 
 // The short road keeps at most this many significant digits.
 constexpr uint64_t kFastKept = 40;
+// The most digits any road before the exact one keeps.
+constexpr uint64_t kKeptRoom = kFastKept > kScaledKept ? kFastKept : kScaledKept;
 
 } // namespace
 
@@ -498,7 +501,7 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
 constexpr size_t kExponentRoom = 8;
 // The text put_kept lays out at most: "0.0000" (g's style f below 1), the
 // kept digits and the exponent.
-constexpr size_t kKeptTextRoom = 6 + kFastKept + kExponentRoom;
+constexpr size_t kKeptTextRoom = 6 + kKeptRoom + kExponentRoom;
 
 // Writes the exponent text of exponent_text at p; returns its end.
 char *write_exponent(char *p, int64_t x, bool upper) {
@@ -629,6 +632,21 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
 #endif
     char dig[kFixedFastRoom + kFastKept + 2];
     if (!kept_by_text(v, k, low, dig, lead)) return false;
+    put_kept(s, d, v.negative, k, kept_chars{dig, static_cast<size_t>(k.n)}, lead);
+    return true;
+}
+
+bool put_exponent_scaled(sink &s, const directive &d, const fvalue &v) {
+    if (v.kind != fkind::finite) return false;
+    const kept_digits k = kept_of(d);
+    if (k.n > kScaledKept) return false;
+    // an integer below 2^128: put_exponent_large's division by a 5^c of at
+    // most two words is quicker
+    const int64_t bits = v.hi != 0 ? 128 - std::countl_zero(v.hi) : 64 - std::countl_zero(v.lo);
+    if (v.exp2 > 0 && v.exp2 + bits <= 128) return false;
+    char dig[kScaledKept];
+    int64_t lead = 0;
+    if (!scaled_digits(v, k.n, dig, lead)) return false;
     put_kept(s, d, v.negative, k, kept_chars{dig, static_cast<size_t>(k.n)}, lead);
     return true;
 }

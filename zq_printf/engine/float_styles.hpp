@@ -40,6 +40,14 @@ bool expand_for_exponent_style(const directive &d, const fvalue &v, uint32_t *st
 bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *storage,
                         size_t cap);
 
+// The road of e and g for a long double (any significand up to 128 bits,
+// any exponent the 15-bit exponent formats reach) with at most
+// kScaledKept significant digits kept: the digits by an approximate power
+// of ten (float_scaled.hpp), exactly, when its error bound decides them.
+// False, with nothing written, when it does not, or for a value or
+// directive out of its reach.
+bool put_exponent_scaled(sink &s, const directive &d, const fvalue &v);
+
 // The short road of e and g for a value whose significand fits 64 bits and
 // that fixed_fast_cut reaches (about 2^-127 to 2^64), with at most 40
 // significant digits kept: the digits cut one place past the last kept one

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The float decoders of double, x87 (which the named steps' record reads
-// on every platform) and double-double pairs, and the long double's. The
-// decoder of binary128 and the sum of a pair's top bits are units of their
-// formats (engine/formats/).
+// The float decoders of double and x87 (which the named steps' record reads
+// on every platform), and the long double's. The decoders of binary128 and
+// of double-double pairs, and the sum of a pair's top bits, are units of
+// their formats (engine/formats/).
 #include "engine/float_value.hpp"
 
 #include <cstring>
@@ -57,18 +57,6 @@ fvalue decode_x87(const unsigned char *b) {
     }
     if (f.kind != fkind::finite) f.lo = 0;
     return f;
-}
-
-fpair decode_double_double(double hi, double lo) {
-    fpair p{decode_double(hi), decode_double(lo)};
-    // a NaN or an infinity in either part makes the pair that value
-    if (p.lo.kind == fkind::nan || p.lo.kind == fkind::inf) {
-        if (p.hi.kind != fkind::nan && p.hi.kind != fkind::inf) p.hi = p.lo;
-        p.lo = fvalue{};
-    } else if (p.hi.kind == fkind::nan || p.hi.kind == fkind::inf) {
-        p.lo = fvalue{};
-    }
-    return p;
 }
 
 // ---- The long double: one decoder per format (engine/long_double_format.hpp)

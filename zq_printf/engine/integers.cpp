@@ -15,33 +15,33 @@ static_assert(sizeof(intmax_t) <= sizeof(long long) && sizeof(ptrdiff_t) <= size
 } // namespace
 
 // Each conversion is written once, as a template over its two roads: the
-// usual one (put_...), which writes the field in place, and the streaming
-// road (stream_...), out of line, which the usual one reaches by a tail
-// call when the field does not fit the buffer now (see place_to_width). The
+// usual one (put_..., road::place), which writes the field in place, and the
+// streaming road (stream_..., road::stream), out of line, which the usual
+// one reaches by a tail call when the field does not fit the buffer now. The
 // streaming road works the digits out again: that costs little next to
 // the drain, and the usual road's frame is gone while the field streams.
 namespace {
 
-template <bool kStream>
+template <road R>
 [[gnu::always_inline]] inline bool signed_field(sink &s, const directive &d, long long value) {
     uint64_t mag = magnitude(value);
     char digits[kIntDigits];
     char *end = digits + kIntDigits;
     size_t n = to_decimal(mag, end);
     precision_result r = integer_precision(d, n, mag == 0);
-    char sign = sign_char(d, value < 0);
-    return finish_field<kStream>(s, d.width, number_pad(d), sign_text(sign), r.zeros,
-                                 std::string_view(end - n, r.ndigits));
+    field f{sign_text(sign_char(d, value < 0)), static_cast<uint64_t>(r.zeros)};
+    return write_to_width<R>(s, d.width, number_pad(d), f,
+                             text_body{std::string_view(end - n, r.ndigits)});
 }
 
 [[gnu::noinline]] void stream_signed(sink &s, const directive &d, long long value) {
-    (void)signed_field<true>(s, d, value);
+    (void)signed_field<road::stream>(s, d, value);
 }
 
 } // namespace
 
 void put_signed(sink &s, const directive &d, long long value) {
-    if (signed_field<false>(s, d, value)) return;
+    if (signed_field<road::place>(s, d, value)) return;
     ZQ_TAIL_CALL return stream_signed(s, d, value);
 }
 
@@ -80,7 +80,7 @@ void put_plain_unsigned(sink &s, unsigned value) {
 
 namespace {
 
-template <bool kStream>
+template <road R>
 [[gnu::always_inline]] inline bool unsigned_field(sink &s, const directive &d, uint64_t value) {
     char digits[kIntDigits];
     char *end = digits + kIntDigits;
@@ -107,57 +107,60 @@ template <bool kStream>
     std::string_view body(end - n, r.ndigits);
     int64_t zeros = r.zeros;
     if ((d.conv == 'o' || d.conv == 'O') && octal_needs_zero(d, body, zeros)) ++zeros;
-    return finish_field<kStream>(s, d.width, number_pad(d), prefix, zeros, body);
+    field f{prefix, static_cast<uint64_t>(zeros)};
+    return write_to_width<R>(s, d.width, number_pad(d), f, text_body{body});
 }
 
 // b and B (C23): the 64 binary digits a value may have get a frame of their
 // own, so that the other conversions keep their small one.
-template <bool kStream>
+template <road R>
 [[gnu::always_inline]] inline bool binary_field(sink &s, const directive &d, uint64_t value) {
     char digits[kMaxDigits];
     char *end = digits + kMaxDigits;
     size_t n = to_pow2_digits(value, 1, kLowerDigits, end);
     precision_result r = integer_precision(d, n, value == 0);
-    return finish_field<kStream>(s, d.width, number_pad(d), hex_prefix(d, value == 0), r.zeros,
-                                 std::string_view(end - n, r.ndigits));
+    field f{hex_prefix(d, value == 0), static_cast<uint64_t>(r.zeros)};
+    return write_to_width<R>(s, d.width, number_pad(d), f,
+                             text_body{std::string_view(end - n, r.ndigits)});
 }
 
 [[gnu::noinline]] void stream_binary(sink &s, const directive &d, uint64_t value) {
-    (void)binary_field<true>(s, d, value);
+    (void)binary_field<road::stream>(s, d, value);
 }
 
-template <bool kStream>
+template <road R>
 [[gnu::always_inline]] inline bool pointer_field(sink &s, const directive &d, uint64_t address) {
     char digits[kIntDigits];
     char *end = digits + kIntDigits;
     size_t n = to_pow2_digits(address, 4, kLowerDigits, end);
     precision_result r = integer_precision(d, n, address == 0);
-    return finish_field<kStream>(s, d.width, number_pad(d), "0x", r.zeros,
-                                 std::string_view(end - n, r.ndigits));
+    field f{"0x", static_cast<uint64_t>(r.zeros)};
+    return write_to_width<R>(s, d.width, number_pad(d), f,
+                             text_body{std::string_view(end - n, r.ndigits)});
 }
 
 [[gnu::noinline]] void stream_unsigned(sink &s, const directive &d, uint64_t value) {
-    (void)unsigned_field<true>(s, d, value);
+    (void)unsigned_field<road::stream>(s, d, value);
 }
 
 [[gnu::noinline]] void stream_pointer(sink &s, const directive &d, uint64_t address) {
-    (void)pointer_field<true>(s, d, address);
+    (void)pointer_field<road::stream>(s, d, address);
 }
 
 } // namespace
 
 void put_unsigned(sink &s, const directive &d, uint64_t value) {
-    if (unsigned_field<false>(s, d, value)) return;
+    if (unsigned_field<road::place>(s, d, value)) return;
     ZQ_TAIL_CALL return stream_unsigned(s, d, value);
 }
 
 void put_binary(sink &s, const directive &d, uint64_t value) {
-    if (binary_field<false>(s, d, value)) return;
+    if (binary_field<road::place>(s, d, value)) return;
     ZQ_TAIL_CALL return stream_binary(s, d, value);
 }
 
 void put_pointer(sink &s, const directive &d, uint64_t address) {
-    if (pointer_field<false>(s, d, address)) return;
+    if (pointer_field<road::place>(s, d, address)) return;
     ZQ_TAIL_CALL return stream_pointer(s, d, address);
 }
 

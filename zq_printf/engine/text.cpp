@@ -11,11 +11,11 @@ namespace zq::engine {
 // streaming road by a tail call when the field does not fit the buffer now.
 namespace {
 
-template <bool kStream>
+template <road R>
 [[gnu::always_inline]] inline bool character_field(sink &s, const directive &d, char c) {
     bool sign = prefix_length(std::string_view(&c, 1)) != 0;
-    return finish_field<kStream>(s, d.width, number_pad(d), std::string_view(&c, sign), 0,
-                                 std::string_view(&c, !sign));
+    field f{std::string_view(&c, sign)};
+    return write_to_width<R>(s, d.width, number_pad(d), f, text_body{std::string_view(&c, !sign)});
 }
 
 // The text of a string and where its fill goes: the precision caps what is
@@ -35,13 +35,13 @@ struct string_text {
     return {text, pad_for(d.just, !null || d.precision == 0)};
 }
 
-template <bool kStream>
-[[gnu::always_inline]] inline bool percent_field(sink &s, const directive &d) {
-    return finish_field<kStream>(s, d.width, pad_for(d.just, true), {}, 0, "%");
+template <road R> [[gnu::always_inline]] inline bool percent_field(sink &s, const directive &d) {
+    field f;
+    return write_to_width<R>(s, d.width, pad_for(d.just, true), f, text_body{"%"});
 }
 
 [[gnu::noinline]] void stream_character(sink &s, const directive &d, char c) {
-    (void)character_field<true>(s, d, c);
+    (void)character_field<road::stream>(s, d, c);
 }
 
 // A string's streaming road measures the string again: it runs only when
@@ -49,11 +49,12 @@ template <bool kStream>
 // second strnlen costs little.
 [[gnu::noinline]] void stream_string(sink &s, const directive &d, const char *str) {
     string_text t = text_of(d, str);
-    stream_to_width(s, d.width, t.where, {}, 0, t.text);
+    field f;
+    write_to_width<road::stream>(s, d.width, t.where, f, text_body{t.text});
 }
 
 [[gnu::noinline]] void stream_percent(sink &s, const directive &d) {
-    (void)percent_field<true>(s, d);
+    (void)percent_field<road::stream>(s, d);
 }
 
 } // namespace
@@ -61,7 +62,7 @@ template <bool kStream>
 // One character, NUL included, through the integer fill rule: a "-", "+" or
 // space character stays in front of zero fill, as a sign would.
 void put_character(sink &s, const directive &d, char c) {
-    if (character_field<false>(s, d, c)) return;
+    if (character_field<road::place>(s, d, c)) return;
     ZQ_TAIL_CALL return stream_character(s, d, c);
 }
 
@@ -69,14 +70,15 @@ void put_character(sink &s, const directive &d, char c) {
 // "0" (precision or not), spaces behind with "-", else spaces in front.
 void put_string(sink &s, const directive &d, const char *str) {
     string_text t = text_of(d, str);
-    if (place_to_width(s, d.width, t.where, {}, 0, t.text)) return;
+    field f;
+    if (write_to_width<road::place>(s, d.width, t.where, f, text_body{t.text})) return;
     ZQ_TAIL_CALL return stream_string(s, d, str);
 }
 
 // "%" padded to the width: behind with "-", zeros in front with "0", spaces
 // in front otherwise; the precision has no effect.
 void put_percent(sink &s, const directive &d) {
-    if (percent_field<false>(s, d)) return;
+    if (percent_field<road::place>(s, d)) return;
     ZQ_TAIL_CALL return stream_percent(s, d);
 }
 

@@ -81,7 +81,8 @@ void put_wide_character(sink &s, const directive &d, uint32_t wc) {
     if (wc < 0x80) return put_character(s, d, static_cast<char>(wc));
     char text[16]; // 4 are used; the rest keeps the short copies' reads in bounds
     size_t n = static_cast<size_t>(put_utf8(text, wc) - text);
-    put_to_width(s, d.width, number_pad(d), {}, 0, std::string_view(text, n));
+    field f;
+    write_to_width<road::any>(s, d.width, number_pad(d), f, text_body{std::string_view(text, n)});
 }
 
 void put_wide_string(sink &s, const directive &d, const wchar_t *ws) {
@@ -98,7 +99,8 @@ void put_wide_string(sink &s, const directive &d, const wchar_t *ws) {
         }
         body.bytes += n;
     }
-    write_to_width(s, d.width, pad_for(d.just, true), field{}, body);
+    field f;
+    write_to_width<road::any>(s, d.width, pad_for(d.just, true), f, body);
 }
 
 } // namespace zq::engine

@@ -24,9 +24,7 @@ char *precise_digits(t_data *list, char *digits) {
 }
 
 char *make_text(t_data *list, std::string_view prefix, int64_t zeros, std::string_view body) {
-    engine::field f;
-    f.prefix = prefix;
-    f.zeros = zeros > 0 ? static_cast<uint64_t>(zeros) : 0;
+    engine::field f{prefix, zeros > 0 ? static_cast<uint64_t>(zeros) : 0};
     uint64_t n = engine::field_size(f, body.size());
     char *text =
         n < SIZE_MAX / 2 ? static_cast<char *>(std::malloc(static_cast<size_t>(n) + 1)) : nullptr;
@@ -42,7 +40,8 @@ char *make_text(t_data *list, std::string_view prefix, int64_t zeros, std::strin
     engine::sink s; // exactly the text's size: it never drains
     s.buf = text;
     s.cap = static_cast<size_t>(n) + 1;
-    engine::write_text_field(s, f, body);
+    engine::write_to_width<engine::road::any>(s, 0, engine::pad::before, f,
+                                              engine::text_body{body});
     text[s.used] = '\0';
     return text;
 }

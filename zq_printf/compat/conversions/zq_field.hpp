@@ -28,7 +28,7 @@ inline pad number_pad(const t_data *list) {
 inline void put_padded(t_data *list, int64_t fill, pad where, std::string_view prefix,
                        int64_t zeros, std::string_view body) {
     record_sink out(list);
-    engine::put_padded(out, fill, where, prefix, zeros, body);
+    put_counted_fill(out, fill, where, prefix, zeros, body);
 }
 
 // The first n characters of s (all of it when shorter), and what follows.

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace zq {
 
@@ -98,6 +99,16 @@ inline bool failed(const t_data *list) {
 inline bool flush(t_data *list) {
     record_sink s(list);
     return engine::flush(s);
+}
+
+// A field whose fill the named steps have counted themselves: `fill` fill
+// characters placed by `where` around prefix, `zeros` zeros and body,
+// through the engine's width writer (a width of 0 adds none of its own).
+inline void put_counted_fill(engine::sink &s, int64_t fill, engine::pad where,
+                             std::string_view prefix, int64_t zeros, std::string_view body) {
+    engine::field f{prefix, zeros > 0 ? static_cast<uint64_t>(zeros) : 0};
+    if (fill > 0) engine::add_fill(f, where, static_cast<uint64_t>(fill));
+    engine::write_to_width<engine::road::any>(s, 0, where, f, engine::text_body{body});
 }
 
 // Appends n bytes and counts them into `ret`.

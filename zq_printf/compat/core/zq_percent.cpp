@@ -18,7 +18,7 @@ void put_sign(t_data *list, char *s, int64_t x, zq::engine::pad where) {
         s[x + 1] = '\0';
     }
     zq::record_sink out(list);
-    zq::engine::put_padded(out, pad, where, {}, 0, "%");
+    zq::put_counted_fill(out, pad, where, {}, 0, "%");
     list->width -= pad;
 }
 

@@ -136,7 +136,8 @@ void render_into(const f_field &f, char *buf) {
     engine::sink s; // room for the field: it never drains
     s.buf = buf;
     s.cap = static_cast<size_t>(f.size()) + 1;
-    engine::write_field(s, shape_of(f), parts_body{&f});
+    engine::field shape = shape_of(f); // filled by the steps already: width 0
+    engine::write_to_width<engine::road::any>(s, 0, engine::pad::before, shape, parts_body{&f});
     buf[s.used] = '\0';
 }
 

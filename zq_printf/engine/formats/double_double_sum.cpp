@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The top bits of a double-double's sum (float_value.hpp), for the named
-// steps' x87 record and the classification of a pair: the library's own
-// where long double is double-double (powerpc64le), the tests' elsewhere.
+// IBM double-double's decoder, and the top bits of a pair's sum for the
+// named steps' x87 record and the classification of a pair
+// (float_value.hpp): the library's own where long double is double-double
+// (powerpc64le), the tests' elsewhere.
 #include "engine/float_value.hpp"
 
 #include <algorithm>
@@ -11,6 +12,18 @@
 #if ZQ_BUILDS_FORMAT(ZQ_LD_DOUBLE_DOUBLE)
 
 namespace zq::engine {
+
+fpair decode_double_double(double hi, double lo) {
+    fpair p{decode_double(hi), decode_double(lo)};
+    // a NaN or an infinity in either part makes the pair that value
+    if (p.lo.kind == fkind::nan || p.lo.kind == fkind::inf) {
+        if (p.hi.kind != fkind::nan && p.hi.kind != fkind::inf) p.hi = p.lo;
+        p.lo = fvalue{};
+    } else if (p.hi.kind == fkind::nan || p.hi.kind == fkind::inf) {
+        p.lo = fvalue{};
+    }
+    return p;
+}
 
 fvalue sum_top_bits(const fpair &p) {
     if (p.lo.kind != fkind::finite) return p.hi;
