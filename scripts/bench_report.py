@@ -213,6 +213,19 @@ general road every call crosses: the entry with its look at the short
 road 72, the scanner 69, the string destination's setup 49, the dispatch
 to the conversion 51.
 
+`%e`, `%.17g` and `%g` (target: 1.2 times `std::to_chars` in the
+scientific or general style with the precision) and `%f`: the short roads
+make the kept digits as 64-bit numbers and write them once, with the
+fixed-point writers, at the place they keep in the text; without a width
+the text goes straight into the buffer when the longest one fits there
+now. Before, the digits went through a text of their own and the field
+writer's copy of it, each copy reading with wide loads what the last had
+just stored in pairs, and the digit loop waited on one division per pair:
+`%e` took 696 library instructions a call, `%.17g` 930 and `%g` 695
+(callgrind, values from 1e-10 to 1e10), 1.12 to 1.18 times `to_chars`;
+now 504, 707 and 516, and 0.6 to 0.9 times `to_chars`. `%f` went from 541
+to 510.
+
 ### Tables
 
 The speed work adds 240 bytes of tables to the library: the powers of ten

@@ -345,6 +345,41 @@ TEST(FamilyDirect, EachVariadicForm) {
     EXPECT_EQ(got, "[ 2.50]");
 }
 
+// A short float into a large buffer: the writers that lay their text out
+// in the caller's buffer (more room than the text, so that they need not
+// measure it first) must leave every byte after the NUL as it was, also
+// where g drops zeros that were made or a point moves digits.
+TEST(FamilyDirect, ALargeBufferKeepsItsBytesAfterAFloat) {
+    struct Case {
+        const char *format;
+        double value;
+    };
+    const Case cases[] = {
+        {"%g", 1e-5},    {"%g", 100000.0},  {"%g", 0.5},       {"%g", 120.0},      {"%g", 1.5e300},
+        {"%g", 1e-300},  {"%.17g", 0.25},   {"%.17g", 4096.0}, {"%.3g", 0.000125}, {"%.12g", 1e20},
+        {"%#g", 2.0},    {"%#.0g", 3.0},    {"% g", 123.0},    {"%+G", 1e-10},     {"%e", 1.0},
+        {"%.0e", 7.0},   {"%#.0e", 7.0},    {"%.20e", 0.1},    {"%.39g", 1.0 / 3}, {"%.40g", 0.5},
+        {"%g", -0.0001}, {"%.9g", 1e9 + 1}, {"%f", 0.5},       {"%.0f", 2.5},      {"%f", 1e-7},
+        {"%.19f", 0.1},  {"%#.0f", 3.0},    {"%.0f", 1e19},    {"%+.3f", 9.9996},  {"% f", 123.0},
+    };
+    for (const Case &c : cases) {
+        char want[128];
+        const int n = std::snprintf(want, sizeof want, c.format, c.value);
+        ASSERT_GT(n, 0);
+        unsigned char area[256];
+        std::memset(area, kGuard, sizeof area);
+        char *buf = reinterpret_cast<char *>(area);
+        EXPECT_EQ(zq_snprintf(buf, sizeof area, c.format, c.value), n) << c.format;
+        EXPECT_STREQ(buf, want) << c.format;
+        for (size_t k = static_cast<size_t>(n) + 1; k < sizeof area; ++k)
+            if (area[k] != kGuard) {
+                ADD_FAILURE() << c.format << " of " << c.value << ": byte " << k
+                              << " after the text was written";
+                break;
+            }
+    }
+}
+
 TEST(FamilyDirect, SnprintfCutsInsideADirective) {
     // The cut falls inside a field, a sign, a prefix and a fraction.
     struct Row {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -42,14 +43,37 @@ std::string engine_text(const fvalue &v, uint64_t p) {
     return text + std::string(static_cast<size_t>(p - body.shown), '0');
 }
 
-// The same from the short road; empty when it declines.
+// The same from the usual case's numbers (fixed_fast_parts); empty when it
+// declines.
+std::string parts_text(const fvalue &v, uint64_t p) {
+    uint64_t whole = 0, fraction = 0;
+    if (!zq::engine::fixed_fast_parts(v.lo, v.exp2, p, whole, fraction)) return {};
+    EXPECT_LE(p, zq::engine::kFixedPartsMaxPrecision);
+    std::string text = std::to_string(whole);
+    if (p == 0) return text;
+    std::string digits = std::to_string(fraction);
+    EXPECT_LE(digits.size(), p) << "a fraction of more than p digits";
+    return text + "." + std::string(p - std::min<size_t>(p, digits.size()), '0') + digits;
+}
+
+// The same from the short road; empty when it declines. Where the usual
+// case's numbers are taken too, they must give the same text.
 std::string fast_text(const fvalue &v, uint64_t p) {
     char room[zq::engine::kFixedFastRoom];
     std::memset(room, '#', sizeof room);
     zq::engine::fixed_digits d{};
-    if (!zq::engine::fixed_fast(v.lo, v.exp2, p, room, d)) return {};
+    std::string parts = parts_text(v, p);
+    if (!zq::engine::fixed_fast(v.lo, v.exp2, p, room, d)) {
+        EXPECT_EQ(parts, "") << "the numbers take a value fixed_fast declines";
+        return {};
+    }
     EXPECT_LE(d.frac_len, p);
-    return std::string(d.text(p > 0)) + std::string(static_cast<size_t>(p - d.frac_len), '0');
+    std::string text =
+        std::string(d.text(p > 0)) + std::string(static_cast<size_t>(p - d.frac_len), '0');
+    if (!parts.empty()) {
+        EXPECT_EQ(parts, text) << "fixed_fast_parts at " << p;
+    }
+    return text;
 }
 
 fvalue decode(double v) {
@@ -184,13 +208,16 @@ TEST(FixedFast, CarryIntoANewIntegerDigit) {
 }
 
 // The everyday values the short road exists for are all taken: magnitudes
-// from 1e-10 to 1e10 at precisions up to 19, and [0, 1) at any precision.
+// from 1e-10 to 1e10 at precisions up to 19 (by the usual case's numbers
+// too), and [0, 1) at any precision.
 TEST(FixedFast, TakesOrdinaryMagnitudes) {
     std::mt19937_64 r(9);
     for (int i = 0; i < 100'000; ++i) {
         double v =
             std::exp(std::uniform_real_distribution<double>(std::log(1e-10), std::log(1e10))(r));
-        EXPECT_TRUE(agrees(v, r() % 20)) << v;
+        const uint64_t p = r() % 20;
+        EXPECT_TRUE(agrees(v, p)) << v;
+        EXPECT_NE(parts_text(decode(v), p), "") << "the usual case's numbers decline " << v;
         double u = std::uniform_real_distribution<double>(0.0, 1.0)(r);
         EXPECT_TRUE(agrees(u, r() % 100)) << u;
         if (::testing::Test::HasFailure()) return;

@@ -188,6 +188,17 @@ inline void to_fixed_small(uint32_t v, char *out, size_t width) {
     }
 }
 
+// Writes v < 10^width (width <= 18) as exactly `width` characters, leading
+// zeros: to_fixed_small on the low nine digits and on the rest, two runs
+// that do not wait on each other, where to_fixed waits on one division per
+// pair.
+inline void to_fixed_short(uint64_t v, char *out, size_t width) {
+    if (width <= 9) return to_fixed_small(static_cast<uint32_t>(v), out, width);
+    const uint64_t high = v / 1000000000;
+    to_fixed_small(static_cast<uint32_t>(high), out, width - 9);
+    to_fixed_small(static_cast<uint32_t>(v - high * 1000000000), out + width - 9, 9);
+}
+
 // How many decimal digits v has. With b bits, v has t or t + 1 digits,
 // t = floor(b * log10 2) (floor_log10_pow2 is exact for 32 bits). Zero
 // has one digit, as one has; setting the low bit makes no even value gain a
@@ -195,6 +206,14 @@ inline void to_fixed_small(uint32_t v, char *out, size_t width) {
 inline size_t decimal_length(uint32_t v) {
     v |= 1;
     auto t = static_cast<uint32_t>(floor_log10_pow2(static_cast<uint32_t>(std::bit_width(v))));
+    return t + (v >= kPow10x64[t]);
+}
+
+// How many decimal digits a 64-bit v has (floor_log10_pow2 is exact for 64
+// bits; 10^19 is the last power of ten below 2^64).
+inline size_t decimal_length64(uint64_t v) {
+    v |= 1;
+    auto t = static_cast<size_t>(floor_log10_pow2(static_cast<uint64_t>(std::bit_width(v))));
     return t + (v >= kPow10x64[t]);
 }
 

@@ -43,6 +43,29 @@ size_t put_integer(char *room, uint64_t whole, fixed_digits &out) {
     return n;
 }
 
+// One product for p <= 19 digits of f * 2^-k, f < 2^k, where f * 10^p
+// fits W (k < 64 in 64 bits; a fraction f < 2^64 of k < 128 places in 128
+// bits): sets the p fraction digits as a number, rounded (kCut false; a
+// carry out of them adds one to `whole`, 0.999.. -> 1.000..) or cut,
+// `rest` then saying whether anything nonzero lies behind.
+template <bool kCut, class W>
+[[gnu::always_inline]] inline void one_product(W f, uint64_t k, uint64_t p, uint64_t &whole,
+                                               uint64_t &q, bool &rest) {
+    const W mask = (W{1} << k) - 1;
+    const u128 t = static_cast<u128>(f) * kPow10x64[p];
+    q = static_cast<uint64_t>(t >> k);
+    const W r = static_cast<W>(t) & mask;
+    const W half = W{1} << (k - 1);
+    if (kCut) {
+        rest = r != 0;
+    } else if (rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) {
+        if (++q == kPow10x64[p]) {
+            q = 0;
+            ++whole; // whole < 2^63: no wrap
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -68,28 +91,13 @@ bool make_fixed(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
     }
     const uint64_t k = static_cast<uint64_t>(-e2);
     if (k < 64 && p <= kMaxStep) {
-        // the usual case: one product, and a remainder below 2^k < 2^64;
-        // rounding up carries in the numbers before any digit is written
-        const uint64_t mask = (uint64_t{1} << k) - 1;
-        uint64_t whole = m >> k;
-        const u128 t = static_cast<u128>(m & mask) * kPow10x64[p];
-        uint64_t q = static_cast<uint64_t>(t >> k);
-        const uint64_t r = static_cast<uint64_t>(t) & mask;
-        const uint64_t half = uint64_t{1} << (k - 1);
-        if (kCut) {
-            rest = r != 0;
-        } else if (rest_rounds_up(r < half ? -1 : r > half, (whole & 1) != 0, p)) {
-            if (++q == kPow10x64[p]) { // 0.999.. -> 1.000..
-                q = 0;
-                ++whole; // whole < 2^63: no wrap
-            }
-        }
+        uint64_t whole = m >> k, q = 0;
+        one_product<kCut>(m & ((uint64_t{1} << k) - 1), k, p, whole, q, rest);
         put_integer(room, whole, out);
         if (p <= 9) {
             to_fixed_small(static_cast<uint32_t>(q), frac, p);
         } else if (p <= 18) { // two fixed-point runs that do not wait on each other
-            to_fixed_small(static_cast<uint32_t>(q / 1000000000), frac, p - 9);
-            to_fixed_small(static_cast<uint32_t>(q % 1000000000), frac + p - 9, 9);
+            to_fixed_short(q, frac, p);
         } else {
             to_fixed(q, frac, p);
         }
@@ -153,6 +161,32 @@ bool fixed_fast_cut(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_di
     return make_fixed<true>(sig, exp2, p, room, out, rest);
 }
 
+bool fixed_fast_parts(uint64_t sig, int32_t exp2, uint64_t p, uint64_t &whole, uint64_t &fraction) {
+    static_assert(kFixedPartsMaxPrecision == kMaxStep);
+    if (sig == 0 || p > kMaxStep) return false;
+    const int tz = std::countr_zero(sig);
+    const uint64_t m = sig >> tz;
+    const int64_t e2 = int64_t{exp2} + tz;
+    if (e2 >= 0) { // an integer: the fraction digits are zeros
+        const unsigned bits = 64 - static_cast<unsigned>(std::countl_zero(m));
+        if (bits + static_cast<uint64_t>(e2) > 64) return false;
+        whole = m << e2;
+        fraction = 0;
+        return true;
+    }
+    const auto k = static_cast<uint64_t>(-e2);
+    bool rest;
+    if (k < 64) {
+        whole = m >> k;
+        one_product<false>(m & ((uint64_t{1} << k) - 1), k, p, whole, fraction, rest);
+        return true;
+    }
+    if (k >= 128) return false; // below 2^-64: fixed_fast's digits are all zeros
+    whole = 0;
+    one_product<false>(u128{m}, k, p, whole, fraction, rest);
+    return true;
+}
+
 #else
 // Without a 128-bit integer type (32-bit targets) the short road declines
 // every value, and the full expansion prints it.
@@ -161,6 +195,10 @@ bool fixed_fast(uint64_t, int32_t, uint64_t, char *, fixed_digits &) {
 }
 
 bool fixed_fast_cut(uint64_t, int32_t, uint64_t, char *, fixed_digits &, bool &) {
+    return false;
+}
+
+bool fixed_fast_parts(uint64_t, int32_t, uint64_t, uint64_t &, uint64_t &) {
     return false;
 }
 #endif

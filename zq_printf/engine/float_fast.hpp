@@ -52,4 +52,14 @@ bool fixed_fast(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits
 bool fixed_fast_cut(uint64_t sig, int32_t exp2, uint64_t p, char *room, fixed_digits &out,
                     bool &rest);
 
+// The highest precision fixed_fast_parts takes (10^19 < 2^64).
+inline constexpr uint64_t kFixedPartsMaxPrecision = 19;
+
+// The usual case of fixed_fast as numbers, for a caller that writes the
+// digits where they stay: the integer part and the p fraction digits
+// (below 10^p) of sig * 2^exp2 rounded at p <= 19, for an integer part
+// below 2^64 and a fraction of fewer than 64 binary places. False for any
+// other value or precision (fixed_fast may still take it).
+bool fixed_fast_parts(uint64_t sig, int32_t exp2, uint64_t p, uint64_t &whole, uint64_t &fraction);
+
 } // namespace zq::engine

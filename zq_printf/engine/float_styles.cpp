@@ -136,10 +136,13 @@ int64_t after_point(const kept_digits &k, int64_t lead) {
 #if defined(__SIZEOF_INT128__)
 // big holds the value's digits from its first (of weight 10^low or
 // 10^(low + 1)) to one or two past the n kept ones, `rest` whether a nonzero
-// rest lies behind them: rounds at n digits and writes them and the weight
-// of the first.
-void round_integer_digits(uint64_t big, bool rest, const kept_digits &k, int64_t low, char *dig,
-                          int64_t &lead) {
+// rest lies behind them: returns the n digits rounded, as a number below
+// 10^n, and sets the weight of the first. Inlined where it is used: out of
+// line, with the record k passed through memory and the rounding decided
+// apart from the digits' numbers, it cost the short road about a tenth of
+// its time.
+[[gnu::always_inline]] inline uint64_t round_integer(uint64_t big, bool rest, const kept_digits &k,
+                                                     int64_t low, int64_t &lead) {
     const unsigned n = static_cast<unsigned>(k.n);
     lead = low;
     if (big >= kPow10x64[n + 1]) { // n + 2 digits: the leading one's weight is low + 1
@@ -149,20 +152,23 @@ void round_integer_digits(uint64_t big, bool rest, const kept_digits &k, int64_t
     }
     uint64_t kept = big / 10;
     auto dropped = static_cast<unsigned>(big % 10);
-    if (rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead))) &&
-        ++kept == kPow10x64[n]) { // 9.99 -> 10.0
+    kept += rounds_up(dropped, rest, (kept & 1) != 0, static_cast<uint64_t>(after_point(k, lead)))
+                ? 1
+                : 0;
+    if (kept == kPow10x64[n]) { // 9.99 -> 10.0
         kept = kPow10x64[n - 1];
         ++lead;
     }
-    to_fixed(kept, dig, n);
+    return kept;
 }
 
 // The short road in 64-bit integers, for at most 17 kept digits: N, the
 // value times 10^t cut to an integer of n + 1 or n + 2 digits, from one
 // 128-bit product (or one division for a value of more than n + 1 integer
-// digits), then rounded at n digits. Writes the n digits and the weight of
-// the first; false when the value is out of its reach.
-bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *dig,
+// digits), then rounded at n digits. Sets the n digits (a number below
+// 10^n) and the weight of the first; false when the value is out of its
+// reach.
+bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, uint64_t &kept,
                       int64_t &lead) {
     const unsigned n = static_cast<unsigned>(k.n);
     const int64_t t = static_cast<int64_t>(n) - low; // v * 10^t has n + 1 or n + 2 digits
@@ -219,7 +225,7 @@ bool kept_by_integers(const fvalue &v, const kept_digits &k, int64_t low, char *
         big = whole / div;
         rest = frac || whole % div != 0;
     }
-    round_integer_digits(big, rest, k, low, dig, lead);
+    kept = round_integer(big, rest, k, low, lead);
     return true;
 }
 
@@ -461,7 +467,7 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
     if (an == SIZE_MAX) return false;
     if (!steps) {
         if (big >= kPow10x64[k.n + 2 > 19 ? 19 : k.n + 2]) return false;
-        round_integer_digits(big, an != 0, k, low, dig, lead);
+        to_fixed_short(round_integer(big, an != 0, k, low, lead), dig, static_cast<size_t>(k.n));
         return true;
     }
     if (big < kPow10x64[17] || big >= kPow10x64[19]) return false; // never
@@ -491,45 +497,118 @@ bool kept_by_division(const fvalue &v, const kept_digits &k, int64_t low, uint32
 }
 #endif
 
-// Prints n kept digits (rounded already) whose first has weight 10^lead,
-// in the style the directive asks for.
-void put_kept(sink &s, const directive &d, bool negative, const kept_digits &k, const char *dig,
-              int64_t lead) {
-    const size_t n = static_cast<size_t>(k.n);
+// The text of the largest exponent of any format ("e-16494") and more.
+constexpr size_t kExponentRoom = 8;
+// The text put_kept lays out at most: "0.0000" (g's style f below 1), the
+// kept digits and the exponent.
+constexpr size_t kKeptTextRoom = 6 + kKeptRoom + kExponentRoom;
+
+// Writes the exponent text of exponent_text at p; returns its end.
+char *write_exponent(char *p, int64_t x, bool upper) {
+    const uint64_t m = magnitude(x);
+    if (m >= 100) {
+        exponent_text e(x, upper);
+        copy_bytes(p, e.text, e.len);
+        return p + e.len;
+    }
+    p[0] = upper ? 'E' : 'e';
+    p[1] = x < 0 ? '-' : '+';
+    put_pair(p + 2, static_cast<uint32_t>(m));
+    return p + 4;
+}
+
+// The kept digits as characters, or as a number below 10^n (n <= 17):
+// strip(least) drops trailing zeros while more than `least` digits are
+// left, write(at) writes the n digits left.
+struct kept_chars {
+    const char *dig;
+    size_t n;
+    void strip(size_t least) {
+        while (n > least && dig[n - 1] == '0')
+            --n;
+    }
+    void write(char *at) const { copy_bytes(at, dig, n); }
+};
+
+#if defined(__SIZEOF_INT128__)
+struct kept_number {
+    uint64_t v;
+    size_t n;
+    void strip(size_t least) {
+        while (n > least && v % 10 == 0) {
+            v /= 10;
+            --n;
+        }
+    }
+    void write(char *at) const { to_fixed_short(v, at, n); }
+};
+#endif
+
+// Lays out the kept digits (rounded already), whose first has weight
+// 10^lead, at t in the style the directive asks for, without the sign;
+// returns the end. Nothing is written past it: the text may go straight
+// into a caller's string.
+template <class Digits>
+[[gnu::always_inline]] inline char *lay_out_kept(char *t, const directive &d, const kept_digits &k,
+                                                 Digits digits, int64_t lead) {
     const bool strip = !k.e && !d.hash;
-    char text[kKeptRoom + 8];
-    char *t = text;
     if (!k.e && general_is_fixed(k.p, lead)) {
         // style f with p - 1 - lead fraction digits: the kept digits placed
-        size_t whole = lead >= 0 ? static_cast<size_t>(lead) + 1 : 0;
-        size_t shown = n - whole; // fraction digits among the kept ones
-        while (strip && shown > 0 && dig[whole + shown - 1] == '0')
-            --shown;
-        if (whole > 0) {
-            copy_bytes(t, dig, whole);
-            t += whole;
-        } else {
-            *t++ = '0';
+        if (lead < 0) { // "0.", the zeros up to the first digit, the digits
+            const size_t z = static_cast<size_t>(-lead - 1);
+            t[0] = '0';
+            t[1] = '.';
+            for (size_t i = 0; i < z; ++i)
+                t[2 + i] = '0';
+            if (strip) digits.strip(1); // the first is not zero
+            digits.write(t + 2 + z);
+            return t + 2 + z + digits.n;
         }
-        if (shown > 0 || d.hash) *t++ = '.';
-        if (whole == 0 && shown > 0) {
-            for (int64_t z = -1; z > lead; --z)
-                *t++ = '0';
+        const size_t whole = static_cast<size_t>(lead) + 1; // at most n
+        if (strip) digits.strip(whole);
+        if (digits.n == whole && !d.hash) {
+            digits.write(t);
+            return t + whole;
         }
-        copy_bytes(t, dig + whole, shown);
-        t += shown;
-        put_number(s, d, negative, text_body{{text, static_cast<size_t>(t - text)}}, 0);
+        digits.write(t + 1); // the integer digits move down for the point
+        for (size_t i = 0; i < whole; ++i)
+            t[i] = t[i + 1];
+        t[whole] = '.';
+        return t + 1 + digits.n;
+    }
+    if (strip) digits.strip(1);
+    char *end = t + 1;
+    if (digits.n > 1 || d.hash) {
+        digits.write(t + 1); // the first digit moves down for the point
+        t[0] = t[1];
+        t[1] = '.';
+        end = t + 1 + digits.n;
+    } else {
+        digits.write(t);
+    }
+    return write_exponent(end, lead, float_upper(d));
+}
+
+// Prints the kept digits (rounded already), whose first has weight
+// 10^lead, in the style the directive asks for: without a width, straight
+// into the buffer when the longest such text fits there now, else through
+// the field writer.
+template <class Digits>
+void put_kept(sink &s, const directive &d, bool negative, const kept_digits &k, Digits digits,
+              int64_t lead) {
+    const char sign = sign_char(d, negative);
+    if (d.width <= 0 && fits_now(s, 1 + kKeptTextRoom)) {
+        char *p = s.buf + s.used;
+        *p = sign; // the digits start on it when there is no sign
+        char *end = lay_out_kept(p + (sign != '\0'), d, k, digits, lead);
+        const auto len = static_cast<size_t>(end - p);
+        s.used += len;
+        s.count += static_cast<int64_t>(len);
         return;
     }
-    size_t shown = n - 1;
-    while (strip && shown > 0 && dig[shown] == '0')
-        --shown;
-    *t++ = dig[0];
-    if (shown > 0 || d.hash) *t++ = '.';
-    copy_bytes(t, dig + 1, shown);
-    t += shown;
-    exponent_text e(lead, float_upper(d));
-    put_number(s, d, negative, text_body{{text, static_cast<size_t>(t - text)}}, 0, e.view());
+    char text[kKeptTextRoom];
+    char *end = lay_out_kept(text, d, k, digits, lead);
+    put_number(s, d, negative, text_body{{text, static_cast<size_t>(end - text)}}, 0);
 }
 
 } // namespace
@@ -543,16 +622,17 @@ bool put_exponent_fast(sink &s, const directive &d, const fvalue &v) {
     const int64_t top = int64_t{v.exp2} + 63 - std::countl_zero(v.lo);
     if (top < -2620 || top > 2620) return false;
     const int64_t low = (top * 315653) >> 20;
-    char dig[kFixedFastRoom + kFastKept + 2];
     int64_t lead = 0;
 #if defined(__SIZEOF_INT128__)
-    const bool made =
-        (k.n <= 17 && kept_by_integers(v, k, low, dig, lead)) || kept_by_text(v, k, low, dig, lead);
-#else
-    const bool made = kept_by_text(v, k, low, dig, lead);
+    uint64_t kept = 0;
+    if (k.n <= 17 && kept_by_integers(v, k, low, kept, lead)) {
+        put_kept(s, d, v.negative, k, kept_number{kept, static_cast<size_t>(k.n)}, lead);
+        return true;
+    }
 #endif
-    if (!made) return false;
-    put_kept(s, d, v.negative, k, dig, lead);
+    char dig[kFixedFastRoom + kFastKept + 2];
+    if (!kept_by_text(v, k, low, dig, lead)) return false;
+    put_kept(s, d, v.negative, k, kept_chars{dig, static_cast<size_t>(k.n)}, lead);
     return true;
 }
 
@@ -567,7 +647,7 @@ bool put_exponent_scaled(sink &s, const directive &d, const fvalue &v) {
     char dig[kScaledKept];
     int64_t lead = 0;
     if (!scaled_digits(v, k.n, dig, lead)) return false;
-    put_kept(s, d, v.negative, k, dig, lead);
+    put_kept(s, d, v.negative, k, kept_chars{dig, static_cast<size_t>(k.n)}, lead);
     return true;
 }
 
@@ -598,7 +678,7 @@ bool put_exponent_large(sink &s, const directive &d, const fvalue &v, uint32_t *
     int64_t lead = 0;
     if (!kept_by_division(odd, k, low, storage, cap, dig, lead)) return false;
     if (dig == room) {
-        put_kept(s, d, v.negative, k, dig, lead);
+        put_kept(s, d, v.negative, k, kept_chars{dig, static_cast<size_t>(k.n)}, lead);
         return true;
     }
     // style e (see kept_by_division) on the digits in storage, the first
