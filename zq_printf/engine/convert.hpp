@@ -148,7 +148,6 @@ void put_float(sink &s, const directive &d, const arg_value &a);
 // unless the length is L.
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
-void put_long_double(sink &s, const directive &d, long double value);
 // A decoded value of any format, through the exact road with room for every
 // format's values: the tests' entry to each decoder (formats/any_value.cpp,
 // in the tests' object library alone).

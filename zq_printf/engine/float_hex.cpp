@@ -80,6 +80,8 @@ void put_hex_value(sink &s, const directive &d, const fvalue &v, int min_exp) {
     print_hex<kValueDigits>(s, d, v.negative, b, min_exp);
 }
 
+namespace {
+
 void put_hex_double(sink &s, const directive &d, double value) {
     put_hex_value(s, d, decode_double(value), kDoubleMinExp);
 }
@@ -94,6 +96,8 @@ void put_hex_long_double(sink &s, const directive &d, long double value) {
     put_hex_value(s, d, decode_long_double(value), kMinExp);
 }
 #endif
+
+} // namespace
 
 void put_hex_float(sink &s, const directive &d, const arg_value &a) {
     if (kind_of(d) == arg_kind::ldbl)

@@ -29,8 +29,6 @@ inline constexpr int kDoubleDoubleMinExp = kDoubleMinExp; // the pair's parts ar
 
 // The conversion of a fetched argument: a.ld for the kind ldbl, else a.f.
 void put_hex_float(sink &s, const directive &d, const arg_value &a);
-void put_hex_double(sink &s, const directive &d, double value);
-void put_hex_long_double(sink &s, const directive &d, long double value);
 // A decoded value of a format whose smallest normal exponent is min_exp:
 // the road of every value but a pair, and the tests' entry to every
 // decoder (each builds on every platform, so each is tested everywhere).
