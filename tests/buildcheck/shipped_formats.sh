@@ -25,10 +25,15 @@ shift 4
 # top bits, its decimal sum and its f, e, g, a and A conversions.
 dd_functions="zq::engine::decode_double_double zq::engine::sum_top_bits
 zq::engine::sum_storage_for zq::engine::expand_sum zq::engine::print_pair
-zq::engine::put_double_double zq::engine::print_hex_pair zq::engine::put_hex_double_double"
+zq::engine::print_hex_pair"
 
-# Entry points for the tests alone: no printer of the library calls them.
-test_functions="zq::engine::put_value"
+# Entry points for the tests alone, on every platform: no printer of the
+# library calls them. A decoded value of any format through the exact road;
+# a double-double given as its two doubles (a printer takes the pair only as
+# a long double); the exact road on 32-bit words, which expand_at itself
+# takes where there is no 128-bit integer type.
+test_functions="zq::engine::put_value zq::engine::put_double_double
+zq::engine::put_hex_double_double zq::engine::expand_at_narrow"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

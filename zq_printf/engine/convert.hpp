@@ -148,13 +148,15 @@ void put_float(sink &s, const directive &d, const arg_value &a);
 // unless the length is L.
 void convert_float(sink &s, const directive &d, va_list *ap);
 void put_double(sink &s, const directive &d, double value);
-void put_long_double(sink &s, const directive &d, long double value);
 // A decoded value of any format, through the exact road with room for every
 // format's values: the tests' entry to each decoder (formats/any_value.cpp,
 // in the tests' object library alone).
 void put_value(sink &s, const directive &d, const fvalue &v);
-// An IBM double-double: the exact sum hi + lo (formats/double_double.cpp:
-// the library's where long double is double-double, the tests' elsewhere).
+// An IBM double-double: the exact sum hi + lo. print_pair is in
+// formats/double_double.cpp, the library's where long double is
+// double-double and the tests' elsewhere; put_double_double, the tests'
+// entry with the two doubles, is in formats/any_value.cpp, in the tests'
+// object library alone.
 void put_double_double(sink &s, const directive &d, double hi, double lo);
 void print_pair(sink &s, const directive &d, const fpair &p);
 

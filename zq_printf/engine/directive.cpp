@@ -200,8 +200,7 @@ length wide_length(const char *format, size_t i, size_t &last) {
     }
 }
 
-} // namespace
-
+// A wN or wfN modifier: only as the first modifier, like z, j and t.
 void parse_wide_length(parse_state &st, length len) {
     if (st.d.len == length::none) {
         st.d.len = len;
@@ -209,6 +208,8 @@ void parse_wide_length(parse_state &st, length len) {
         st.marks |= kMarkSmallL; // after another modifier: f stays a double
     }
 }
+
+} // namespace
 
 size_t parse_directive(parse_state &st, const char *format, size_t i) {
     for (;; ++i) {

@@ -90,8 +90,6 @@ size_t parse_digits(parse_state &st, const char *format, size_t i);
 // A length letter c (l, h, L, z, j, t) followed by `next`: true when the
 // pair is one modifier (ll, hh) and next is consumed too.
 bool parse_length(parse_state &st, char c, char next);
-// A wN or wfN modifier: only as the first modifier, like z, j and t.
-void parse_wide_length(parse_state &st, length len);
 
 // The directive as printing sees it: an L spoilt by other modifiers reads as
 // h; f after z, j or t reads the length the later letters give it.

@@ -122,7 +122,9 @@ void round_at(decimal &x, uint64_t p);
 // nothing expanded, when cap is too small.
 bool expand_at(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
 // The same on 32-bit binary words, as targets without a 128-bit integer
-// type run it; built everywhere, so that it is tested everywhere.
+// type run it (there expand_at is this road): the tests' entry to it on
+// every platform, in the tests' object library alone
+// (formats/narrow_road.cpp).
 bool expand_at_narrow(const fvalue &v, uint64_t p, uint32_t *storage, size_t cap, decimal &out);
 
 // The same digits up to precision p cut, not rounded: x.truncated says

@@ -69,7 +69,9 @@ constexpr size_t kValueDigits = 40;
     return true;
 }
 
-void put_decoded(sink &s, const directive &d, const fvalue &v, int min_exp) {
+} // namespace
+
+void put_hex_value(sink &s, const directive &d, const fvalue &v, int min_exp) {
     if (v.kind == fkind::nan || v.kind == fkind::inf) return put_special(s, d, v);
     if (v.kind == fkind::zero) return put_zero(s, d, v.negative);
     if (v.hi == 0 && print_hex_word(s, d, v.negative, v.lo, v.exp2, min_exp)) return;
@@ -78,10 +80,10 @@ void put_decoded(sink &s, const directive &d, const fvalue &v, int min_exp) {
     print_hex<kValueDigits>(s, d, v.negative, b, min_exp);
 }
 
-} // namespace
+namespace {
 
 void put_hex_double(sink &s, const directive &d, double value) {
-    put_decoded(s, d, decode_double(value), kDoubleMinExp);
+    put_hex_value(s, d, decode_double(value), kDoubleMinExp);
 }
 
 #if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
@@ -91,13 +93,11 @@ void put_hex_long_double(sink &s, const directive &d, long double value) {
 #else
 void put_hex_long_double(sink &s, const directive &d, long double value) {
     constexpr int kMinExp = ZQ_LD_FORMAT == ZQ_LD_DOUBLE ? kDoubleMinExp : kWideMinExp;
-    put_decoded(s, d, decode_long_double(value), kMinExp);
+    put_hex_value(s, d, decode_long_double(value), kMinExp);
 }
 #endif
 
-void put_hex_value(sink &s, const directive &d, const fvalue &v, int min_exp) {
-    put_decoded(s, d, v, min_exp);
-}
+} // namespace
 
 void put_hex_float(sink &s, const directive &d, const arg_value &a) {
     if (kind_of(d) == arg_kind::ldbl)

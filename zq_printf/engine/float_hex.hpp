@@ -29,14 +29,15 @@ inline constexpr int kDoubleDoubleMinExp = kDoubleMinExp; // the pair's parts ar
 
 // The conversion of a fetched argument: a.ld for the kind ldbl, else a.f.
 void put_hex_float(sink &s, const directive &d, const arg_value &a);
-void put_hex_double(sink &s, const directive &d, double value);
-void put_hex_long_double(sink &s, const directive &d, long double value);
-// A decoded value of a format whose smallest normal exponent is min_exp
-// (every decoder builds on every platform, so each is tested everywhere
-// through this).
+// A decoded value of a format whose smallest normal exponent is min_exp:
+// the road of every value but a pair, and the tests' entry to every
+// decoder (each builds on every platform, so each is tested everywhere).
 void put_hex_value(sink &s, const directive &d, const fvalue &v, int min_exp);
-// An IBM double-double: the exact sum hi + lo (formats/hex_double_double.cpp:
-// the library's where long double is double-double, the tests' elsewhere).
+// An IBM double-double: the exact sum hi + lo. print_hex_pair is in
+// formats/hex_double_double.cpp, the library's where long double is
+// double-double and the tests' elsewhere; put_hex_double_double, the tests'
+// entry with the two doubles, is in formats/any_value.cpp, in the tests'
+// object library alone.
 void put_hex_double_double(sink &s, const directive &d, double hi, double lo);
 void print_hex_pair(sink &s, const directive &d, const fpair &p);
 

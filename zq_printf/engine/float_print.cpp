@@ -82,6 +82,8 @@ void put_double(sink &s, const directive &d, double value) {
         print_float<kDoubleLimbs>(s, d, v);
 }
 
+namespace {
+
 #if ZQ_LD_FORMAT == ZQ_LD_DOUBLE_DOUBLE
 void put_long_double(sink &s, const directive &d, long double value) {
     print_pair(s, d, decode_long_double_pair(value));
@@ -94,6 +96,8 @@ void put_long_double(sink &s, const directive &d, long double value) {
         print_float<kLongDoubleLimbs>(s, d, v);
 }
 #endif
+
+} // namespace
 
 void put_float(sink &s, const directive &d, const arg_value &a) {
     bool is_long = kind_of(conv_class::floating, d.len) == arg_kind::ldbl;

@@ -135,10 +135,6 @@ bool expand_sum(const fvalue &a, const fvalue &b, uint32_t *storage, size_t cap,
     put_decimal(s, d, negative, x, p);
 }
 
-void put_double_double(sink &s, const directive &d, double hi, double lo) {
-    print_pair(s, d, decode_double_double(hi, lo));
-}
-
 } // namespace zq::engine
 
 #endif

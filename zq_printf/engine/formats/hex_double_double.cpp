@@ -78,11 +78,6 @@ void print_hex_pair(sink &s, const directive &d, const fpair &p) {
     print_hex<kPairDigits>(s, d, negative, v, kDoubleDoubleMinExp);
 }
 
-
-void put_hex_double_double(sink &s, const directive &d, double hi, double lo) {
-    print_hex_pair(s, d, decode_double_double(hi, lo));
-}
-
 } // namespace zq::engine
 
 #endif
