@@ -14,12 +14,14 @@
 #include "engine/float_value.hpp"
 #include "engine/pow5_wide.hpp"
 #include "engine_text.hpp"
+#include "zq_printf.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -376,12 +378,19 @@ std::string print(char conv, int precision, bool hash, bool through_value, long 
     d.has_precision = true;
     d.precision = precision;
     d.hash = hash;
+    if (!through_value) { // the library's own road for a long double
+        char format[8] = "%";
+        std::strcat(format, hash ? "#.*L" : ".*L");
+        format[std::strlen(format)] = conv;
+        char out[256];
+        int n = zq_snprintf(out, sizeof out, format, precision, v);
+        return n >= 0 && static_cast<size_t>(n) < sizeof out
+                   ? std::string(out, static_cast<size_t>(n))
+                   : std::string("(failed)");
+    }
     return zqtest::print_through_engine(
                [&](auto &s, const auto &dir) {
-                   if (through_value)
-                       zq::engine::put_value(s, dir, zq::engine::decode_long_double(v));
-                   else
-                       zq::engine::put_long_double(s, dir, v);
+                   zq::engine::put_value(s, dir, zq::engine::decode_long_double(v));
                },
                d, 128)
         .text;
