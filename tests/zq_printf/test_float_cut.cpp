@@ -9,6 +9,7 @@
 // at the exact tie one digit before the last, and past the last digit.
 #include "engine/float_decimal.hpp"
 #include "engine/float_value.hpp"
+#include "finite_value.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,14 +72,7 @@ std::string cut_text(expander road, const fvalue &v, uint64_t p) {
 const expander kRoads[] = {zq::engine::expand_at, zq::engine::expand_at_narrow};
 const char *const kRoadNames[] = {"widest words", "32-bit words"};
 
-fvalue make_value(uint64_t hi, uint64_t lo, int32_t exp2) {
-    fvalue v;
-    v.hi = hi;
-    v.lo = lo;
-    v.exp2 = exp2;
-    v.kind = fkind::finite;
-    return v;
-}
+using zqtest::make_value;
 
 // A significand of exactly `bits` bits (1..113), its other bits random.
 fvalue random_value(std::mt19937_64 &r, unsigned bits, int32_t exp2) {

@@ -12,6 +12,7 @@
 #include "engine/float_decimal.hpp"
 #include "engine/float_scaled.hpp"
 #include "engine/float_value.hpp"
+#include "finite_value.hpp"
 #include "engine/pow5_wide.hpp"
 #include "engine_text.hpp"
 #include "zq_printf.h"
@@ -185,14 +186,7 @@ TEST(FloatScaled, EveryTableEntryIsTheExactPowerCut) {
     }
 }
 
-fvalue make_value(uint64_t hi, uint64_t lo, int32_t exp2) {
-    fvalue v;
-    v.hi = hi;
-    v.lo = lo;
-    v.exp2 = exp2;
-    v.kind = fkind::finite;
-    return v;
-}
+using zqtest::make_value;
 
 // Every significant digit of a value, from the exact expansion, and the
 // weight of the first.
