@@ -12,9 +12,9 @@
 #include "engine/float_decimal.hpp"
 #include "engine/float_scaled.hpp"
 #include "engine/float_value.hpp"
-#include "finite_value.hpp"
 #include "engine/pow5_wide.hpp"
 #include "engine_text.hpp"
+#include "finite_value.hpp"
 #include "zq_printf.h"
 
 #include <gtest/gtest.h>
@@ -396,7 +396,9 @@ std::string print(char conv, int precision, bool hash, bool through_value, long 
 TEST(FloatScaled, LongDoublePrinterAgreesWithTheExactRoad) {
     std::mt19937_64 rng(0x5eed5ca3);
     std::vector<long double> values = {
-        LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, std::nextafter(LDBL_MAX, 0.0L), 1e-4000L, 1e4000L};
+        LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, std::nextafter(LDBL_MAX, 0.0L),
+        // 1e-3945 and 1e3945 where long double is x87's, 1e-246 and 1e246 where it is a double
+        std::pow(10.0L, -(LDBL_MAX_10_EXP * 4 / 5)), std::pow(10.0L, LDBL_MAX_10_EXP * 4 / 5)};
     for (int i = 0; i < 120; ++i) {
         long double m = std::ldexp(static_cast<long double>(rng() | (uint64_t{1} << 63)), -64);
         const int r = static_cast<int>(rng() % 3);
