@@ -23,6 +23,7 @@
 
 #include "engine/convert.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <new>
@@ -52,6 +53,16 @@ struct position_kinds {
         if (pos > highest) highest = pos;
     }
 };
+
+// The kind of each letter as a bare conversion ("%7$x"): kind_of(length::none,
+// c) for every c that is_bare_conversion accepts, in one load.
+constexpr auto kBareKinds = [] {
+    std::array<arg_kind, 128> t{};
+    for (size_t c = 0; c < t.size(); ++c)
+        if (is_bare_conversion(static_cast<char>(c)))
+            t[c] = kind_of(length::none, static_cast<char>(c));
+    return t;
+}();
 
 // The directive after a "%" at f, parsed into st as parse_whole does, with
 // a short road for the usual "%n$x" (one or two digits, a bare letter).
@@ -101,11 +112,15 @@ constexpr bool is_bare_position(const char *f, size_t end) {
             if (p[2] >= '0' && p[2] <= '9') pos = pos * 10 + (p[k++] - '0');
             if (p[k] == '$' && is_bare_conversion(p[k + 1])) {
                 pk.positions = true;
-                arg_kind kind = kind_of(length::none, p[k + 1]);
-                if (pos > kMaxPosition)
+                arg_kind kind = kBareKinds[static_cast<unsigned char>(p[k + 1])];
+                if (pos > kMaxPosition) {
                     pk.refused = true;
-                else if (kind != arg_kind::none)
-                    pk.use(pos, kind);
+                } else if (kind != arg_kind::none) {
+                    arg_kind &slot = pk.kind[pos];
+                    if (slot != arg_kind::none && slot != kind) pk.refused = true;
+                    slot = kind;
+                    if (pos > pk.highest) pk.highest = pos;
+                }
                 p += k + 2;
                 continue;
             }
@@ -222,6 +237,50 @@ struct positional_run {
         char conv = stop[k] == '$' ? stop[k + 1] : '\0';
         if (is_bare_conversion(conv)) {
             r.p = stop + k + 2;
+            // In order, the letters the plain road knows best: the first
+            // pass made the position's kind the letter's own, so the
+            // argument is fetched as that kind and goes straight to its
+            // conversion, as in convert() (format.cpp).
+            if (pos == r.next) {
+                switch (conv) {
+                case 'd':
+                case 'i':
+                    ++r.next;
+                    return put_plain_int(s, va_arg(r.cur, int));
+                case 'u':
+                    ++r.next;
+                    return put_plain_unsigned(s, va_arg(r.cur, unsigned));
+                case 'o':
+                case 'x':
+                case 'X':
+                    ++r.next;
+                    r.st.d = directive{};
+                    r.st.d.conv = conv;
+                    return put_unsigned(s, r.st.d, fetch_kind<arg_kind::uint_>(&r.cur).u);
+                case 'c':
+                    ++r.next;
+                    r.st.d = directive{};
+                    r.st.d.conv = conv;
+                    return put_character(s, r.st.d,
+                                         static_cast<char>(fetch_kind<arg_kind::int_>(&r.cur).u));
+                case 's':
+                    ++r.next;
+                    r.st.d = directive{};
+                    r.st.d.conv = conv;
+                    return put_string(
+                        s, r.st.d,
+                        static_cast<const char *>(fetch_kind<arg_kind::pointer>(&r.cur).p));
+                case 'p':
+                    ++r.next;
+                    r.st.d = directive{};
+                    r.st.d.conv = conv;
+                    return put_pointer(s, r.st.d,
+                                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(
+                                           fetch_kind<arg_kind::pointer>(&r.cur).p)));
+                default:
+                    break;
+                }
+            }
             r.v.u = 0;
             if (r.pk.kind[pos] != arg_kind::none) next_arg_at(r, pos, r.v);
             if (conv == 'd' || conv == 'i') return put_plain_int(s, static_cast<int>(r.v.i));
