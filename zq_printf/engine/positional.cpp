@@ -246,10 +246,11 @@ struct positional_run {
                 case 'd':
                 case 'i':
                     ++r.next;
-                    return put_plain_int(s, va_arg(r.cur, int));
+                    return put_plain_int(s, static_cast<int>(fetch_kind<arg_kind::int_>(&r.cur).i));
                 case 'u':
                     ++r.next;
-                    return put_plain_unsigned(s, va_arg(r.cur, unsigned));
+                    return put_plain_unsigned(
+                        s, static_cast<unsigned>(fetch_kind<arg_kind::uint_>(&r.cur).u));
                 case 'o':
                 case 'x':
                 case 'X':
