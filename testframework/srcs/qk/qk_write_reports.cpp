@@ -61,6 +61,21 @@ void put_xml(std::FILE *out, const char *text) {
     put(out, text, "&<>\"'", kReplace);
 }
 
+// Calls put_line(line, first) for each line of a detail, without its
+// '\n' and cut to what a detail holds, NUL-ended for the writers above.
+template <class PutLine> void each_line(const char *text, PutLine put_line) {
+    for (const char *line = text; line != nullptr && *line != '\0';) {
+        const char *end = std::strchr(line, '\n');
+        size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+        char piece[qk::kDetailMax];
+        size_t take = std::min(len, sizeof piece - 1);
+        std::memcpy(piece, line, take);
+        piece[take] = '\0';
+        put_line(piece, line == text);
+        line = end != nullptr ? end + 1 : line + len;
+    }
+}
+
 // "interrupted by SIGTERM: ...", written into text.
 const char *interrupted_text(int sig, char (&text)[128]) {
     char spare[24];
@@ -150,18 +165,11 @@ bool write_tap(t_qk *qk, const char *path, int stopped_by) {
             // own "\n" (TAP's YAML subset has no block scalars); each line
             // escaped as the message is.
             if (test->fail_detail != nullptr) std::fprintf(out, "\n  detail: \"");
-            for (const char *line = test->fail_detail; line != nullptr && *line != '\0';) {
+            each_line(test->fail_detail, [out](const char *piece, bool first) {
                 static const char *const kReplace[] = {"\\\"", "\\\\"};
-                const char *end = std::strchr(line, '\n');
-                size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
-                char piece[qk::kDetailMax];
-                size_t take = std::min(len, sizeof piece - 1);
-                std::memcpy(piece, line, take);
-                piece[take] = '\0';
-                if (line != test->fail_detail) std::fputs("\\n", out);
+                if (!first) std::fputs("\\n", out);
                 put(out, piece, "\"\\", kReplace);
-                line = end != nullptr ? end + 1 : line + len;
-            }
+            });
             if (test->fail_detail != nullptr) std::fputc('"', out);
             std::fprintf(out, "\n  duration_ms: %lld.%03lld\n  ...\n", test->duration_us / 1000,
                          test->duration_us % 1000);
@@ -234,17 +242,10 @@ bool write_junit(t_qk *qk, const char *path, int stopped_by) {
                 put_xml(out, test->fail_file);
                 std::fprintf(out, ":%d", test->fail_line);
             }
-            for (const char *line = test->fail_detail; line != nullptr && *line != '\0';) {
-                const char *end = std::strchr(line, '\n');
-                size_t len = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
-                char piece[qk::kDetailMax];
-                size_t take = std::min(len, sizeof piece - 1);
-                std::memcpy(piece, line, take);
-                piece[take] = '\0';
+            each_line(test->fail_detail, [out](const char *piece, bool) {
                 std::fputc('\n', out);
                 put_xml(out, piece);
-                line = end != nullptr ? end + 1 : line + len;
-            }
+            });
             std::fprintf(out, "</failure>\n    </testcase>\n");
         }
         std::fprintf(out, "  </testsuite>\n");

@@ -17,15 +17,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sys/types.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -404,38 +405,30 @@ void check_ulp(t_test *test, const char *file, int line, int fatal, const char *
     fail(test, file, line, fatal, cond, text);
 }
 
+// The unsigned integer of sizeof(U) bytes at p, widened both ways.
+template <class U> void widen(const unsigned char *p, long long *s, unsigned long long *u) {
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    *u = v;
+    *s = static_cast<std::make_signed_t<U>>(v);
+}
+
 // One element of an integer array, widened.
 bool element(const void *array, size_t size, size_t i, long long *s, unsigned long long *u) {
     const auto *p = static_cast<const unsigned char *>(array) + i * size;
     switch (size) {
-    case 1: {
-        uint8_t v;
-        std::memcpy(&v, p, 1);
-        *u = v;
-        *s = static_cast<int8_t>(v);
+    case 1:
+        widen<uint8_t>(p, s, u);
         break;
-    }
-    case 2: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        *u = v;
-        *s = static_cast<int16_t>(v);
+    case 2:
+        widen<uint16_t>(p, s, u);
         break;
-    }
-    case 4: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        *u = v;
-        *s = static_cast<int32_t>(v);
+    case 4:
+        widen<uint32_t>(p, s, u);
         break;
-    }
-    case 8: {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        *u = v;
-        *s = static_cast<int64_t>(v);
+    case 8:
+        widen<uint64_t>(p, s, u);
         break;
-    }
     default:
         return false;
     }
