@@ -12,6 +12,8 @@
 // reader's thread data for its own.)
 #pragma once
 
+#include "slow_reader.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -80,22 +82,7 @@ class InterruptedPipe {
     // pause after each, until the writer closes its end.
     [[noreturn]] void read_slowly() {
         close(p_[1]);
-        char chunk[512];
-        const timespec pause{0, 50000};
-        for (;;) {
-            ssize_t n = read(p_[0], chunk, sizeof chunk);
-            if (n == 0) _exit(0);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                _exit(1);
-            }
-            for (ssize_t done = 0; done < n;) {
-                ssize_t w = write(store_, chunk + done, static_cast<size_t>(n - done));
-                if (w < 0 && errno != EINTR) _exit(2);
-                if (w > 0) done += w;
-            }
-            nanosleep(&pause, nullptr);
-        }
+        copy_slowly(p_[0], store_, 50000);
     }
 
     // Stops the timer, closes the writer's end and waits for the reader;

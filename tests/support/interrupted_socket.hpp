@@ -12,6 +12,8 @@
 // has not ended by the same deadline. Nothing can hang.
 #pragma once
 
+#include "slow_reader.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -50,22 +52,7 @@ constexpr int kDeadlineSeconds = 60;
 // deadline (SIGALRM's default action ends it).
 [[noreturn]] inline void read_slowly(int sock, int store) {
     alarm(kDeadlineSeconds);
-    char chunk[512];
-    const timespec pause{0, 20000};
-    for (;;) {
-        ssize_t n = read(sock, chunk, sizeof chunk);
-        if (n == 0) _exit(0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            _exit(1);
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(store, chunk + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno != EINTR) _exit(2);
-            if (w > 0) done += w;
-        }
-        nanosleep(&pause, nullptr);
-    }
+    copy_slowly(sock, store, 20000);
 }
 
 // Waits for pid for at most the deadline, then kills it; returns its wait
